@@ -1,0 +1,32 @@
+# Debian packages the project needs to build, test and run. Sourced by scripts/run and scripts/test.
+SOLVISTA_PACKAGES=(
+    build-essential cmake ninja-build pkg-config python3
+    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libgl-dev
+    libsqlite3-dev sqlite3
+    libpng-dev
+    liberfa-dev
+    xvfb xauth
+)
+
+# Installs whatever is missing; says nothing when all is there.
+solvista_install_deps() {
+    local missing=()
+    local p
+    for p in "${SOLVISTA_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds the tree in build/ (Release).
+solvista_build() {
+    local root="$1"
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build"
+}
