@@ -132,10 +132,12 @@ TDateCheck CheckCalendarDate(const TCalendarDate& Date) {
 }
 
 Extended CalendarToJulianDay(const TCalendarDate& Date) {
-    const Extended y = Date.Year < 0 ? Date.Year + 1 : Date.Year;
-    const Extended g = (y + 4800) * 12 + Date.Month - 3;
-    Extended n = Int((2 * (g - Int(g / 12) * 12) + 365 * g + 7) / 12) + Date.Day + Int(g / 48) - 32083;
-    if (n > 2299170) n = n + Int(g / 4800) - Int(g / 1200) + 38;
+    // Every quantity of the day count is a whole number, so integer division (which truncates toward
+    // zero like the reckoning's "int") gives the same day number exactly, and quickly.
+    const int64_t y = Date.Year < 0 ? Date.Year + 1 : Date.Year;
+    const int64_t g = (y + 4800) * 12 + Date.Month - 3;
+    int64_t n = (2 * (g - g / 12 * 12) + 365 * g + 7) / 12 + Date.Day + g / 48 - 32083;
+    if (n > 2299170) n = n + g / 4800 - g / 1200 + 38;
     return n + (Date.Hour + Date.Minute / 60.0L + Date.Second / 3600.0L) / 24 - 0.5L - Date.ZoneMinutes / 1440.0L;
 }
 
@@ -143,8 +145,8 @@ TCalendarDate JulianDayToCalendar(Extended JD, int32_t ZoneMinutes) {
     const Extended b = JD + ZoneMinutes / 1440.0L + 0.5L;
     const Extended f = b - Int(b);
     // M = int(b) - 0.5 is 00:00 of the local date; its day number is int(b).
-    int64_t day = static_cast<int64_t>(Int(b));
-    int64_t secs = static_cast<int64_t>(std::nearbyint(f * 86400));
+    int64_t day = static_cast<int64_t>(b); // truncation toward zero
+    int64_t secs = std::llrint(f * 86400);   // to nearest, halves to even
     if (secs >= 86400) {
         secs -= 86400;
         ++day;
