@@ -1,0 +1,240 @@
+// solvista-ephem: positions of the Sun, planets, Moon, satellites and bodies given by orbital
+// elements, as CSV, computed exactly as Solvista computes them.
+#include "DatesAndTimes.h"
+#include "Elements.h"
+#include "NumberFormat.h"
+#include "moon404.h"
+#include "plt404.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage = R"(usage: solvista-ephem [--raw] TIMES BODIES
+
+TIMES (at least one):
+  --jd JD                  a Julian Day (UT); may be repeated
+  --from JD --to JD --step DAYS
+                           every STEP days from the first to the last Julian Day
+  --date TEXT [--time TEXT]
+                           a date and a UT time (default 00:00:00) as typed in Solvista,
+                           e.g. --date "15 March 44 BC" --time 14:30; may be repeated
+
+BODIES (at least one; rows follow the order given, dates outer, bodies inner):
+  --body B                 a name in any case (sun, mercury, venus, earth, moon, mars, jupiter,
+                           saturn, uranus, neptune, pluto) or a body number (9 Sun, 0..8 the
+                           planets, 13 Moon); may be repeated
+  --elements Epoch,Incl,Node,Peri,A,N,Ecc,L
+                           a body given by orbital elements (JD, degrees, AU, degrees per day)
+
+OUTPUT: CSV with the header jd,body,x,y,z,lon_deg,lat_deg,dist.
+  By default: planets heliocentric in the ecliptic and mean equinox of the date (Pluto from its
+  mean elements), the Sun at the origin, the Moon geocentric in the ecliptic of the date, elements
+  by Kepler's equation; AU, longitude in [0, 360).
+  --raw: each theory's own result: for a planet the planetary-theory vector of its library planet
+  (earth gives the Earth-Moon barycentre), J2000 equator, AU; for the Moon the lunar theory's mean
+  ecliptic and equinox of date before precession and nutation, with dist and x, y, z in km.
+)";
+
+struct TRow {
+    TVector Rect;
+    Extended LonDeg = 0, LatDeg = 0, Dist = 0;
+};
+
+struct TBody {
+    std::string Label;
+    std::function<TRow(Extended JD, bool Raw)> Compute;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "solvista-ephem: %s\n", message.c_str());
+    std::exit(2);
+}
+
+TRow FromVector(TVector v) {
+    TRow r;
+    r.Rect = v;
+    r.Dist = VecLength(v);
+    if (r.Dist > 0) {
+        r.LonDeg = RadToDeg(NormalizeRadians2Pi(ArcTan2(v.Y, v.X)));
+        r.LatDeg = RadToDeg(ArcSin(v.Z / r.Dist));
+    }
+    return r;
+}
+
+TRow Planet(int32_t body, Extended jd, bool raw) {
+    TVector rect, aux;
+    TSpherical sph;
+    if (raw) {
+        CallPlan404(body, jd, rect, aux);
+    } else if (body == 8) {
+        rect = ElementsToPosition(PlanetMeanElements(8, 0, jd), jd); // as the planet objects place Pluto
+    } else {
+        PlanetEclipticOfDate(body, jd, rect, sph);
+    }
+    return FromVector(rect);
+}
+
+TRow Moon(Extended jd, bool raw) {
+    if (!raw) {
+        TVector rect;
+        TSpherical sph;
+        MoonEclipticOfDate(jd, rect, sph);
+        return FromVector(rect);
+    }
+    const TMoonPolar p = MoonPolarOfDate(jd);
+    TRow r;
+    r.LonDeg = ReduceArcSeconds(p.LonArcsec) / 3600;
+    if (r.LonDeg < 0) r.LonDeg += 360;
+    r.LatDeg = p.LatArcsec / 3600;
+    r.Dist = p.DistKm;
+    r.Rect = SphericalToRect({DegToRad(r.LonDeg), DegToRad(r.LatDeg), r.Dist});
+    return r;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TBody ParseBody(const std::string& arg) {
+    static const char* const planetNames[9] = {"earth",  "mercury", "venus",   "mars", "jupiter",
+                                               "saturn", "uranus",  "neptune", "pluto"};
+    const std::string name = Lower(arg);
+    int32_t number = -1;
+    if (auto n = TryStrToInt(name)) {
+        number = *n;
+    } else if (name == "sun") {
+        number = 9;
+    } else if (name == "moon") {
+        number = 13;
+    } else {
+        for (int32_t i = 0; i < 9; ++i)
+            if (name == planetNames[i]) number = i;
+    }
+    if (number >= 0 && number <= 8)
+        return {planetNames[number], [number](Extended jd, bool raw) { return Planet(number, jd, raw); }};
+    if (number == 9) return {"sun", [](Extended, bool) { return TRow{}; }};
+    if (number == 13) return {"moon", Moon};
+    Fail("unknown body '" + arg + "' (try --help)");
+}
+
+TBody ParseElements(const std::string& arg) {
+    std::vector<Extended> v;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = arg.find(',', start);
+        const std::string item = arg.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto x = TryStrToFloat(item);
+        if (!x) Fail("--elements: '" + item + "' is not a number");
+        v.push_back(*x);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (v.size() != 8) Fail("--elements needs 8 numbers: Epoch,Incl,Node,Peri,A,N,Ecc,L");
+    TOrbitalElements e;
+    e.Epoch = v[0], e.Incl = v[1], e.Node = v[2], e.Peri = v[3], e.A = v[4], e.N = v[5], e.Ecc = v[6], e.L = v[7];
+    if (e.N <= 0 || e.A <= 0 || e.Ecc < 0 || e.Ecc >= 1) Fail("--elements: an elliptic orbit needs A > 0, N > 0, 0 <= Ecc < 1");
+    return {"elements", [e](Extended jd, bool) { return FromVector(ElementsToPosition(e, jd)); }};
+}
+
+Extended ParseJD(const char* option, const std::string& text) {
+    const auto jd = TryStrToFloat(text);
+    if (!jd) Fail(std::string(option) + ": '" + text + "' is not a number");
+    if (*jd < MinJulianDay || *jd > MaxJulianDay)
+        Fail(std::string(option) + ": " + text + " lies outside the range 0 .. 4000000");
+    return *jd;
+}
+
+void Print(Extended v) { std::printf(",%.17Lg", v); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool raw = false;
+    std::vector<Extended> times;
+    std::vector<TBody> bodies;
+    std::optional<Extended> from, to, step;
+    auto value = [&](size_t& i) -> const std::string& {
+        if (i + 1 >= args.size()) Fail(args[i] + " needs a value");
+        return args[++i];
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--raw") {
+            raw = true;
+        } else if (a == "--jd") {
+            times.push_back(ParseJD("--jd", value(i)));
+        } else if (a == "--from") {
+            from = ParseJD("--from", value(i));
+        } else if (a == "--to") {
+            to = ParseJD("--to", value(i));
+        } else if (a == "--step") {
+            const std::string& s = value(i);
+            step = TryStrToFloat(s);
+            if (!step || *step <= 0) Fail("--step: '" + s + "' is not a positive number of days");
+        } else if (a == "--date") {
+            TCalendarDate d{1, 1, 2000, 0, 0, 0, 0};
+            try {
+                ParseDateString(value(i), d);
+                if (i + 1 < args.size() && args[i + 1] == "--time") {
+                    ++i;
+                    ParseTimeString(value(i), d);
+                }
+            } catch (const EDateError& e) {
+                Fail(e.what());
+            }
+            times.push_back(CalendarToJulianDay(d));
+        } else if (a == "--time") {
+            Fail("--time belongs right after a --date");
+        } else if (a == "--body") {
+            bodies.push_back(ParseBody(value(i)));
+        } else if (a == "--elements") {
+            bodies.push_back(ParseElements(value(i)));
+        } else {
+            Fail("unknown option '" + a + "' (try --help)");
+        }
+    }
+    if (from || to || step) {
+        if (!from || !to || !step) Fail("--from, --to and --step go together");
+        if (*to < *from) Fail("--to lies before --from");
+        const long long count = static_cast<long long>(std::floor((*to - *from) / *step + 1e-9L)) + 1;
+        if (count > 10000000) Fail("more than 10000000 dates; take a larger --step");
+        for (long long k = 0; k < count; ++k) times.push_back(*from + k * *step);
+    }
+    if (times.empty()) Fail("no date given (--jd, --from/--to/--step or --date; try --help)");
+    if (bodies.empty()) Fail("no body given (--body or --elements; try --help)");
+
+    try {
+        BindPlan404();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+    std::printf("jd,body,x,y,z,lon_deg,lat_deg,dist\n");
+    for (const Extended jd : times) {
+        for (const TBody& b : bodies) {
+            const TRow r = b.Compute(jd, raw);
+            std::printf("%.17Lg,%s", jd, b.Label.c_str());
+            Print(r.Rect.X);
+            Print(r.Rect.Y);
+            Print(r.Rect.Z);
+            Print(r.LonDeg);
+            Print(r.LatDeg);
+            Print(r.Dist);
+            std::printf("\n");
+        }
+    }
+    return 0;
+}

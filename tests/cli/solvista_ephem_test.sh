@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Checks solvista-ephem's interface: CSV layout, row order, options, errors and a missing library.
+set -u
+ephem="$1"
+fails=0
+check() { # description, command...
+    local what="$1"; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
+}
+
+out=$("$ephem" --jd 2451545 --jd 2451546 --body Mars --body sun --body 13)
+check "header" test "$(echo "$out" | head -1)" = "jd,body,x,y,z,lon_deg,lat_deg,dist"
+check "rows: dates outer, bodies inner" test "$(echo "$out" | tail -n +2 | cut -d, -f1,2 | tr '\n' ' ')" = \
+    "2451545,mars 2451545,sun 2451545,moon 2451546,mars 2451546,sun 2451546,moon "
+check "sun at the origin" test "$(echo "$out" | sed -n 3p)" = "2451545,sun,0,0,0,0,0,0"
+check "17 significant digits" bash -c "echo '$out' | sed -n 2p | cut -d, -f3 | grep -Eq '^-?[0-9]\.[0-9]{16}$|^-?[0-9]{2}\.[0-9]{15}$'"
+
+same=$("$ephem" --date "1 Jan 2000" --time 12:00 --body mars | tail -1)
+check "--date/--time read like the window" test "$same" = "$(echo "$out" | sed -n 2p)"
+
+range=$("$ephem" --from 2451545 --to 2451547 --step 0.5 --body earth | tail -n +2 | wc -l)
+check "--from/--to/--step gives 5 dates" test "$range" -eq 5
+
+raw=$("$ephem" --raw --jd 2451545 --body earth --body moon | tail -n +2)
+check "--raw earth is the barycentre vector in AU" bash -c "echo '$raw' | head -1 | awk -F, '{exit !(\$8 > 0.98 && \$8 < 0.99)}'"
+check "--raw moon distance in km" bash -c "echo '$raw' | tail -1 | awk -F, '{exit !(\$8 > 356000 && \$8 < 407000)}'"
+
+kepler=$("$ephem" --jd 2451545 --elements 2451545,0,0,0,2,0.3484,0,90 | tail -1)
+check "elements: circular orbit at its mean longitude" bash -c "echo '$kepler' | awk -F, '{exit !(\$6 > 89.999999 && \$6 < 90.000001 && \$8 > 1.999999 && \$8 < 2.000001)}'"
+
+expect_fail() { # description, expected message part, args...
+    local what="$1" msg="$2"; shift 2
+    local err
+    err=$("$ephem" "$@" 2>&1 >/dev/null) && { echo "FAILED: $what (exit 0)"; fails=$((fails + 1)); return; }
+    check "$what" bash -c "echo \"\$0\" | grep -q -- \"\$1\"" "$err" "$msg"
+}
+expect_fail "date parse error carries the parser's message" "year out of range in date-string (6001)" --date 1.1.6001 --body sun
+expect_fail "unknown body" "unknown body 'vulcan'" --jd 2451545 --body vulcan
+expect_fail "no date" "no date given" --body sun
+expect_fail "bad number" "'abc' is not a number" --jd abc --body sun
+expect_fail "out of range" "outside the range" --jd 5000000 --body sun
+expect_fail "incomplete range" "go together" --from 1 --to 2 --body sun
+
+# Without the planetary-theory library beside it, the program says so and stops cleanly.
+tmp=$(mktemp -d)
+cp "$ephem" "$tmp/"
+err=$(cd "$tmp" && LD_LIBRARY_PATH= ./solvista-ephem --jd 2451545 --body mars 2>&1 >/dev/null)
+code=$?
+check "missing library: clear error, exit 2" bash -c "test $code -eq 2 && echo \"\$0\" | grep -q 'libplan404.so could not be loaded'" "$err"
+rm -rf "$tmp"
+
+echo "$fails failed"
+[ "$fails" -eq 0 ]
