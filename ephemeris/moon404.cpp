@@ -17,13 +17,24 @@ constexpr Extended MeanDistanceKm = 385000.52899L;
 constexpr Extended KmPerAUMoon = 149597870.66L; // the theory's own AU, kept apart from the planets'
 constexpr Extended ParallaxEarthRadiusKm = 6378.14L;
 
+// One library call for both: the explicit terms' trigonometry is most of the theory's cost.
+inline void SinCosBoth(Extended X, Extended& S, Extended& C) {
+#if defined(__GLIBC__)
+    sincosl(X, &S, &C);
+#else
+    S = std::sin(X);
+    C = std::cos(X);
+#endif
+}
+
 // Highest multiple of D, l', l, F that any series row uses (5 l appears in one LR row).
 constexpr int MultipleCount[4] = {6, 4, 5, 4};
 
 // Row k of the sine/cosine tables for multiples 1..n of A, by the angle-addition recurrence,
 // so that the series need no trigonometric calls.
 void FillMultiples(int k, Extended A, int n) {
-    Extended s = std::sin(A), c = std::cos(A);
+    Extended s, c;
+    SinCosBoth(A, s, c);
     Extended* st = MoonState.SinTable[k];
     Extended* ct = MoonState.CosTable[k];
     st[0] = s;
@@ -70,7 +81,7 @@ void AddExplicitTerms(int Step) {
         for (int i = 0; i < ArgumentCount; ++i)
             if (a.Multipliers[i] != 0) g += a.Multipliers[i] * MoonState.Args[i];
         Extended sg, cg;
-        SinCos(g * ArcSecond, sg, cg);
+        SinCosBoth(g * ArcSecond, sg, cg);
         for (int t = a.FirstTerm; t < a.FirstTerm + a.TermCount; ++t) {
             const TExplicitTerm& e = ExplicitTerms[t];
             Extended v = e.Amplitude * (e.UseSin ? sg : cg);
@@ -183,8 +194,8 @@ void MoonPosition(Extended JD, bool ApplyNutation, bool ToJ2000, bool KeepEquato
     s.Polar.Lat *= ArcSecond;
 
     Extended sl, cl, sb, cb;
-    SinCos(s.Polar.Lon, sl, cl);
-    SinCos(s.Polar.Lat, sb, cb);
+    SinCosBoth(s.Polar.Lon, sl, cl);
+    SinCosBoth(s.Polar.Lat, sb, cb);
     const Extended r = s.Polar.Dist;
     s.Equatorial.X = r * cb * cl;
     s.Equatorial.Y = r * (cb * sl * Obliquity.CosEps - sb * Obliquity.SinEps);
