@@ -27,14 +27,30 @@ inline void SinCosBoth(Extended X, Extended& S, Extended& C) {
 #endif
 }
 
+// Sine and cosine of an angle given in arc-seconds. The exact remainder modulo a quarter turn
+// leaves at most 45 degrees for the library, which then skips its slow argument reduction (the
+// largest share of the theory's time otherwise) and loses nothing to a large radian argument.
+void SinCosArcsec(Extended Arcsec, Extended& S, Extended& C) {
+    int quotient = 0;
+    Extended r = std::remquo(Arcsec, 324000.0L, &quotient) * ArcSecond;
+    Extended s, c;
+    SinCosBoth(r, s, c);
+    switch (quotient & 3) {
+    case 0: S = s; C = c; break;
+    case 1: S = c; C = -s; break;
+    case 2: S = -s; C = -c; break;
+    default: S = -c; C = s; break;
+    }
+}
+
 // Highest multiple of D, l', l, F that any series row uses (5 l appears in one LR row).
 constexpr int MultipleCount[4] = {6, 4, 5, 4};
 
-// Row k of the sine/cosine tables for multiples 1..n of A, by the angle-addition recurrence,
+// Row k of the sine/cosine tables for multiples 1..n of an angle in arc-seconds, by the angle-addition recurrence,
 // so that the series need no trigonometric calls.
-void FillMultiples(int k, Extended A, int n) {
+void FillMultiples(int k, Extended Arcsec, int n) {
     Extended s, c;
-    SinCosBoth(A, s, c);
+    SinCosArcsec(Arcsec, s, c);
     Extended* st = MoonState.SinTable[k];
     Extended* ct = MoonState.CosTable[k];
     st[0] = s;
@@ -81,7 +97,7 @@ void AddExplicitTerms(int Step) {
         for (int i = 0; i < ArgumentCount; ++i)
             if (a.Multipliers[i] != 0) g += a.Multipliers[i] * MoonState.Args[i];
         Extended sg, cg;
-        SinCosBoth(g * ArcSecond, sg, cg);
+        SinCosArcsec(g, sg, cg);
         for (int t = a.FirstTerm; t < a.FirstTerm + a.TermCount; ++t) {
             const TExplicitTerm& e = ExplicitTerms[t];
             Extended v = e.Amplitude * (e.UseSin ? sg : cg);
@@ -102,10 +118,10 @@ void ComputeLunarTheory(Extended JD) {
     s.A1 = s.A2 = s.A3 = s.A4 = 0;
 
     MeanArgumentsAt(s.T, s.T2);
-    FillMultiples(0, s.Args[ArgD] * ArcSecond, MultipleCount[0]);
-    FillMultiples(1, s.Args[ArgLp] * ArcSecond, MultipleCount[1]);
-    FillMultiples(2, s.Args[ArgL] * ArcSecond, MultipleCount[2]);
-    FillMultiples(3, s.Args[ArgF] * ArcSecond, MultipleCount[3]);
+    FillMultiples(0, s.Args[ArgD], MultipleCount[0]);
+    FillMultiples(1, s.Args[ArgLp], MultipleCount[1]);
+    FillMultiples(2, s.Args[ArgL], MultipleCount[2]);
+    FillMultiples(3, s.Args[ArgF], MultipleCount[3]);
 
     // Second order in T.
     s.Sums = TLunarSums{};
