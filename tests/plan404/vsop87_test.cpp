@@ -3,6 +3,7 @@
 
 #include "Plan404.h"
 #include "plan404_core.h"
+#include "Vsop87Tables.h"
 
 #include <erfa.h>
 #include <gtest/gtest.h>
@@ -137,6 +138,35 @@ TEST(Vsop87a, ReproducesTheOfficialCheckValues) {
         EXPECT_NEAR(static_cast<double>(p.X), c.X, 1e-9);
         EXPECT_NEAR(static_cast<double>(p.Y), c.Y, 1e-9);
         EXPECT_NEAR(static_cast<double>(p.Z), c.Z, 1e-9);
+    }
+}
+
+// The fast evaluation (shared frequencies, split terms, own reduction and sine) against the plain
+// sum of A cos(B + C T) over the same tables, out to the ends of the program's dates, where the
+// arguments reach millions of radians and the check values above do not go.
+TEST(Vsop87a, FastEvaluationEqualsTheTermByTermSum) {
+    const TVsopTable* tables[9] = {&Vsop87aMercury, &Vsop87aVenus, &Vsop87aEarth, &Vsop87aEmb, &Vsop87aMars,
+                                   &Vsop87aJupiter, &Vsop87aSaturn, &Vsop87aUranus, &Vsop87aNeptune};
+    for (Extended jd : {0.0L, 1721423.5L, 2460000.5L, 4000000.0L}) {
+        const Extended T = (jd - J2000) / 365250.0L;
+        for (int b = 0; b < 9; ++b) {
+            const TVsopTable& table = *tables[b];
+            Extended coord[3] = {};
+            for (int s = 0; s < table.SeriesCount; ++s) {
+                const TVsopSeries& series = table.Series[s];
+                Extended sum = 0;
+                for (int t = series.First; t < series.First + series.Count; ++t)
+                    sum += table.Terms[t][0] * std::cos(table.Terms[t][1] + table.Terms[t][2] * T);
+                coord[series.Coord - 1] += sum * std::pow(T, series.Alpha);
+            }
+            TVector p;
+            ASSERT_TRUE(Vsop87aEcliptic(static_cast<TVsopBody>(b), jd, p));
+            const double tol = 1e-12 * std::max(1.0, static_cast<double>(std::fabs(coord[0]) + std::fabs(coord[1])));
+            SCOPED_TRACE(testing::Message() << table.Name << " JD " << static_cast<double>(jd));
+            EXPECT_NEAR(static_cast<double>(p.X), static_cast<double>(coord[0]), tol);
+            EXPECT_NEAR(static_cast<double>(p.Y), static_cast<double>(coord[1]), tol);
+            EXPECT_NEAR(static_cast<double>(p.Z), static_cast<double>(coord[2]), tol);
+        }
     }
 }
 
