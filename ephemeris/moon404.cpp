@@ -46,8 +46,8 @@ void SinCosArcsec(Extended Arcsec, Extended& S, Extended& C) {
 // Highest multiple of D, l', l, F that any series row uses (5 l appears in one LR row).
 constexpr int MultipleCount[4] = {6, 4, 5, 4};
 
-// Row k of the sine/cosine tables for multiples 1..n of an angle in arc-seconds, by the angle-addition recurrence,
-// so that the series need no trigonometric calls.
+// Row k of the sine/cosine tables for multiples 1..n of an angle in arc-seconds, by the
+// angle-addition recurrence, so that the series need no trigonometric calls.
 void FillMultiples(int k, Extended Arcsec, int n) {
     Extended s, c;
     SinCosArcsec(Arcsec, s, c);
