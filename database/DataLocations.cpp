@@ -1,0 +1,94 @@
+#include "DataLocations.h"
+
+#include "IniFile.h"
+#include "TableStore.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool IsWritableDirectory(const fs::path& p) { return ::access(p.c_str(), W_OK | X_OK) == 0; }
+
+} // namespace
+
+fs::path ExecutableDirectory() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path();
+    return exe.parent_path();
+}
+
+fs::path UserDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "solvista";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/solvista";
+    return fs::temp_directory_path() / "solvista";
+}
+
+TDataLocations::TDataLocations(fs::path ExecutableDir) : FExecutableDir(std::move(ExecutableDir)) {
+    std::error_code ec;
+    const fs::path config = FExecutableDir / LocationsFileName;
+    if (fs::is_regular_file(config, ec)) LoadConfig(config);
+}
+
+void TDataLocations::LoadConfig(const fs::path& IniFile) {
+    const TIniFile ini(IniFile);
+    for (const auto& [name, folder] : ini.ReadSection("Locations")) {
+        if (name.empty() || folder.empty()) continue;
+        fs::path dir(folder);
+        if (dir.is_relative()) dir = IniFile.parent_path() / dir;
+        FNames[Upper(name)] = dir.lexically_normal();
+    }
+}
+
+void TDataLocations::SetLocation(const std::string& Name, const fs::path& Directory) {
+    FNames[Upper(Name)] = Directory;
+}
+
+fs::path TDataLocations::DefaultMPCDirectory() const {
+    const fs::path beside = FExecutableDir / DefaultDataLocation;
+    std::error_code ec;
+    const bool usable = fs::is_directory(beside, ec) ? IsWritableDirectory(beside) : IsWritableDirectory(FExecutableDir);
+    return usable ? beside : UserDataDirectory() / DefaultDataLocation;
+}
+
+fs::path TDataLocations::Resolve(std::string_view Location) const {
+    const std::string text(Location);
+    if (text.empty()) throw ETableError("No data location given.");
+    std::error_code ec;
+    if (text.find('/') != std::string::npos) {
+        if (!fs::is_directory(text, ec)) throw ETableError("The data location '" + text + "' does not exist.");
+        return fs::path(text);
+    }
+    fs::path dir;
+    if (auto it = FNames.find(Upper(text)); it != FNames.end())
+        dir = it->second;
+    else if (Upper(text) == DefaultDataLocation)
+        dir = DefaultMPCDirectory();
+    else if (fs::is_directory(text, ec))
+        return fs::path(text);
+    else
+        throw ETableError("Unknown data location '" + text + "'.");
+    if (!fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec)
+            throw ETableError("The folder '" + dir.string() + "' of the data location '" + text +
+                              "' cannot be created: " + ec.message());
+    }
+    return dir;
+}
+
+TDataLocations& DataLocations() {
+    static TDataLocations locations(ExecutableDirectory());
+    return locations;
+}

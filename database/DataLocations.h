@@ -1,0 +1,44 @@
+#pragma once
+// Data locations: the folders that hold element tables. A location is either a directory path or a
+// name that the file "Locations.ini" beside the executable maps to a folder ([Locations] section,
+// Name=Folder, relative folders taken from the file's own folder). "MPC" needs no entry: it is the
+// folder MPC beside the executable, or the user's data folder when the executable's folder is not
+// writable.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+inline constexpr const char* DefaultDataLocation = "MPC";
+inline constexpr const char* LocationsFileName = "Locations.ini";
+
+class TDataLocations {
+  public:
+    // Reads ExecutableDir/Locations.ini when it exists.
+    explicit TDataLocations(std::filesystem::path ExecutableDir);
+
+    void LoadConfig(const std::filesystem::path& IniFile);
+    void SetLocation(const std::string& Name, const std::filesystem::path& Directory);
+
+    // The folder of a location. A text with a "/" is a directory path and must exist; other texts are
+    // names (case-insensitive) whose folders are created on first use, or, failing that, existing
+    // directories relative to the working directory. Throws ETableError with a message that names
+    // the location.
+    std::filesystem::path Resolve(std::string_view Location) const;
+
+    // Where "MPC" goes without a configured folder.
+    std::filesystem::path DefaultMPCDirectory() const;
+
+  private:
+    std::filesystem::path FExecutableDir;
+    std::map<std::string, std::filesystem::path> FNames; // upper-case name -> folder
+};
+
+// The folder of the running program (/proc/self/exe).
+std::filesystem::path ExecutableDirectory();
+// $XDG_DATA_HOME/solvista, or ~/.local/share/solvista.
+std::filesystem::path UserDataDirectory();
+
+// The process-wide set, read once from the executable's folder.
+TDataLocations& DataLocations();

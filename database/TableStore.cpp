@@ -1,0 +1,956 @@
+#include "TableStore.h"
+
+#include "DataLocations.h"
+#include "IniFile.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks a SQLite file as a table of this store ("Solv" in the header's application id).
+constexpr int32_t ApplicationId = 0x536F6C76;
+constexpr const char* DataTable = "records";
+// Present only while a bulk append has its secondary indexes dropped.
+constexpr const char* PendingTable = "solvista_pending_indexes";
+constexpr int64_t BulkBatchRows = 100000;
+
+std::string Quote(std::string_view Id) {
+    std::string out = "\"";
+    for (char c : Id) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+struct TStmtDeleter {
+    void operator()(sqlite3_stmt* S) const { sqlite3_finalize(S); }
+};
+using TStmt = std::unique_ptr<sqlite3_stmt, TStmtDeleter>;
+
+// ---- Advisory locks between processes ----
+//
+// One descriptor per table file and process, holding a flock() lock. Closing a descriptor would drop
+// the POSIX locks that SQLite keeps on the same file, so a file that this process has open keeps its
+// one descriptor until the last table object on it is closed, and conflicts inside the process are
+// decided here without touching the file.
+
+using TFileKey = std::pair<dev_t, ino_t>;
+
+struct TLockEntry {
+    int Fd = -1;
+    int SharedCount = 0;
+    bool Exclusive = false;
+};
+
+std::map<TFileKey, TLockEntry>& LockRegistry() {
+    static std::map<TFileKey, TLockEntry> registry;
+    return registry;
+}
+
+std::string InUseMessage(const std::string& Table, bool WantExclusive) {
+    return WantExclusive ? "The table '" + Table + "' is in use by another program and cannot be opened exclusively."
+                         : "The table '" + Table + "' is opened exclusively by another program.";
+}
+
+class TFileLock {
+  public:
+    TFileLock() = default;
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    ~TFileLock() { Release(); }
+
+    void Acquire(const fs::path& Path, bool Exclusive, const std::string& Table) {
+        Release();
+        auto& registry = LockRegistry();
+        struct stat st {};
+        if (::stat(Path.c_str(), &st) != 0) throw ETableError("The table '" + Table + "' does not exist.");
+        TFileKey key{st.st_dev, st.st_ino};
+        if (auto it = registry.find(key); it != registry.end()) {
+            if (Exclusive || it->second.Exclusive) throw ETableError(InUseMessage(Table, Exclusive));
+            ++it->second.SharedCount;
+            Hold(key, false);
+            return;
+        }
+        const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw ETableError("The table '" + Table + "' cannot be opened: " + std::strerror(errno));
+        if (::fstat(fd, &st) == 0) key = {st.st_dev, st.st_ino};
+        if (::flock(fd, (Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK) throw ETableError(InUseMessage(Table, Exclusive));
+            throw ETableError("The table '" + Table + "' cannot be locked: " + std::strerror(err));
+        }
+        registry[key] = TLockEntry{fd, Exclusive ? 0 : 1, Exclusive};
+        Hold(key, Exclusive);
+    }
+
+    void Release() {
+        if (!FHeld) return;
+        FHeld = false;
+        auto& registry = LockRegistry();
+        auto it = registry.find(FKey);
+        if (it == registry.end()) return;
+        if (FExclusive)
+            it->second.Exclusive = false;
+        else
+            --it->second.SharedCount;
+        if (!it->second.Exclusive && it->second.SharedCount <= 0) {
+            ::close(it->second.Fd); // releases the flock() lock
+            registry.erase(it);
+        }
+    }
+
+  private:
+    TFileKey FKey{};
+    bool FHeld = false;
+    bool FExclusive = false;
+
+    void Hold(TFileKey Key, bool Exclusive) {
+        FKey = Key;
+        FHeld = true;
+        FExclusive = Exclusive;
+    }
+};
+
+bool InLockRegistry(const fs::path& Path) {
+    struct stat st {};
+    return ::stat(Path.c_str(), &st) == 0 && LockRegistry().count({st.st_dev, st.st_ino}) != 0;
+}
+
+// A file of this store: a SQLite header with the store's application id.
+bool IsStoreFile(const fs::path& Path) {
+    if (InLockRegistry(Path)) return true;
+    std::ifstream in(Path, std::ios::binary);
+    unsigned char header[72];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+    const uint32_t id = (uint32_t(header[68]) << 24) | (uint32_t(header[69]) << 16) | (uint32_t(header[70]) << 8) |
+                        uint32_t(header[71]);
+    return id == static_cast<uint32_t>(ApplicationId);
+}
+
+void RemoveSideFiles(const fs::path& Path) {
+    std::error_code ec;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(Path.string() + suffix, ec);
+}
+
+std::string DeclaredType(const TFieldDef& F) {
+    switch (F.Type) {
+    case TFieldType::Integer: return "INTEGER";
+    case TFieldType::Float: return "REAL";
+    case TFieldType::String: return "VARCHAR(" + std::to_string(F.Size) + ")";
+    }
+    return "TEXT";
+}
+
+TFieldDef FieldFromSchema(std::string Name, const std::string& Declared) {
+    const std::string t = Upper(Declared);
+    TFieldDef f{std::move(Name), TFieldType::String, 0};
+    if (t.find("INT") != std::string::npos) {
+        f.Type = TFieldType::Integer;
+    } else if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos ||
+               t.find("DOUB") != std::string::npos) {
+        f.Type = TFieldType::Float;
+    } else if (const auto open = t.find('('); open != std::string::npos) {
+        f.Size = std::atoi(t.c_str() + open + 1);
+    }
+    return f;
+}
+
+// Cuts text to Size characters without splitting a UTF-8 sequence.
+void CutText(std::string& S, int32_t Size) {
+    if (Size <= 0 || S.size() <= static_cast<size_t>(Size)) return;
+    size_t chars = 0, i = 0;
+    for (; i < S.size(); ++i) {
+        if ((static_cast<unsigned char>(S[i]) & 0xC0) != 0x80) {
+            if (chars == static_cast<size_t>(Size)) break;
+            ++chars;
+        }
+    }
+    S.resize(i);
+}
+
+} // namespace
+
+// ---- Names ----
+
+std::string TableFileName(std::string_view Name) {
+    const std::string name(Name);
+    auto reject = [&](const std::string& Why) -> void {
+        throw ETableError("Invalid table name '" + name + "': " + Why);
+    };
+    if (name.empty()) throw ETableError("A table name is needed.");
+    if (name.size() > 200) reject("the name is too long.");
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) reject("control characters are not allowed.");
+        if (c == '/' || c == '\\') reject("a table name cannot contain a path separator.");
+        if (std::strchr(":*?\"<>|", c)) reject("the characters : * ? \" < > | are not allowed.");
+    }
+    if (name.find("..") != std::string::npos) reject("\"..\" is not allowed.");
+    if (name.front() == '.') reject("a table name cannot start with \".\".");
+    if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".db") == 0) {
+        if (name.size() == 3) reject("the name is empty.");
+        return name;
+    }
+    return name + ".db";
+}
+
+std::vector<std::string> ListTables(const std::string& Location) {
+    const fs::path dir = DataLocations().Resolve(Location);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".db") != 0 || name.front() == '.') continue;
+        if (!entry.is_regular_file(ec)) continue;
+        if (IsStoreFile(entry.path())) names.push_back(name);
+    }
+    if (ec) throw ETableError("The data location '" + Location + "' cannot be read: " + ec.message());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- The table object ----
+
+struct TTable::TImpl {
+    sqlite3* Db = nullptr;
+    TFileLock Lock;
+    std::vector<TFieldDef> Fields;
+    std::vector<TIndexDef> Secondary; // in creation order
+    int PrimaryField = -1;            // the INTEGER PRIMARY KEY field, if any
+
+    // Current record: rowid and field values; the append buffer while appending.
+    int64_t RowId = 0;
+    std::vector<TFieldValue> Current, Buffer;
+
+    // Active index: its key fields and the statements that walk it.
+    std::vector<int> KeyFields;
+    bool KeyUnique = true; // the key already ends in the primary key
+    TStmt StFirst, StLast, StNextSame, StNextGreater, StPriorSame, StPriorLess, StById, StInsert, StCount;
+    std::vector<TStmt> StNearest; // by number of key values
+    int64_t BulkRows = 0;
+    std::string IndexBeforeBulk;
+
+    ~TImpl() { CloseDb(); }
+
+    void ClearStatements() {
+        StFirst.reset();
+        StLast.reset();
+        StNextSame.reset();
+        StNextGreater.reset();
+        StPriorSame.reset();
+        StPriorLess.reset();
+        StById.reset();
+        StInsert.reset();
+        StCount.reset();
+        StNearest.clear();
+    }
+
+    void CloseDb() {
+        ClearStatements();
+        if (Db) sqlite3_close_v2(Db);
+        Db = nullptr;
+        Lock.Release();
+    }
+};
+
+TTable::TTable() : FImpl(std::make_unique<TImpl>()) {}
+
+TTable::~TTable() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TTable::Fail(const std::string& What) const {
+    throw ETableError("Table '" + FTableName + "': " + What);
+}
+
+void TTable::RequireActive(const char* What) const {
+    if (!Active()) Fail(std::string(What) + " needs an open table.");
+}
+
+void TTable::SetLocation(std::string Location) {
+    Close();
+    FLocation = std::move(Location);
+}
+
+void TTable::SetTableName(std::string_view Name) {
+    Close();
+    FTableName = TableFileName(Name);
+}
+
+fs::path TTable::FilePath() const {
+    if (FTableName.empty()) throw ETableError("No table name given.");
+    return DataLocations().Resolve(FLocation) / FTableName;
+}
+
+bool TTable::Exists() const {
+    std::error_code ec;
+    return fs::is_regular_file(FilePath(), ec);
+}
+
+bool TTable::Active() const { return FImpl->Db != nullptr; }
+
+namespace {
+
+void Exec(sqlite3* Db, const std::string& Sql, const std::string& Table) {
+    char* err = nullptr;
+    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(Db);
+        sqlite3_free(err);
+        throw ETableError("Table '" + Table + "': " + msg);
+    }
+}
+
+TStmt Prepare(sqlite3* Db, const std::string& Sql, const std::string& Table) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        throw ETableError("Table '" + Table + "': " + sqlite3_errmsg(Db));
+    return TStmt(s);
+}
+
+std::string IndexSql(const TIndexDef& Index) {
+    std::string sql = "CREATE INDEX " + Quote(Index.Name) + " ON " + DataTable + " (";
+    for (size_t i = 0; i < Index.Fields.size(); ++i) sql += (i ? ", " : "") + Quote(Index.Fields[i]);
+    return sql + ")";
+}
+
+} // namespace
+
+void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes) {
+    Close();
+    const fs::path path = FilePath();
+    auto has = [&](const std::string& name) {
+        return std::any_of(Fields.begin(), Fields.end(), [&](const TFieldDef& f) { return SameText(f.Name, name); });
+    };
+    if (Fields.empty()) Fail("a table needs fields.");
+    std::string primary;
+    for (const auto& idx : Indexes) {
+        if (idx.Fields.empty()) Fail("index '" + idx.Name + "' has no fields.");
+        for (const auto& f : idx.Fields)
+            if (!has(f)) Fail("index '" + idx.Name + "' names the unknown field '" + f + "'.");
+        if (idx.Name.empty()) {
+            const auto it = std::find_if(Fields.begin(), Fields.end(),
+                                         [&](const TFieldDef& f) { return SameText(f.Name, idx.Fields[0]); });
+            if (idx.Fields.size() != 1 || it->Type != TFieldType::Integer)
+                Fail("the primary index must be one integer field.");
+            primary = it->Name;
+        }
+    }
+
+    std::string sql = std::string("CREATE TABLE ") + DataTable + " (";
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const TFieldDef& f = Fields[i];
+        sql += (i ? ", " : "") + Quote(f.Name) + ' ' + DeclaredType(f);
+        if (f.Name == primary)
+            sql += " PRIMARY KEY";
+        else
+            sql += f.Type == TFieldType::String ? " NOT NULL DEFAULT ''" : " NOT NULL DEFAULT 0";
+    }
+    sql += ")";
+
+    // Built under a temporary name and renamed into place, so readers never see half a table.
+    const fs::path temp = path.parent_path() / ("." + FTableName + ".new" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove(temp, ec);
+    RemoveSideFiles(temp);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        Fail("cannot be created: " + msg);
+    }
+    try {
+        Exec(db, "PRAGMA application_id=" + std::to_string(ApplicationId) + "; PRAGMA user_version=1; BEGIN", FTableName);
+        Exec(db, sql, FTableName);
+        for (const auto& idx : Indexes)
+            if (!idx.Name.empty()) Exec(db, IndexSql(idx), FTableName);
+        Exec(db, "COMMIT", FTableName);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        fs::remove(temp, ec);
+        RemoveSideFiles(temp);
+        throw;
+    }
+    sqlite3_close_v2(db);
+
+    TFileLock old;
+    if (fs::exists(path, ec)) old.Acquire(path, true, FTableName);
+    RemoveSideFiles(path); // a stale journal must not be played into the new file
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        fs::remove(temp, ec);
+        Fail(std::string("cannot be created: ") + std::strerror(err));
+    }
+}
+
+void TTable::DeleteTable() {
+    Close();
+    const fs::path path = FilePath();
+    TFileLock lock;
+    lock.Acquire(path, true, FTableName);
+    if (::unlink(path.c_str()) != 0) Fail(std::string("cannot be deleted: ") + std::strerror(errno));
+    RemoveSideFiles(path);
+}
+
+void TTable::Open(TOpenMode Mode) {
+    Close();
+    const fs::path path = FilePath();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw ETableError("The table '" + FTableName + "' does not exist.");
+    TImpl& m = *FImpl;
+    m.Lock.Acquire(path, Mode == TOpenMode::Exclusive, FTableName);
+    FMode = Mode;
+    try {
+        int rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK && Mode == TOpenMode::Shared) {
+            sqlite3_close_v2(m.Db);
+            m.Db = nullptr;
+            rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READONLY, nullptr);
+        }
+        if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
+        sqlite3_busy_timeout(m.Db, 5000);
+        Exec(m.Db, "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY", FTableName);
+        if (Mode == TOpenMode::Exclusive) Exec(m.Db, "PRAGMA locking_mode=EXCLUSIVE", FTableName);
+
+        TStmt id = Prepare(m.Db, "PRAGMA application_id", FTableName);
+        if (sqlite3_step(id.get()) != SQLITE_ROW || sqlite3_column_int(id.get(), 0) != ApplicationId)
+            throw ETableError("'" + FTableName + "' is not a table of this program.");
+        id.reset();
+
+        TStmt pending =
+            Prepare(m.Db, std::string("SELECT 1 FROM sqlite_master WHERE name='") + PendingTable + "'", FTableName);
+        const bool repair = sqlite3_step(pending.get()) == SQLITE_ROW;
+        pending.reset();
+        if (repair && !sqlite3_db_readonly(m.Db, "main")) {
+            Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
+            TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
+            while (sqlite3_step(list.get()) == SQLITE_ROW)
+                Exec(m.Db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), FTableName);
+            list.reset();
+            Exec(m.Db, std::string("DROP TABLE ") + PendingTable + "; COMMIT", FTableName);
+        }
+
+        // Schema: fields in table order, secondary indexes in order of creation.
+        m.Fields.clear();
+        m.Secondary.clear();
+        m.PrimaryField = -1;
+        TStmt info = Prepare(m.Db, std::string("PRAGMA table_info(") + DataTable + ")", FTableName);
+        while (sqlite3_step(info.get()) == SQLITE_ROW) {
+            auto text = [&](int c) {
+                const auto* t = sqlite3_column_text(info.get(), c);
+                return std::string(t ? reinterpret_cast<const char*>(t) : "");
+            };
+            m.Fields.push_back(FieldFromSchema(text(1), text(2)));
+            if (sqlite3_column_int(info.get(), 5) == 1 && m.Fields.back().Type == TFieldType::Integer)
+                m.PrimaryField = static_cast<int>(m.Fields.size()) - 1;
+        }
+        info.reset();
+        if (m.Fields.empty()) throw ETableError("'" + FTableName + "' is not a table of this program.");
+        TStmt indexes = Prepare(m.Db,
+                                std::string("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='") +
+                                    DataTable + "' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
+                                FTableName);
+        while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
+            TIndexDef idx{reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0)), {}};
+            TStmt cols = Prepare(m.Db, "PRAGMA index_info(" + Quote(idx.Name) + ")", FTableName);
+            while (sqlite3_step(cols.get()) == SQLITE_ROW) {
+                const auto* t = sqlite3_column_text(cols.get(), 2);
+                idx.Fields.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+            m.Secondary.push_back(std::move(idx));
+        }
+        indexes.reset();
+        SetIndexName(FIndexName);
+    } catch (...) {
+        m.CloseDb();
+        throw;
+    }
+    First();
+}
+
+void TTable::Close() {
+    TImpl& m = *FImpl;
+    if (!m.Db) return;
+    FAppending = false;
+    try {
+        if (FBulk) EndBulkAppend();
+    } catch (...) {
+        FBulk = false;
+        m.CloseDb();
+        FHasRecord = false;
+        FEof = FBof = true;
+        throw;
+    }
+    m.CloseDb();
+    FHasRecord = false;
+    FEof = FBof = true;
+}
+
+void TTable::AddIndex(const TIndexDef& Index) {
+    RequireActive("Adding an index");
+    if (FMode != TOpenMode::Exclusive) Fail("adding an index needs the table opened exclusively.");
+    if (FBulk) Fail("no index can be added during a bulk append.");
+    if (Index.Name.empty() || Index.Fields.empty()) Fail("an index needs a name and fields.");
+    for (const auto& f : Index.Fields)
+        if (!HasField(f)) Fail("index '" + Index.Name + "' names the unknown field '" + f + "'.");
+    for (const auto& idx : FImpl->Secondary)
+        if (SameText(idx.Name, Index.Name)) Fail("the index '" + Index.Name + "' exists already.");
+    Exec(FImpl->Db, IndexSql(Index), FTableName);
+    FImpl->Secondary.push_back(Index);
+}
+
+const std::vector<TFieldDef>& TTable::Fields() const { return FImpl->Fields; }
+
+std::vector<TIndexDef> TTable::Indexes() const {
+    std::vector<TIndexDef> out;
+    if (FImpl->PrimaryField >= 0) out.push_back({"", {FImpl->Fields[FImpl->PrimaryField].Name}});
+    out.insert(out.end(), FImpl->Secondary.begin(), FImpl->Secondary.end());
+    return out;
+}
+
+int TTable::FieldIndex(std::string_view Name) const {
+    const auto& f = FImpl->Fields;
+    for (size_t i = 0; i < f.size(); ++i)
+        if (SameText(f[i].Name, Name)) return static_cast<int>(i);
+    return -1;
+}
+
+int32_t TTable::RecordCount() {
+    RequireActive("Counting records");
+    TImpl& m = *FImpl;
+    if (!m.StCount) m.StCount = Prepare(m.Db, std::string("SELECT count(*) FROM ") + DataTable, FTableName);
+    sqlite3_stmt* s = m.StCount.get();
+    const int rc = sqlite3_step(s);
+    const int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW) Fail(sqlite3_errmsg(m.Db));
+    return static_cast<int32_t>(n);
+}
+
+// ---- Navigation ----
+
+void TTable::SetIndexName(std::string_view Name) {
+    TImpl& m = *FImpl;
+    if (!Active()) {
+        FIndexName = std::string(Name);
+        return;
+    }
+    std::vector<int> key;
+    std::string name;
+    if (!Name.empty()) {
+        const auto it = std::find_if(m.Secondary.begin(), m.Secondary.end(),
+                                     [&](const TIndexDef& i) { return SameText(i.Name, Name); });
+        if (it == m.Secondary.end()) Fail("there is no index '" + std::string(Name) + "'.");
+        for (const auto& f : it->Fields) key.push_back(FieldIndex(f));
+        name = it->Name;
+    }
+    m.ClearStatements();
+    m.KeyFields = key;
+    m.KeyUnique = key.empty() || (m.PrimaryField >= 0 && std::find(key.begin(), key.end(), m.PrimaryField) != key.end());
+    FIndexName = name;
+
+    const std::string from = std::string("SELECT rowid, * FROM ") + DataTable;
+    std::string asc, desc, eq, tuple, params;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const std::string col = Quote(m.Fields[key[i]].Name);
+        std::string p = "?";
+        p += std::to_string(i + 1);
+        asc += col + ", ";
+        desc += col + " DESC, ";
+        eq += col + " = " + p + " AND ";
+        tuple += (i ? ", " : "") + col;
+        params += (i ? ", " : "") + p;
+    }
+    asc += "rowid";
+    desc += "rowid DESC";
+    std::string last = "?";
+    last += std::to_string(key.size() + 1);
+    m.StFirst = Prepare(m.Db, from + " ORDER BY " + asc + " LIMIT 1", FTableName);
+    m.StLast = Prepare(m.Db, from + " ORDER BY " + desc + " LIMIT 1", FTableName);
+    m.StById = Prepare(m.Db, from + " WHERE rowid = ?1", FTableName);
+    if (key.empty()) {
+        m.StNextGreater = Prepare(m.Db, from + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1", FTableName);
+        m.StPriorLess = Prepare(m.Db, from + " WHERE rowid < ?1 ORDER BY rowid DESC LIMIT 1", FTableName);
+    } else {
+        // Two seeks: the rest of a run of equal keys, then the next key; each is one index lookup.
+        if (!m.KeyUnique) {
+            m.StNextSame = Prepare(m.Db, from + " WHERE " + eq + "rowid > " + last + " ORDER BY rowid LIMIT 1", FTableName);
+            m.StPriorSame =
+                Prepare(m.Db, from + " WHERE " + eq + "rowid < " + last + " ORDER BY rowid DESC LIMIT 1", FTableName);
+        }
+        m.StNextGreater =
+            Prepare(m.Db, from + " WHERE (" + tuple + ") > (" + params + ") ORDER BY " + asc + " LIMIT 1", FTableName);
+        m.StPriorLess =
+            Prepare(m.Db, from + " WHERE (" + tuple + ") < (" + params + ") ORDER BY " + desc + " LIMIT 1", FTableName);
+    }
+}
+
+namespace {
+
+void Bind(sqlite3_stmt* S, int Param, const TFieldValue& V) {
+    if (const auto* i = std::get_if<int64_t>(&V))
+        sqlite3_bind_int64(S, Param, *i);
+    else if (const auto* d = std::get_if<double>(&V))
+        sqlite3_bind_double(S, Param, *d);
+    else if (const auto* s = std::get_if<std::string>(&V))
+        sqlite3_bind_text(S, Param, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(S, Param);
+}
+
+TFieldValue ColumnValue(sqlite3_stmt* S, int Col) {
+    switch (sqlite3_column_type(S, Col)) {
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(S, Col));
+    case SQLITE_FLOAT: return sqlite3_column_double(S, Col);
+    case SQLITE_NULL: return std::monostate{};
+    default: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(S, Col));
+        return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(S, Col)));
+    }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Steps a positioning query; on a row, makes it the current record. The statement is reset at once
+// so that no read lock outlives the call.
+bool LoadRow(sqlite3* Db, sqlite3_stmt* S, int64_t& RowId, std::vector<TFieldValue>& Current, const std::string& Table) {
+    const int rc = sqlite3_step(S);
+    if (rc == SQLITE_ROW) {
+        RowId = sqlite3_column_int64(S, 0);
+        const int n = sqlite3_column_count(S) - 1;
+        Current.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) Current[static_cast<size_t>(i)] = ColumnValue(S, i + 1);
+    }
+    sqlite3_reset(S);
+    sqlite3_clear_bindings(S);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw ETableError("Table '" + Table + "': " + sqlite3_errmsg(Db));
+    return rc == SQLITE_ROW;
+}
+
+} // namespace
+
+bool TTable::First() {
+    RequireActive("Moving");
+    FAppending = false;
+    TImpl& m = *FImpl;
+    FHasRecord = LoadRow(m.Db, m.StFirst.get(), m.RowId, m.Current, FTableName);
+    FBof = true;
+    FEof = !FHasRecord;
+    return FHasRecord;
+}
+
+bool TTable::Last() {
+    RequireActive("Moving");
+    FAppending = false;
+    TImpl& m = *FImpl;
+    FHasRecord = LoadRow(m.Db, m.StLast.get(), m.RowId, m.Current, FTableName);
+    FEof = true;
+    FBof = !FHasRecord;
+    return FHasRecord;
+}
+
+bool TTable::Next() {
+    RequireActive("Moving");
+    FAppending = false;
+    TImpl& m = *FImpl;
+    if (!FHasRecord) return First();
+    const size_t n = m.KeyFields.size();
+    int64_t rowid = m.RowId;
+    std::vector<TFieldValue> row;
+    bool found = false;
+    if (m.StNextSame) {
+        for (size_t i = 0; i < n; ++i) Bind(m.StNextSame.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
+        sqlite3_bind_int64(m.StNextSame.get(), static_cast<int>(n + 1), m.RowId);
+        found = LoadRow(m.Db, m.StNextSame.get(), rowid, row, FTableName);
+    }
+    if (!found) {
+        if (n == 0)
+            sqlite3_bind_int64(m.StNextGreater.get(), 1, m.RowId);
+        else
+            for (size_t i = 0; i < n; ++i) Bind(m.StNextGreater.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
+        found = LoadRow(m.Db, m.StNextGreater.get(), rowid, row, FTableName);
+    }
+    FBof = false;
+    FEof = !found;
+    if (found) {
+        m.RowId = rowid;
+        m.Current = std::move(row);
+    }
+    return found;
+}
+
+bool TTable::Prior() {
+    RequireActive("Moving");
+    FAppending = false;
+    TImpl& m = *FImpl;
+    if (!FHasRecord) return Last();
+    const size_t n = m.KeyFields.size();
+    int64_t rowid = m.RowId;
+    std::vector<TFieldValue> row;
+    bool found = false;
+    if (m.StPriorSame) {
+        for (size_t i = 0; i < n; ++i) Bind(m.StPriorSame.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
+        sqlite3_bind_int64(m.StPriorSame.get(), static_cast<int>(n + 1), m.RowId);
+        found = LoadRow(m.Db, m.StPriorSame.get(), rowid, row, FTableName);
+    }
+    if (!found) {
+        if (n == 0)
+            sqlite3_bind_int64(m.StPriorLess.get(), 1, m.RowId);
+        else
+            for (size_t i = 0; i < n; ++i) Bind(m.StPriorLess.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
+        found = LoadRow(m.Db, m.StPriorLess.get(), rowid, row, FTableName);
+    }
+    FEof = false;
+    FBof = !found;
+    if (found) {
+        m.RowId = rowid;
+        m.Current = std::move(row);
+    }
+    return found;
+}
+
+int64_t TTable::Bookmark() const {
+    if (!FHasRecord) Fail("there is no current record.");
+    return FImpl->RowId;
+}
+
+bool TTable::GotoBookmark(int64_t Bookmark) {
+    RequireActive("Moving");
+    FAppending = false;
+    TImpl& m = *FImpl;
+    sqlite3_bind_int64(m.StById.get(), 1, Bookmark);
+    int64_t rowid = 0;
+    std::vector<TFieldValue> row;
+    if (!LoadRow(m.Db, m.StById.get(), rowid, row, FTableName)) return false;
+    m.RowId = rowid;
+    m.Current = std::move(row);
+    FHasRecord = true;
+    FEof = FBof = false;
+    return true;
+}
+
+bool TTable::FindNearest(const std::vector<TFieldValue>& Key) {
+    RequireActive("Searching");
+    FAppending = false;
+    TImpl& m = *FImpl;
+    if (Key.empty()) return First();
+    const size_t n = m.KeyFields.empty() ? 1 : std::min(Key.size(), m.KeyFields.size());
+    if (m.StNearest.size() <= n) m.StNearest.resize(n + 1);
+    TStmt& st = m.StNearest[n];
+    if (!st) {
+        std::string sql = std::string("SELECT rowid, * FROM ") + DataTable + " WHERE ";
+        std::string asc;
+        if (m.KeyFields.empty()) {
+            sql += "rowid >= ?1";
+        } else {
+            std::string tuple, params;
+            for (size_t i = 0; i < n; ++i) {
+                tuple += (i ? ", " : "") + Quote(m.Fields[m.KeyFields[i]].Name);
+                params += (i ? ", ?" : "?") + std::to_string(i + 1);
+            }
+            sql += "(" + tuple + ") >= (" + params + ")";
+            for (int f : m.KeyFields) asc += Quote(m.Fields[f].Name) + ", ";
+        }
+        sql += " ORDER BY " + asc + "rowid LIMIT 1";
+        st = Prepare(m.Db, sql, FTableName);
+    }
+    for (size_t i = 0; i < n; ++i) Bind(st.get(), static_cast<int>(i + 1), Key[i]);
+    int64_t rowid = 0;
+    std::vector<TFieldValue> row;
+    if (!LoadRow(m.Db, st.get(), rowid, row, FTableName)) {
+        Last();
+        FEof = true;
+        return false;
+    }
+    m.RowId = rowid;
+    m.Current = std::move(row);
+    FHasRecord = true;
+    FEof = FBof = false;
+    return true;
+}
+
+// ---- Fields ----
+
+const TFieldValue& TTable::Field(std::string_view Name) const {
+    static const TFieldValue empty;
+    const int i = FieldIndex(Name);
+    if (i < 0) Fail("there is no field '" + std::string(Name) + "'.");
+    const auto& values = FAppending ? FImpl->Buffer : FImpl->Current;
+    if (!FAppending && !FHasRecord) return empty;
+    return static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : empty;
+}
+
+std::string TTable::FieldAsString(std::string_view Name) const {
+    const TFieldValue& v = Field(Name);
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&v)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.15g", *d);
+        return buf;
+    }
+    return {};
+}
+
+double TTable::FieldAsFloat(std::string_view Name) const {
+    const TFieldValue& v = Field(Name);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+    if (const auto* s = std::get_if<std::string>(&v)) return std::atof(s->c_str());
+    return 0;
+}
+
+int64_t TTable::FieldAsInteger(std::string_view Name) const {
+    const TFieldValue& v = Field(Name);
+    if (const auto* i = std::get_if<int64_t>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+    if (const auto* s = std::get_if<std::string>(&v)) return std::atoll(s->c_str());
+    return 0;
+}
+
+// ---- Appending ----
+
+void TTable::Append() {
+    RequireActive("Appending");
+    FImpl->Buffer.assign(FImpl->Fields.size(), TFieldValue{});
+    FAppending = true;
+}
+
+void TTable::SetField(std::string_view Name, TFieldValue Value) {
+    const int i = FieldIndex(Name);
+    if (i < 0) Fail("there is no field '" + std::string(Name) + "'.");
+    SetField(i, std::move(Value));
+}
+
+void TTable::SetField(int Index, TFieldValue Value) {
+    if (!FAppending) Fail("fields can only be set while appending.");
+    TImpl& m = *FImpl;
+    if (Index < 0 || static_cast<size_t>(Index) >= m.Fields.size()) Fail("field number out of range.");
+    const TFieldDef& f = m.Fields[static_cast<size_t>(Index)];
+    if (f.Type == TFieldType::Float) {
+        if (const auto* i = std::get_if<int64_t>(&Value)) Value = static_cast<double>(*i);
+    } else if (f.Type == TFieldType::Integer) {
+        if (const auto* d = std::get_if<double>(&Value)) Value = static_cast<int64_t>(*d);
+    } else if (auto* s = std::get_if<std::string>(&Value)) {
+        CutText(*s, f.Size);
+    }
+    m.Buffer[static_cast<size_t>(Index)] = std::move(Value);
+}
+
+void TTable::Cancel() { FAppending = false; }
+
+void TTable::Post() {
+    if (!FAppending) Fail("there is no record to post.");
+    TImpl& m = *FImpl;
+    if (!m.StInsert) {
+        std::string cols, params;
+        for (size_t i = 0; i < m.Fields.size(); ++i) {
+            cols += (i ? ", " : "") + Quote(m.Fields[i].Name);
+            params += i ? ", ?" : "?";
+        }
+        m.StInsert = Prepare(m.Db, std::string("INSERT INTO ") + DataTable + " (" + cols + ") VALUES (" + params + ")",
+                             FTableName);
+    }
+    sqlite3_stmt* s = m.StInsert.get();
+    for (size_t i = 0; i < m.Fields.size(); ++i) {
+        TFieldValue& v = m.Buffer[i];
+        if (std::holds_alternative<std::monostate>(v) && static_cast<int>(i) != m.PrimaryField) {
+            if (m.Fields[i].Type == TFieldType::String)
+                v = std::string();
+            else if (m.Fields[i].Type == TFieldType::Float)
+                v = 0.0;
+            else
+                v = int64_t{0};
+        }
+        Bind(s, static_cast<int>(i + 1), v);
+    }
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) Fail(sqlite3_errmsg(m.Db));
+    FAppending = false;
+    m.RowId = sqlite3_last_insert_rowid(m.Db);
+    if (m.PrimaryField >= 0) m.Buffer[static_cast<size_t>(m.PrimaryField)] = m.RowId;
+    std::swap(m.Current, m.Buffer);
+    FHasRecord = true;
+    FEof = FBof = false;
+    if (FBulk && ++m.BulkRows % BulkBatchRows == 0) Exec(m.Db, "COMMIT; BEGIN", FTableName);
+}
+
+void TTable::BeginBulkAppend() {
+    RequireActive("A bulk append");
+    if (FMode != TOpenMode::Exclusive) Fail("a bulk append needs the table opened exclusively.");
+    if (FBulk) return;
+    TImpl& m = *FImpl;
+    Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
+    try {
+        Exec(m.Db, std::string("CREATE TABLE IF NOT EXISTS ") + PendingTable + " (name TEXT, sql TEXT)", FTableName);
+        Exec(m.Db,
+             std::string("INSERT INTO ") + PendingTable +
+                 " SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='" + DataTable +
+                 "' AND sql IS NOT NULL ORDER BY rowid",
+             FTableName);
+        for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + Quote(idx.Name), FTableName);
+        Exec(m.Db, "COMMIT; BEGIN", FTableName);
+    } catch (...) {
+        sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m.ClearStatements();
+    m.IndexBeforeBulk = FIndexName;
+    SetIndexName(""); // secondary indexes are gone until the end
+    m.BulkRows = 0;
+    FBulk = true;
+}
+
+void TTable::EndBulkAppend() {
+    if (!FBulk) return;
+    TImpl& m = *FImpl;
+    const std::string keepIndex = m.IndexBeforeBulk;
+    FBulk = false;
+    FAppending = false;
+    m.ClearStatements();
+    Exec(m.Db, "COMMIT; BEGIN IMMEDIATE", FTableName);
+    try {
+        TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            Exec(m.Db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), FTableName);
+        list.reset();
+        Exec(m.Db, std::string("DROP TABLE ") + PendingTable + "; COMMIT", FTableName);
+    } catch (...) {
+        sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    SetIndexName(keepIndex);
+}
+
+void TTable::FlushBuffers() {
+    RequireActive("Flushing");
+    if (FBulk) Exec(FImpl->Db, "COMMIT; BEGIN", FTableName);
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The local table store: indexed tables, one SQLite file "<name>.db" per table inside a data
+// location. Field and index definitions are those of the SQLite schema (table "records"), so any
+// SQLite tool shows them as they are. Navigation follows the active index with keyset queries, so
+// moving one record costs one index seek whatever the table's size.
+//
+// Use of a table is guarded between processes by an advisory lock on its file: shared opens may
+// overlap, an exclusive open excludes every other open (of this or another process) until it is
+// closed.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+class ETableError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TFieldType { Integer, Float, String };
+
+struct TFieldDef {
+    std::string Name;
+    TFieldType Type = TFieldType::String;
+    int32_t Size = 0; // characters, for String fields
+    friend bool operator==(const TFieldDef&, const TFieldDef&) = default;
+};
+
+// An empty name is the primary index; it must consist of one Integer field.
+struct TIndexDef {
+    std::string Name;
+    std::vector<std::string> Fields;
+    friend bool operator==(const TIndexDef&, const TIndexDef&) = default;
+};
+
+// Null (std::monostate), integer, real or text.
+using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+enum class TOpenMode { Shared, Exclusive };
+
+// The file name of a table: the name with ".db" appended unless it ends with it. Throws ETableError
+// for names that could leave their location or that the file system would not keep as they are:
+// empty names, path separators, "..", leading dots, control characters and : * ? " < > |.
+std::string TableFileName(std::string_view Name);
+
+// The tables of a location (their file names), sorted; files that are not tables of this store are
+// left out. Throws ETableError when the location cannot be resolved.
+std::vector<std::string> ListTables(const std::string& Location);
+
+class TTable {
+  public:
+    TTable();
+    ~TTable();
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+
+    // Pointing the object at a table; both close it first.
+    void SetLocation(std::string Location);
+    void SetTableName(std::string_view Name); // checked at once with TableFileName
+    const std::string& Location() const { return FLocation; }
+    const std::string& TableName() const { return FTableName; } // with ".db"
+    std::filesystem::path FilePath() const;
+
+    bool Exists() const;
+    // Creates the table anew (an existing one is replaced, which needs it free of other users)
+    // and leaves the object closed.
+    void CreateTable(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes);
+    // Removes the table file; it must not be in use.
+    void DeleteTable();
+
+    void Open(TOpenMode Mode = TOpenMode::Shared);
+    void Close();
+    bool Active() const;
+    TOpenMode Mode() const { return FMode; }
+
+    // Needs an exclusive open; an index of that name existing already is an error.
+    void AddIndex(const TIndexDef& Index);
+
+    const std::vector<TFieldDef>& Fields() const;
+    std::vector<TIndexDef> Indexes() const; // primary first, then in order of creation
+    int FieldIndex(std::string_view Name) const; // case-insensitive; -1 when missing
+    bool HasField(std::string_view Name) const { return FieldIndex(Name) >= 0; }
+
+    int32_t RecordCount();
+
+    // The active index by name (case-insensitive); empty selects the primary index. Kept across
+    // Close and Open; the current record stays the current one.
+    void SetIndexName(std::string_view Name);
+    const std::string& IndexName() const { return FIndexName; }
+
+    // Moves return false when there is no record to move to; the current record then stays and
+    // Eof (after Next/Last on an empty table) or Bof is set.
+    bool First();
+    bool Last();
+    bool Next();
+    bool Prior();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    bool HasRecord() const { return FHasRecord; }
+
+    // A remembered position: the primary key of the current record.
+    int64_t Bookmark() const;
+    bool GotoBookmark(int64_t Bookmark);
+
+    // The first record (in the active index) whose key is at or after the given values; fewer values
+    // than index fields compare a leading part of the key. Without such a record the last record
+    // becomes current, Eof is set and the result is false.
+    bool FindNearest(const std::vector<TFieldValue>& Key);
+
+    // Fields of the current record (or of the record being appended).
+    const TFieldValue& Field(std::string_view Name) const;
+    std::string FieldAsString(std::string_view Name) const;
+    double FieldAsFloat(std::string_view Name) const;
+    int64_t FieldAsInteger(std::string_view Name) const;
+
+    // Append, set fields, Post. Fields left unset get empty text or 0; an unset primary key takes the
+    // next free number. Text longer than its field is cut to the field's size.
+    void Append();
+    void SetField(std::string_view Name, TFieldValue Value);
+    void SetField(int Index, TFieldValue Value);
+    void Post();
+    void Cancel();
+
+    // Large appends on an exclusive open: secondary indexes are dropped and built once at the end,
+    // records are committed in large transactions. A table left in this state by a crash gets its
+    // indexes back at its next open.
+    void BeginBulkAppend();
+    void EndBulkAppend();
+    bool InBulkAppend() const { return FBulk; }
+
+    // Commits whatever is pending (the records of a bulk append so far, not its indexes).
+    void FlushBuffers();
+
+  private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    std::string FLocation = "MPC";
+    std::string FTableName;
+    std::string FIndexName;
+    TOpenMode FMode = TOpenMode::Shared;
+    bool FEof = true, FBof = true, FHasRecord = false, FAppending = false, FBulk = false;
+
+    void RequireActive(const char* What) const;
+    [[noreturn]] void Fail(const std::string& What) const;
+};

@@ -1,0 +1,132 @@
+// elemfeed: imports orbital elements from a fixed-column catalogue into a minor-body table.
+// With --definition it runs one import on the terminal; the window comes later.
+
+#include "ImportEngine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Usage(std::FILE* Out) {
+    std::fputs("Usage: elemfeed --definition FILE.svi [--input FILE] [--table NAME] [--location LOC] [--yes]\n"
+               "\n"
+               "Imports the orbital elements of a fixed-column catalogue into a minor-body table.\n"
+               "  --definition FILE  import definition (.svi): columns, options, input file, table name\n"
+               "  --input FILE       catalogue to read instead of the definition's input file\n"
+               "  --table NAME       output table (NAME.db) instead of the definition's table name\n"
+               "  --location LOC     data location: a folder or a configured name (default MPC)\n"
+               "  --yes              replace an existing table without asking\n",
+               Out);
+}
+
+std::string OneLine(const std::string& Text) {
+    std::string s;
+    for (char c : Text) {
+        if (c == '\r') continue;
+        s += c == '\n' ? ' ' : c;
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string definitionFile, input, table, location = DefaultDataLocation;
+    bool haveInput = false, haveTable = false, yes = false, batch = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& Target) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "elemfeed: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            Target = argv[++i];
+            batch = true;
+        };
+        if (arg == "--definition")
+            value(definitionFile);
+        else if (arg == "--input")
+            value(input), haveInput = true;
+        else if (arg == "--table")
+            value(table), haveTable = true;
+        else if (arg == "--location")
+            value(location);
+        else if (arg == "--yes")
+            yes = batch = true;
+        else if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "elemfeed: unknown option %s\n", arg.c_str());
+            Usage(stderr);
+            return 2;
+        }
+        // A lone word is the data location the main program passes; it belongs to the window.
+    }
+    if (!batch) {
+        Usage(stdout);
+        return 0;
+    }
+    if (definitionFile.empty()) {
+        std::fputs("elemfeed: --definition is needed for a batch import\n", stderr);
+        return 2;
+    }
+
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(definitionFile, ec)) {
+        std::fprintf(stderr, "elemfeed: The definition file '%s' does not exist.\n", definitionFile.c_str());
+        return 1;
+    }
+
+    TImporter importer;
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    bool progressShown = false;
+    try {
+        LoadDefinition(definitionFile, importer.Definition);
+        if (haveInput) importer.Definition.InputFile = input;
+        if (haveTable) importer.Definition.TableName = table;
+        importer.Location = location;
+        importer.Events.Message = [&](TImportMessage, const std::string& Text) {
+            std::fprintf(stderr, "%selemfeed: %s\n", progressShown ? "\n" : "", OneLine(Text).c_str());
+            progressShown = false;
+        };
+        importer.Events.Confirm = [&](const std::string& Question) {
+            if (yes) return true;
+            if (!::isatty(STDIN_FILENO)) {
+                std::fprintf(stderr, "elemfeed: %s No (use --yes to replace it)\n", OneLine(Question).c_str());
+                return false;
+            }
+            std::fprintf(stderr, "%s [y/N] ", OneLine(Question).c_str());
+            std::string answer;
+            std::getline(std::cin, answer);
+            return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+        };
+        importer.CounterInterval = std::chrono::milliseconds(100);
+        importer.Events.Counters = [&](const TImportCounters& C) {
+            if (!terminal) return;
+            const auto t = CounterTexts(C);
+            std::fprintf(stderr, "\r%s, %s, %s", t[0].c_str(), t[1].c_str(), t[2].c_str());
+            std::fflush(stderr);
+            progressShown = true;
+        };
+
+        const bool done = importer.Start();
+        if (progressShown) std::fputc('\n', stderr);
+        if (!done) return 1;
+        const auto t = CounterTexts(importer.Counters());
+        std::printf("%s, %s, %s into %s\n", t[0].c_str(), t[1].c_str(), t[2].c_str(),
+                    importer.Table().FilePath().c_str());
+        importer.Table().Close();
+        return 0;
+    } catch (const std::exception& e) {
+        if (progressShown) std::fputc('\n', stderr);
+        std::fprintf(stderr, "elemfeed: %s\n", e.what());
+        return 1;
+    }
+}

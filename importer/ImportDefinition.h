@@ -1,0 +1,70 @@
+#pragma once
+// Import definitions: where each quantity stands in a catalogue line and how it is given. They are
+// kept in ".svi" files (initialisation-file form, numbers with "." as decimal separator).
+
+#include "Mathematics.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct TFieldSlot {
+    std::string Section; // section name in the definition file
+    int32_t Start = 1;   // first column, from 1 (1..1024)
+    int32_t Length = 8;  // characters (1..64)
+};
+
+enum TSlotIndex : int {
+    siName,
+    siEccentricity,
+    siInclination,
+    siSemiMajorAxis,
+    siDistPerihelion,
+    siDailyMotion,
+    siLonAscNode,
+    siArgPerihelion,
+    siLonPerihelion,
+    siPerihelionPass,
+    siMeanAnomaly,
+    siEpoch,
+    siMPCClassification,
+    siReference,
+    siComputer,
+    SlotCount
+};
+
+// Section names and the importer window's row labels, by slot.
+extern const std::array<const char*, SlotCount> SlotSections;
+extern const std::array<const char*, SlotCount> SlotLabels;
+
+struct TImportDefinition {
+    std::string InputFile;
+    std::string TableName; // without ".db"
+    std::array<TFieldSlot, SlotCount> Slots;
+    int32_t SemiMajorAxisData = 0; // 0 given, 1 from perihelion distance and e, 2 from daily motion
+    int32_t LonPerihelionData = 0; // 0 given, 1 argument of perihelion + node
+    int32_t MeanLongEpochData = 0; // 0 mean anomaly and epoch, 1 time of perihelion passage
+    int32_t MaxRecordCount = 10000;
+    int32_t EpochFormat = 1; // 1 JD, 2 YYYYMMDD, 3 YYYY MM DD.DDD, 4 packed, 5 fixed JD
+    Extended FixedEpoch = 2451544.5L; // -1 when its text is no number
+    bool MPCClassification = false;
+    bool HasReference = false;
+    bool HasComputer = false;
+
+    TImportDefinition(); // the window's start-up values
+};
+
+constexpr int32_t MaxSlotStart = 1024, MaxSlotLength = 64, MaxRecordLimit = 500000;
+
+// Reads a definition file over Definition. Missing keys take the file defaults (start 1, length 8,
+// record limit 100000, ...), except the three check-box flags, which keep their current values.
+// Numbers are held to the window's limits; an epoch format outside 1..5 and list choices outside
+// their lists leave the current value. A missing file is read as an empty one.
+void LoadDefinition(const std::filesystem::path& FileName, TImportDefinition& Definition);
+
+// Writes every key; via a temporary file and a rename. Throws std::system_error on failure.
+void SaveDefinition(const std::filesystem::path& FileName, const TImportDefinition& Definition);
+
+// The fixed epoch as the window's edit would take it: its number, or -1 when it is none.
+Extended FixedEpochFromText(const std::string& Text);

@@ -1,0 +1,472 @@
+#include "ImportEngine.h"
+
+#include "DatesAndTimes.h"
+#include "MinorBodyTable.h"
+#include "NumberFormat.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <locale.h>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string_view FieldView(std::string_view Line, const TFieldSlot& Slot) {
+    const size_t start = static_cast<size_t>(Slot.Start > 0 ? Slot.Start - 1 : 0);
+    if (start >= Line.size() || Slot.Length <= 0) return {};
+    return TrimView(Line.substr(start, static_cast<size_t>(Slot.Length)));
+}
+
+// Powers of ten that an 80-bit real holds exactly (5^27 < 2^64).
+constexpr int ExactPowers = 27;
+const std::array<Extended, ExactPowers + 1> PowersOfTen = [] {
+    std::array<Extended, ExactPowers + 1> p{};
+    p[0] = 1;
+    for (int i = 1; i <= ExactPowers; ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+Extended SlowRead(std::string_view Text) {
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string s(Text);
+    return strtold_l(s.c_str(), nullptr, c);
+}
+
+std::optional<int32_t> ReadInt(std::string_view Text) { return TryStrToInt(TrimView(Text)); }
+
+Extended DateJD(int32_t Year, int32_t Month, int32_t Day) {
+    TCalendarDate d;
+    d.Year = Year;
+    d.Month = Month;
+    d.Day = Day;
+    d.Hour = d.Minute = d.Second = d.ZoneMinutes = 0;
+    return CalendarToJulianDay(d);
+}
+
+} // namespace
+
+std::string FieldText(std::string_view Line, const TFieldSlot& Slot) { return std::string(FieldView(Line, Slot)); }
+
+bool TryReadReal(std::string_view Text, Extended& Value) {
+    // Checks the grammar and gathers up to 19 significant digits; a value of at most 19 digits
+    // scaled by an exactly held power of ten needs one rounding, which gives the correctly rounded
+    // result that strtold would. Anything longer goes to strtold.
+    size_t i = 0;
+    const size_t n = Text.size();
+    bool negative = false;
+    if (i < n && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
+    uint64_t mantissa = 0;
+    int significant = 0, digits = 0, scale = 0;
+    bool exact = true;
+    auto digit = [&](char c, bool fraction) {
+        ++digits;
+        if (mantissa == 0 && c == '0') {
+            if (fraction) --scale;
+            return;
+        }
+        if (significant < 19) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            ++significant;
+            if (fraction) --scale;
+        } else {
+            exact = false;
+        }
+    };
+    while (i < n && Text[i] >= '0' && Text[i] <= '9') digit(Text[i++], false);
+    if (i < n && Text[i] == '.') {
+        ++i;
+        while (i < n && Text[i] >= '0' && Text[i] <= '9') digit(Text[i++], true);
+    }
+    if (digits == 0) return false;
+    if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (Text[i] == '+' || Text[i] == '-')) expNegative = Text[i++] == '-';
+        int exponent = 0, expDigits = 0;
+        while (i < n && Text[i] >= '0' && Text[i] <= '9') {
+            if (exponent < 100000) exponent = exponent * 10 + (Text[i] - '0');
+            ++i, ++expDigits;
+        }
+        if (expDigits == 0) return false;
+        scale += expNegative ? -exponent : exponent;
+    }
+    if (i != n) return false;
+    if (mantissa == 0) {
+        Value = negative ? -0.0L : 0.0L;
+        return true;
+    }
+    if (!exact || scale > ExactPowers || scale < -ExactPowers) {
+        Value = SlowRead(Text);
+        return true;
+    }
+    const Extended m = static_cast<Extended>(mantissa);
+    const Extended v = scale >= 0 ? m * PowersOfTen[scale] : m / PowersOfTen[-scale];
+    Value = negative ? -v : v;
+    return true;
+}
+
+Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot) {
+    const std::string_view text = FieldView(Line, Slot);
+    Extended v = 0;
+    if (!TryReadReal(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return v;
+}
+
+Extended ParseEpochJD(std::string_view Text) {
+    Extended v = 0;
+    return TryReadReal(TrimView(Text), v) ? v : -1;
+}
+
+Extended ParseEpochCompact(std::string_view Text) {
+    if (Text.size() < 8) return -1;
+    const auto year = ReadInt(Text.substr(0, 4)), month = ReadInt(Text.substr(4, 2)), day = ReadInt(Text.substr(6, 2));
+    if (!year || !month || !day) return -1;
+    return DateJD(*year, *month, *day);
+}
+
+Extended ParseEpochSpaced(std::string_view Text) {
+    if (Text.size() < 10) return -1;
+    const auto year = ReadInt(Text.substr(0, 4)), month = ReadInt(Text.substr(5, 2));
+    Extended day = 0;
+    // Days below 10 come with a leading blank ("2025 08  5.9063").
+    if (!year || !month || !TryReadReal(TrimView(Text.substr(8)), day)) return -1;
+    const Extended whole = std::trunc(day);
+    return DateJD(*year, *month, static_cast<int32_t>(whole)) + (day - whole);
+}
+
+Extended ParsePackedEpoch(std::string_view Text) {
+    if (Text.size() < 5) return -1;
+    int32_t year = 0;
+    switch (Text[0]) {
+    case 'I': year = 1800; break;
+    case 'J': year = 1900; break;
+    case 'K': year = 2000; break;
+    default: break;
+    }
+    const auto yy = ReadInt(Text.substr(1, 2));
+    if (!yy) return -1;
+    year += *yy;
+    auto code = [](char c, int32_t last) -> int32_t {
+        if (c >= '1' && c <= '9') return c - '0';
+        if (c >= 'A' && c < 'A' + (last - 9)) return c - 'A' + 10;
+        return 0; // runs on: day 0 is the last day of the month before
+    };
+    return DateJD(year, code(Text[3], 12), code(Text[4], 31));
+}
+
+int32_t ParseHexCode(std::string_view Text) {
+    if (Text.size() != 4) return 0;
+    int32_t v = 0;
+    for (char c : Text) {
+        int32_t d = 0;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+TOrbitType DecodeOrbitType(std::string_view Text) {
+    const int32_t v = ParseHexCode(Text);
+    TOrbitType t;
+    t.Type = v & 63;
+    t.IsNEA = t.Type >= 2 && t.Type <= 4;
+    t.IsPHA = (v & 32768) != 0;
+    return t;
+}
+
+const char* OrbitClassName(int32_t Type) {
+    switch (Type) {
+    case 2: return "Aten";
+    case 3: return "Apollo";
+    case 4: return "Amor";
+    case 8: return "Hilda";
+    case 9: return "Jupiter Trojan";
+    case 10: return "Centaur";
+    case 14: return "Plutino";
+    case 15: return "Other TNO";
+    case 16: return "Cubewano";
+    case 17: return "Scattered disk";
+    default: return "none";
+    }
+}
+
+Extended RoundSemiMajorAxis(Extended A) {
+    if (!std::isfinite(A) || A == 0) return A;
+    const bool negative = A < 0;
+    const Extended x = negative ? -A : A;
+    // Decimals kept: 6, fewer when more than 4 digits stand before the point (10 significant digits).
+    int intDigits = 0;
+    for (Extended p = 1; x >= p && intDigits <= 20; p *= 10) ++intDigits;
+    if (intDigits > 20) return A;
+    const int decimals = std::min(6, 10 - intDigits);
+    const Extended scaled = decimals >= 0 ? x * PowersOfTen[decimals] : x / PowersOfTen[-decimals];
+    Extended whole = std::floor(scaled);
+    const Extended rest = scaled - whole;
+    if (std::fabs(rest - 0.5L) > 1e-6L) {
+        if (rest > 0.5L) whole += 1;
+    } else {
+        // Close to a half: decide on the exact decimal expansion of the binary value.
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%.100Lf", x);
+        const char* point = std::strchr(buf, '.');
+        const int at = decimals >= 0 ? decimals + 1 : decimals; // digit after the last one kept
+        const char* d = point + at; // before the point when more than 10 integer digits
+        if (*d >= '5' && *d <= '9') whole += 1;
+    }
+    const Extended v = decimals >= 0 ? whole / PowersOfTen[decimals] : whole * PowersOfTen[-decimals];
+    return negative ? -v : v;
+}
+
+double ReduceDegrees(Extended Degrees) {
+    const double d = static_cast<double>(RadToDeg(NormalizeRadians2Pi(DegToRad(Degrees))));
+    // 360 - tiny in extended becomes 360 in double; the field promises below 360.
+    return d >= 360.0 ? 0.0 : d;
+}
+
+std::array<std::string, 3> CounterTexts(const TImportCounters& C) {
+    return {std::to_string(C.LinesProcessed) + " lines processed", std::to_string(C.LinesIgnored) + " lines ignored",
+            std::to_string(C.RecordsImported) + " records imported"};
+}
+
+std::string ReplaceTableQuestion(const std::string& TableName) {
+    return "The table '" + TableName + "' already exists.\r\nReplace it?";
+}
+
+// ---- The run ----
+
+namespace {
+
+enum TField { fNO, fNAME, fM, fNW, fOHM, fI, fE, fA, fDATE, fCLASS, fISNEA, fISPHA, fReference, fComputer };
+const std::array<const char*, 14> FieldNames = {"NO",   "NAME",  "M",     "NW",    "OHM",       "I",       "E",
+                                                "A",    "DATE",  "CLASS", "ISNEA", "ISPHA", "Reference", "Computer"};
+
+// Lines of a text file, LF or CR LF ended, read through a large buffer.
+class TLineReader {
+  public:
+    explicit TLineReader(const std::string& FileName) : FFile(std::fopen(FileName.c_str(), "rb")), FBuffer(1 << 20) {
+        if (!FFile) throw std::system_error(errno, std::generic_category(), FileName);
+        FName = FileName;
+    }
+    ~TLineReader() {
+        if (FFile) std::fclose(FFile);
+    }
+    bool ReadLine(std::string& Line) {
+        Line.clear();
+        for (;;) {
+            if (FPos == FLen) {
+                FLen = std::fread(FBuffer.data(), 1, FBuffer.size(), FFile);
+                FPos = 0;
+                if (FLen == 0) {
+                    if (std::ferror(FFile)) throw std::system_error(errno, std::generic_category(), FName);
+                    if (Line.empty() && !FPending) return false;
+                    FPending = false;
+                    return true;
+                }
+            }
+            const char* start = FBuffer.data() + FPos;
+            const void* nl = std::memchr(start, '\n', FLen - FPos);
+            if (nl) {
+                const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - start);
+                Line.append(start, len);
+                FPos += len + 1;
+                if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+                FPending = false;
+                return true;
+            }
+            Line.append(start, FLen - FPos);
+            FPos = FLen;
+            FPending = true;
+        }
+    }
+
+  private:
+    std::FILE* FFile;
+    std::vector<char> FBuffer;
+    std::string FName;
+    size_t FPos = 0, FLen = 0;
+    bool FPending = false;
+};
+
+} // namespace
+
+void TImporter::Say(TImportMessage Kind, const std::string& Text) {
+    if (Events.Message) Events.Message(Kind, Text);
+}
+
+void TImporter::ReportCounters(bool Always) {
+    if (!Events.Counters) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!Always && now - FLastReport < CounterInterval) return;
+    FLastReport = now;
+    Events.Counters(FCounters);
+}
+
+bool TImporter::Start() {
+    std::error_code ec;
+    if (Definition.InputFile.empty() || !std::filesystem::is_regular_file(Definition.InputFile, ec)) {
+        Say(TImportMessage::InputFileMissing, MsgInputFileMissing);
+        return false;
+    }
+    if (!PrepareTable()) return false;
+    return RunImport();
+}
+
+bool TImporter::PrepareTable() {
+    if (Definition.TableName.empty()) {
+        Say(TImportMessage::NoTableName, MsgNoTableName);
+        return false;
+    }
+    FTable.Close();
+    FTable.SetLocation(Location);
+    FTable.SetTableName(Definition.TableName); // ".db" is added unless the name has it already
+    if (FTable.Exists()) {
+        if (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(Definition.TableName))) return false;
+        FTable.DeleteTable();
+    }
+    FTable.CreateTable(MinorBodyFields(true), MinorBodyIndexes());
+    FTable.Open(TOpenMode::Exclusive);
+    for (size_t i = 0; i < FieldNames.size(); ++i) {
+        FFieldIndex[i] = FTable.FieldIndex(FieldNames[i]);
+        if (FFieldIndex[i] < 0) throw ETableError("Table '" + FTable.TableName() + "': there is no field '" + FieldNames[i] + "'.");
+    }
+    return true;
+}
+
+void TImporter::WriteRecord(const TElementRecord& R) {
+    FTable.Append();
+    FTable.SetField(FFieldIndex[fNAME], R.Name);
+    FTable.SetField(FFieldIndex[fNO], int64_t{R.Number});
+    FTable.SetField(FFieldIndex[fA], static_cast<double>(R.A));
+    FTable.SetField(FFieldIndex[fE], static_cast<double>(R.E));
+    FTable.SetField(FFieldIndex[fI], static_cast<double>(R.I));
+    FTable.SetField(FFieldIndex[fNW], ReduceDegrees(R.LonPerihelion));
+    FTable.SetField(FFieldIndex[fOHM], ReduceDegrees(R.Node));
+    FTable.SetField(FFieldIndex[fM], ReduceDegrees(R.MeanAnomaly));
+    FTable.SetField(FFieldIndex[fDATE], static_cast<double>(R.Epoch));
+    FTable.SetField(FFieldIndex[fCLASS], std::string(OrbitClassName(R.Orbit.Type)));
+    if (R.Orbit.IsNEA) FTable.SetField(FFieldIndex[fISNEA], std::string("X"));
+    if (R.Orbit.IsPHA) FTable.SetField(FFieldIndex[fISPHA], std::string("X"));
+    FTable.SetField(FFieldIndex[fReference], R.Reference);
+    FTable.SetField(FFieldIndex[fComputer], R.Computer);
+    FTable.Post();
+    ++FCounters.RecordsImported;
+}
+
+bool TImporter::RunImport() {
+    FCounters = {};
+    ReportCounters(true);
+    const TImportDefinition& D = Definition;
+    if (D.EpochFormat == 5 && D.FixedEpoch < 0) {
+        Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
+        return false;
+    }
+    if (!FTable.Active()) throw ETableError("No output table is prepared.");
+
+    const auto& S = D.Slots;
+    auto number = [](std::string_view line, const TFieldSlot& slot, Extended& v) {
+        return TryReadReal(FieldView(line, slot), v);
+    };
+    auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
+        const std::string_view t = FieldView(line, slot);
+        switch (D.EpochFormat) {
+        case 1: return ParseEpochJD(t);
+        case 2: return ParseEpochCompact(t);
+        case 3: return ParseEpochSpaced(t);
+        case 4: return ParsePackedEpoch(t);
+        case 5: return D.FixedEpoch;
+        default: return -1;
+        }
+    };
+
+    TLineReader reader(D.InputFile);
+    FTable.BeginBulkAppend();
+    TElementRecord r; // orbit type, flags, reference and computer keep their values unless their option is on
+    std::string line;
+    try {
+        while (reader.ReadLine(line)) {
+            ++FCounters.LinesProcessed;
+            r.Name = FieldView(line, S[siName]);
+            r.Number = FCounters.RecordsImported + 1;
+            bool ok = number(line, S[siEccentricity], r.E) && number(line, S[siInclination], r.I) &&
+                      number(line, S[siLonAscNode], r.Node);
+            if (ok && (r.E < 0 || r.E >= 1)) {
+                ++FCounters.LinesIgnored;
+                ReportCounters(false);
+                continue;
+            }
+            if (ok) {
+                Extended v = 0;
+                switch (D.SemiMajorAxisData) {
+                case 1: ok = number(line, S[siDistPerihelion], v); v = v / (1 - r.E); break;
+                case 2:
+                    // A daily motion of 0 has no semi-major axis; such a line is ignored.
+                    if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
+                        const Extended period = 360 / v / 365.25636024L; // sidereal years
+                        v = Power(period * period, 1.0L / 3.0L);
+                    }
+                    break;
+                default: ok = number(line, S[siSemiMajorAxis], v); break;
+                }
+                r.A = RoundSemiMajorAxis(v);
+            }
+            if (ok) {
+                if (D.LonPerihelionData == 1) {
+                    Extended w = 0;
+                    ok = number(line, S[siArgPerihelion], w);
+                    r.LonPerihelion = w + r.Node;
+                } else {
+                    ok = number(line, S[siLonPerihelion], r.LonPerihelion);
+                }
+            }
+            if (ok) {
+                if (D.MeanLongEpochData == 1) {
+                    r.MeanAnomaly = 0; // at perihelion at that instant
+                    r.Epoch = epochOf(line, S[siPerihelionPass]);
+                } else {
+                    ok = number(line, S[siMeanAnomaly], r.MeanAnomaly);
+                    r.Epoch = epochOf(line, S[siEpoch]);
+                }
+            }
+            if (!ok) {
+                ++FCounters.LinesIgnored;
+                ReportCounters(false);
+                continue;
+            }
+            if (D.MPCClassification) r.Orbit = DecodeOrbitType(FieldView(line, S[siMPCClassification]));
+            if (D.HasReference) r.Reference = FieldView(line, S[siReference]);
+            if (D.HasComputer) r.Computer = FieldView(line, S[siComputer]);
+            if (r.Epoch > 0 && !r.Name.empty())
+                WriteRecord(r);
+            else
+                ++FCounters.LinesIgnored;
+            if (FCounters.RecordsImported == D.MaxRecordCount) break;
+            ReportCounters(false);
+        }
+    } catch (...) {
+        // What was appended stays: the indexes are built and the records committed before the error goes on.
+        try {
+            FTable.EndBulkAppend();
+        } catch (...) {
+        }
+        ReportCounters(true);
+        throw;
+    }
+    FTable.EndBulkAppend();
+    FTable.FlushBuffers();
+    ReportCounters(true);
+    return true;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The import run: cuts orbital elements out of fixed columns of a catalogue, converts them and
+// appends them to a minor-body table. The engine has no user interface: messages, questions and
+// the progress counters go through callbacks that a window or a console fills in.
+
+#include "DataLocations.h"
+#include "ImportDefinition.h"
+#include "TableStore.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// ---- Cutting and reading fields ----
+
+// The Length characters from column Start (fewer at the end of the line), without leading and
+// trailing blanks and control characters.
+std::string FieldText(std::string_view Line, const TFieldSlot& Slot);
+// FieldText as a real: optional sign, digits with "." as decimal separator, optional exponent.
+// Anything else, and empty text, raises EConvertError.
+Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot);
+// The same grammar without an exception; false when the text is no number.
+bool TryReadReal(std::string_view Text, Extended& Value);
+
+// Epoch readers: Julian Day, or -1 when the text does not fit. Dates are taken at 00:00 UT.
+Extended ParseEpochJD(std::string_view Text);      // a Julian Day as a number
+Extended ParseEpochCompact(std::string_view Text); // YYYYMMDD
+Extended ParseEpochSpaced(std::string_view Text);  // YYYY MM DD.DDD
+Extended ParsePackedEpoch(std::string_view Text);   // MPC packed date, e.g. K107N
+
+// Classification code: four hexadecimal digits (upper case), other characters count as 0, text of
+// any other length gives 0.
+int32_t ParseHexCode(std::string_view Text);
+struct TOrbitType {
+    int32_t Type = 0; // the low six bits of the code
+    bool IsNEA = false;
+    bool IsPHA = false;
+};
+TOrbitType DecodeOrbitType(std::string_view Text);
+// The CLASS text of an orbit type ("none" for types without a name).
+const char* OrbitClassName(int32_t Type);
+
+// The stored semi-major axis: the value written with 6 decimals (at most 10 significant digits)
+// and read back, halves rounded away from zero on the value's exact decimal expansion.
+Extended RoundSemiMajorAxis(Extended A);
+// An angle in degrees reduced to 0 .. below 360 through radians.
+double ReduceDegrees(Extended Degrees);
+
+// ---- The run ----
+
+struct TImportCounters {
+    int32_t LinesProcessed = 0;
+    int32_t LinesIgnored = 0;
+    int32_t RecordsImported = 0;
+};
+// "12 lines processed", "3 lines ignored", "9 records imported".
+std::array<std::string, 3> CounterTexts(const TImportCounters& Counters);
+
+enum class TImportMessage { NoTableName, InputFileMissing, InvalidEpoch };
+
+inline constexpr const char* MsgNoTableName = "You must specify a table name.";
+inline constexpr const char* MsgInputFileMissing = "The input file does not exist.";
+inline constexpr const char* MsgInvalidEpoch = "The epoch value is not valid.";
+std::string ReplaceTableQuestion(const std::string& TableName);
+
+struct TImportEvents {
+    // A message to show; InvalidEpoch also asks the window to focus the fixed-epoch edit.
+    std::function<void(TImportMessage, const std::string& Text)> Message;
+    // A yes/no question; anything but true counts as No. Unset: No.
+    std::function<bool(const std::string& Question)> Confirm;
+    // The counters, at most every CounterInterval during a run and always at its start and end.
+    std::function<void(const TImportCounters&)> Counters;
+};
+
+// One line's values ready for the table.
+struct TElementRecord {
+    std::string Name;
+    int32_t Number = 0;
+    Extended E = 0, I = 0, Node = 0, A = 0, LonPerihelion = 0, MeanAnomaly = 0, Epoch = 0;
+    TOrbitType Orbit;
+    std::string Reference, Computer;
+};
+
+class TImporter {
+  public:
+    TImportDefinition Definition;
+    std::string Location = DefaultDataLocation;
+    TImportEvents Events;
+    std::chrono::milliseconds CounterInterval{40};
+
+    // The "start" button after the definition was read: checks the input file, prepares the table
+    // and runs the import. True when a run went through to its end.
+    bool Start();
+    // True when the output table exists empty and is open for exclusive use.
+    bool PrepareTable();
+    // The run over the input file. False when it stopped before reading (invalid fixed epoch).
+    // Errors of the file system or the table store propagate; the records appended before are kept.
+    bool RunImport();
+    // Appends one record (angles reduced to 0..360) and counts it.
+    void WriteRecord(const TElementRecord& Record);
+
+    const TImportCounters& Counters() const { return FCounters; }
+    // The output table; it stays open for exclusive use after a run until the next one.
+    TTable& Table() { return FTable; }
+
+  private:
+    TTable FTable;
+    TImportCounters FCounters;
+    std::array<int, 14> FFieldIndex{};
+    std::chrono::steady_clock::time_point FLastReport{};
+
+    void ReportCounters(bool Always);
+    void Say(TImportMessage Kind, const std::string& Text);
+};
