@@ -11,12 +11,38 @@ using namespace SatelliteTables;
 
 namespace {
 
-constexpr Extended B1950 = 2433282.5L;         // equinox of the Jupiter and Saturn theories' output
+constexpr Extended B1950 = 2433282.5L;         // equinox of the theories' output
 constexpr Extended ResultEquinox = 2451544.5L; // equinox of every result
 
-Extended SinDeg(Extended X) { return std::sin(DegToRad(X)); }
-Extended CosDeg(Extended X) { return std::cos(DegToRad(X)); }
-Extended ArcTan2Deg(Extended Y, Extended X) { return RadToDeg(ArcTan2(Y, X)); }
+// Trigonometry of the theories. Every angle is reduced to one turn in extended precision first;
+// the sine and cosine of the reduced angle in double precision then keep 1e-16, far below the
+// theories' own accuracy, at a twentieth of the cost of the extended functions (the satellite
+// objects call each theory 361 times per date change).
+Extended Reduce(Extended X) { return std::remainder(X, TwoPi); }
+void SinCosR(Extended X, Extended& S, Extended& C) {
+    const double x = static_cast<double>(Reduce(X));
+    S = std::sin(x);
+    C = std::cos(x);
+}
+Extended SinR(Extended X) { return std::sin(static_cast<double>(Reduce(X))); }
+Extended CosR(Extended X) { return std::cos(static_cast<double>(Reduce(X))); }
+Extended SinDeg(Extended X) { return SinR(DegToRad(X)); }
+Extended CosDeg(Extended X) { return CosR(DegToRad(X)); }
+Extended TanDeg(Extended X) { return std::tan(static_cast<double>(Reduce(DegToRad(X)))); }
+Extended ArcTan2R(Extended Y, Extended X) { return std::atan2(static_cast<double>(Y), static_cast<double>(X)); }
+Extended ArcTan2Deg(Extended Y, Extended X) { return RadToDeg(ArcTan2R(Y, X)); }
+
+// Active right-handed turns of V about X and about Z.
+TVector TurnX(TVector V, Extended Angle) {
+    Extended s, c;
+    SinCosR(Angle, s, c);
+    return {V.X, c * V.Y - s * V.Z, s * V.Y + c * V.Z};
+}
+TVector TurnZ(TVector V, Extended Angle) {
+    Extended s, c;
+    SinCosR(Angle, s, c);
+    return {c * V.X - s * V.Y, s * V.X + c * V.Y, V.Z};
+}
 
 // Argument of a term (radians or degrees alike) from its sparse multipliers.
 template <typename TTerm>
@@ -29,21 +55,55 @@ Extended TermArgument(const TTerm& Term, const Extended* Angles) {
 // Eccentric anomaly by four Newton steps from E = M + e sin M: below 1e-15 rad for e <= 0.2,
 // which covers Hyperion and Phoebe.
 Extended Kepler(Extended M, Extended Ecc) {
-    Extended E = M + Ecc * std::sin(M);
-    for (int k = 0; k < 4; ++k) E += (M + Ecc * std::sin(E) - E) / (1 - Ecc * std::cos(E));
+    M = Reduce(M);
+    Extended E = M + Ecc * SinR(M);
+    for (int k = 0; k < 4; ++k) {
+        Extended s, c;
+        SinCosR(E, s, c);
+        E += (M + Ecc * s - E) / (1 - Ecc * c);
+    }
     return E;
 }
 
-// The B1950 ecliptic or equator vector on the ecliptic and equinox of JD 2451544.5. The
-// ecliptic of B1950 goes to its own equator with the obliquity of B1950.
-TVector ReduceFromB1950(TVector V, bool Ecliptic) {
-    if (Ecliptic) {
-        UpdateObliquity(B1950);
-        V = EclipticToEquatorial(V);
+// A fixed change of frame, as the rows of a rotation matrix.
+struct TFrame {
+    TVector Row[3];
+    TVector Apply(TVector V) const {
+        return {Row[0].X * V.X + Row[0].Y * V.Y + Row[0].Z * V.Z, Row[1].X * V.X + Row[1].Y * V.Y + Row[1].Z * V.Z,
+                Row[2].X * V.X + Row[2].Y * V.Y + Row[2].Z * V.Z};
     }
+};
+
+// The frame change that Map performs on vectors (a rotation, hence linear), built once from the
+// images of the axes. Map may move the obliquity state; it is put back afterwards.
+template <typename TMap>
+TFrame FrameOf(TMap Map) {
+    const Extended stateJD = Obliquity.JD;
+    const TVector x = Map(TVector{1, 0, 0}), y = Map(TVector{0, 1, 0}), z = Map(TVector{0, 0, 1});
+    UpdateObliquity(stateJD);
+    return {{{x.X, y.X, z.X}, {x.Y, y.Y, z.Y}, {x.Z, y.Z, z.Z}}};
+}
+
+// B1950 equator to the ecliptic and equinox of JD 2451544.5.
+TVector PrecessB1950Equator(TVector V) {
     TSpherical sph;
     PrecessBetween(V, B1950, ResultEquinox, V, sph);
-    return EquatorialToEcliptic(V); // the state now holds JD 2451544.5
+    return EquatorialToEcliptic(V); // the state holds JD 2451544.5 here
+}
+
+// The B1950 vector (ecliptic or equator) on the ecliptic and equinox of JD 2451544.5; leaves the
+// obliquity state there. The ecliptic of B1950 goes to its own equator with the obliquity of
+// B1950, whatever date the state held before. The reduction is the same rotation for every call,
+// so it is built once.
+TVector ReduceFromB1950(TVector V, bool Ecliptic) {
+    static const TFrame fromEcliptic = FrameOf([](TVector E) {
+        UpdateObliquity(B1950);
+        return PrecessB1950Equator(EclipticToEquatorial(E));
+    });
+    static const TFrame fromEquator = FrameOf(PrecessB1950Equator);
+    V = Ecliptic ? fromEcliptic.Apply(V) : fromEquator.Apply(V);
+    UpdateObliquity(ResultEquinox);
+    return V;
 }
 
 // ---- Jupiter ---------------------------------------------------------------------------------
@@ -57,7 +117,7 @@ Extended JupiterSum(TTermRange Range, const Extended* Angles, bool Cos) {
     Extended sum = 0;
     for (int k = Range.First; k < Range.First + Range.Count; ++k) {
         const Extended arg = TermArgument(JupiterTerms[k], Angles);
-        sum += JupiterTerms[k].Coef * (Cos ? std::cos(arg) : std::sin(arg));
+        sum += JupiterTerms[k].Coef * (Cos ? CosR(arg) : SinR(arg));
     }
     return sum * 1e-7L;
 }
@@ -93,7 +153,7 @@ Extended SaturnSum(int Theory, int Target, const Extended* Angles) {
     for (int k = r.First; k < r.First + r.Count; ++k) {
         const TSaturnTerm& term = SaturnTerms[k];
         const Extended arg = DegToRad(TermArgument(term, Angles));
-        sum += term.Coef * (term.Cos ? std::cos(arg) : std::sin(arg));
+        sum += term.Coef * (term.Cos ? CosR(arg) : SinR(arg));
     }
     return sum;
 }
@@ -109,25 +169,29 @@ TVector SaturnOrbitPosition(const TSaturnOrbit& O) {
     const Extended sign = O.Retrograde ? -1 : 1;
     const Extended M = DegToRad(sign * (O.Lam - O.Peri));
     const Extended E = Kepler(M, O.Ecc);
-    const Extended r = O.A * (1 - O.Ecc * std::cos(E));
-    const Extended f = std::atan2(std::sqrt(1 - O.Ecc * O.Ecc) * std::sin(E), std::cos(E) - O.Ecc);
+    Extended sE, cE;
+    SinCosR(E, sE, cE);
+    const Extended r = O.A * (1 - O.Ecc * cE);
+    const Extended f = ArcTan2R(std::sqrt(1 - O.Ecc * O.Ecc) * sE, cE - O.Ecc);
     const Extended u = f + DegToRad(sign * (O.Peri - O.Node));
     Extended su, cu, sn, cn, si, ci;
-    SinCos(u, su, cu);
-    SinCos(DegToRad(O.Node), sn, cn);
-    SinCos(DegToRad(O.Incl), si, ci);
+    SinCosR(u, su, cu);
+    SinCosR(DegToRad(O.Node), sn, cn);
+    SinCosR(DegToRad(O.Incl), si, ci);
     return {r * (cn * cu - sn * su * ci), r * (sn * cu + cn * su * ci), r * su * si};
 }
 
 // Node and inclination (degrees) of Saturn's equator on the B1950 ecliptic, from the pole of
 // PoleDirection (equatorial J2000.0) taken to the equator and ecliptic of B1950.
 void SaturnEquatorB1950(Extended JD, Extended& Node, Extended& Incl) {
-    TVector pole;
-    TSpherical sph;
-    PrecessBetween(PoleDirection(5, JD), 2451545.0L, B1950, pole, sph);
-    pole = EquatorialToEcliptic(pole); // the state holds B1950 now
+    static const TFrame toB1950Ecliptic = FrameOf([](TVector V) {
+        TSpherical sph;
+        PrecessBetween(V, 2451545.0L, B1950, V, sph);
+        return EquatorialToEcliptic(V); // the state holds B1950 here
+    });
+    const TVector pole = toB1950Ecliptic.Apply(PoleDirection(5, JD));
     Node = ArcTan2Deg(pole.Y, pole.X) + 90;
-    Incl = 90 - RadToDeg(ArcSin(pole.Z / VecLength(pole)));
+    Incl = 90 - ArcTan2Deg(pole.Z, std::hypot(pole.X, pole.Y));
 }
 
 TVector SaturnInnerB1950(int32_t Number, Extended JD, const Extended* T, const Extended* Angles) {
@@ -139,16 +203,17 @@ TVector SaturnInnerB1950(int32_t Number, Extended JD, const Extended* T, const E
     const Extended L = s.L0 + s.N * T[st_d1] + s.DL + SaturnSum(s.Theory, stg_L, Angles);
     // P, L and theta are broken longitudes: along the ecliptic to Saturn's equator node, then on.
     const Extended E = Kepler(DegToRad(L - P), s.Ecc);
-    const Extended r = s.A * (1 - s.Ecc * std::cos(E));
-    const Extended f = std::atan2(std::sqrt(1 - s.Ecc * s.Ecc) * std::sin(E), std::cos(E) - s.Ecc);
+    Extended sE, cE;
+    SinCosR(E, sE, cE);
+    const Extended r = s.A * (1 - s.Ecc * cE);
+    const Extended f = ArcTan2R(std::sqrt(1 - s.Ecc * s.Ecc) * sE, cE - s.Ecc);
     const Extended u = f + DegToRad(P - theta);
     Extended su, cu, sN, cN, sg, cg;
-    SinCos(u, su, cu);
-    SinCos(DegToRad(theta - oe), sN, cN);
-    SinCos(DegToRad(s.Gamma), sg, cg);
+    SinCosR(u, su, cu);
+    SinCosR(DegToRad(theta - oe), sN, cN);
+    SinCosR(DegToRad(s.Gamma), sg, cg);
     TVector v{r * (cN * cu - sN * su * cg), r * (sN * cu + cN * su * cg), r * su * sg};
-    v = RotateVector(0, v, DegToRad(ie));
-    return RotateVector(2, v, DegToRad(oe));
+    return TurnZ(TurnX(v, DegToRad(ie)), DegToRad(oe));
 }
 
 TSaturnOrbit RheaOrbit(const Extended* A) {
@@ -161,7 +226,7 @@ TSaturnOrbit RheaOrbit(const Extended* A) {
     o.A = C.rhea_a;
     o.Ecc = std::sqrt(esw * esw + ecw * ecw);
     o.Peri = ArcTan2Deg(esw, ecw);
-    o.Lam = A[sa_rhea_lam] + k * std::tan(DegToRad(C.ie / 2)) * SinDeg(th0);
+    o.Lam = A[sa_rhea_lam] + k * TanDeg(C.ie / 2) * SinDeg(th0);
     o.Incl = C.ie + C.rhea_di + k * CosDeg(th0) + C.rhea_c_NT * CosDeg(NT);
     o.Node = C.oe + C.rhea_dnode + (k * SinDeg(th0) + C.rhea_c_NT * SinDeg(NT)) / SinDeg(C.ie);
     return o;
@@ -184,7 +249,7 @@ TSaturnOrbit TitanOrbit(Extended* A) {
     A[sa_titan_g] = A[sa_titan_w_a] - oa - psi;
     TSaturnOrbit o;
     o.A = C.titan_a;
-    o.Lam = A[sa_titan_lam] + k * std::tan(DegToRad(C.ie / 2)) * SinDeg(th0) + SaturnSum(sth_titan, stg_lam, A);
+    o.Lam = A[sa_titan_lam] + k * TanDeg(C.ie / 2) * SinDeg(th0) + SaturnSum(sth_titan, stg_lam, A);
     o.Ecc = C.titan_e0 + SaturnSum(sth_titan, stg_e, A);
     o.Peri = A[sa_titan_w_a] + SaturnSum(sth_titan, stg_peri, A);
     o.Incl = ia + SaturnSum(sth_titan, stg_inc, A);
@@ -243,7 +308,7 @@ Extended UranusSum(TTermRange Range, const Extended* Args, bool Cos) {
     Extended sum = 0;
     for (int k = Range.First; k < Range.First + Range.Count; ++k) {
         const Extended arg = TermArgument(UranusTerms[k], Args);
-        sum += UranusTerms[k].Amplitude * (Cos ? std::cos(arg) : std::sin(arg));
+        sum += UranusTerms[k].Amplitude * (Cos ? CosR(arg) : SinR(arg));
     }
     return sum;
 }
@@ -253,7 +318,7 @@ void UranusComplexSum(TTermRange Range, const Extended* Args, Extended& Re, Exte
     Im = 0;
     for (int k = Range.First; k < Range.First + Range.Count; ++k) {
         Extended s, c;
-        SinCos(TermArgument(UranusTerms[k], Args), s, c);
+        SinCosR(TermArgument(UranusTerms[k], Args), s, c);
         Re += UranusTerms[k].Amplitude * c;
         Im += UranusTerms[k].Amplitude * s;
     }
@@ -327,13 +392,13 @@ TVector JupiterSatelliteB1950(int32_t Number, Extended JD) {
     const Extended a = JupiterSemiMajorAxis[i];
     const Extended psi = angles[ja_psi];
     Extended s, c;
-    SinCos(lambda - psi, s, c);
+    SinCosR(lambda - psi, s, c);
     // X toward the node of Jupiter's equator on its orbit, Z toward Jupiter's north pole.
     TVector v{a * (1 + xi) * c, a * (1 + xi) * s, a * zeta};
-    v = RotateVector(0, v, DegToRad(JupiterEquatorIncl));
-    v = RotateVector(2, v, psi - DegToRad(JupiterOrbitNode));
-    v = RotateVector(0, v, DegToRad(JupiterOrbitIncl));
-    return RotateVector(2, v, DegToRad(JupiterOrbitNode));
+    v = TurnX(v, DegToRad(JupiterEquatorIncl));
+    v = TurnZ(v, psi - DegToRad(JupiterOrbitNode));
+    v = TurnX(v, DegToRad(JupiterOrbitIncl));
+    return TurnZ(v, DegToRad(JupiterOrbitNode));
 }
 
 TVector SaturnSatelliteB1950(int32_t Number, Extended JD) {
@@ -378,11 +443,11 @@ TVector UranusSatelliteB1950(int32_t Number, Extended JD) {
     Extended F = L;
     for (int it = 0; it < 4; ++it) {
         Extended sF, cF;
-        SinCos(F, sF, cF);
+        SinCosR(F, sF, cF);
         F -= (F - k * sF + h * cF - L) / (1 - k * cF - h * sF);
     }
     Extended sF, cF;
-    SinCos(F, sF, cF);
+    SinCosR(F, sF, cF);
     const Extended phi = std::sqrt(1 - k * k - h * h);
     const Extended psi = 1 / (1 + phi);
     const Extended rs = h * cF - k * sF;
@@ -396,8 +461,8 @@ TVector UranusSatelliteB1950(int32_t Number, Extended JD) {
     // Uranian frame to the B1950 equator: z toward the pole (Alf, Del), x along the B1950 equator
     // at right ascension Alf - 90 degrees.
     Extended sa, ca, sd, cd;
-    SinCos(DegToRad(C.Alf), sa, ca);
-    SinCos(DegToRad(C.Del), sd, cd);
+    SinCosR(DegToRad(C.Alf), sa, ca);
+    SinCosR(DegToRad(C.Del), sd, cd);
     const TVector v{sa * x + ca * sd * y + ca * cd * z, -ca * x + sa * sd * y + sa * cd * z, -cd * y + sd * z};
     return VecScale(v, 1 / C.KmPerAU);
 }

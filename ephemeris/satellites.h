@@ -5,7 +5,7 @@
 // The ...Position functions return AU referred to the ecliptic and equinox of JD 2451544.5 and
 // leave the obliquity state at that day. A number without a theory gives the zero vector. The
 // ...B1950 functions return each theory's own vector before that reduction: Jupiter and Saturn
-// on the B1950 ecliptic, Uranus on the B1950 equator (AU).
+// on the B1950 ecliptic, Uranus on the B1950 equator (AU); they leave the obliquity state alone.
 
 #include "Matrices.h"
 
@@ -23,8 +23,8 @@ TVector SaturnSatellitePosition(int32_t Number, Extended JD);
 TVector UranusSatellitePosition(int32_t Number, Extended JD);
 
 TVector JupiterSatelliteB1950(int32_t Number, Extended JD);
-// The inner group (156..162) takes Saturn's equator from PoleDirection, which moves the obliquity
-// state; the outer group leaves it alone.
+// The inner group (156..162) takes Saturn's equator from PoleDirection; the outer group and the
+// other planets' theories have their frames built in.
 TVector SaturnSatelliteB1950(int32_t Number, Extended JD);
 TVector UranusSatelliteB1950(int32_t Number, Extended JD);
 

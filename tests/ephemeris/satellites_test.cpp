@@ -254,7 +254,9 @@ TEST(Satellites, ReductionToJ2000EclipticMatchesErfaWhateverTheObliquityState) {
     for (int32_t n : numbers) {
         for (Extended jd : dates) {
             const bool ecliptic = n < UranusFirstSatellite;
+            UpdateObliquity(2400000.5L);
             const TVector expected = ErfaFromB1950(Theory(n, jd), ecliptic);
+            EXPECT_EQ(Obliquity.JD, 2400000.5L) << "the theory's own vector moved the obliquity state";
             // The caller may leave the obliquity of any date behind; the B1950 vector must not care.
             for (Extended state : {jd, 990924.5L, 2451544.5L}) {
                 UpdateObliquity(state);
