@@ -1,6 +1,7 @@
 #include "Elements.h"
 
 #include "DatesAndTimes.h"
+#include "ExtendedTrig.h"
 #include "Obliquity.h"
 #include "precess404.h"
 
@@ -77,11 +78,80 @@ constexpr Extended PlutoEpoch = 2447920.5L;
 
 Extended Poly(const Extended (&C)[4], Extended T) { return Poly3(C[0], C[1], C[2], C[3], T); }
 
-struct TOrbitState {
-    Extended e, A, n, E, v, Node, Incl, u;
+// X less the nearest whole number of turns, so within [-pi, pi]. Adding and taking away
+// 1.5 * 2^63 rounds to an integer without touching the x87 rounding mode as a cast or
+// nearbyint would.
+Extended NearestTurnRemoved(Extended X) {
+    constexpr Extended RoundingMagic = 0x1.8p63L;
+    const Extended turns = (X * (1 / TwoPi) + RoundingMagic) - RoundingMagic;
+    return X - turns * TwoPi;
+}
+
+// Four Newton steps that also carry sin E and cos E along. The correction d shrinks
+// quadratically, so after the first step or two it is tiny and the new sine and cosine follow
+// from the old ones by the addition theorem with short series for sin d and cos d - 1
+// (truncation below 1e-23 for |d| < 0.01), which costs far less than a fresh sine and cosine.
+struct TKeplerSolution {
+    Extended E, SinE, CosE;
 };
 
-// Steps shared by position and velocity: anomalies and the argument of latitude.
+TKeplerSolution SolveKeplerWithSinCos(Extended M, Extended Ecc) {
+    TKeplerSolution k{M, 0, 1};
+    FastSinCos(k.E, k.SinE, k.CosE);
+    for (int i = 0; i < 4; ++i) {
+        const Extended d = (M + Ecc * k.SinE - k.E) / (1 - Ecc * k.CosE);
+        k.E += d;
+        if (std::fabs(d) < 0.01L) {
+            const Extended d2 = d * d;
+            const Extended sd = d + d * d2 * (-1.0L / 6 + d2 * (1.0L / 120 + d2 * (-1.0L / 5040)));
+            const Extended cm1 = d2 * (-1.0L / 2 + d2 * (1.0L / 24 + d2 * (-1.0L / 720 + d2 * (1.0L / 40320))));
+            const Extended s = k.SinE + (k.SinE * cm1 + k.CosE * sd);
+            k.CosE = k.CosE + (k.CosE * cm1 - k.SinE * sd);
+            k.SinE = s;
+        } else {
+            FastSinCos(k.E, k.SinE, k.CosE);
+        }
+    }
+    return k;
+}
+
+// Orientation of the orbital plane. Orbits are drawn point by point from one set of elements,
+// so the last orientation is kept (per thread) and its six sines and cosines reused.
+struct TOrbitPlane {
+    Extended Incl = 0, Node = 0, Peri = 0;
+    bool Valid = false;
+    Extended SinW = 0, CosW = 1; // argument of perihelion
+    Extended SinNode = 0, CosNode = 1, SinIncl = 0, CosIncl = 1;
+};
+
+const TOrbitPlane& PlaneOf(const TOrbitalElements& El) {
+    thread_local TOrbitPlane last;
+    if (!(last.Valid && last.Incl == El.Incl && last.Node == El.Node && last.Peri == El.Peri)) {
+        last.Incl = El.Incl;
+        last.Node = El.Node;
+        last.Peri = El.Peri;
+        last.Valid = true;
+        const Extended node = DegToRad(El.Node);
+        FastSinCos(DegToRad(El.Peri) - node, last.SinW, last.CosW);
+        FastSinCos(node, last.SinNode, last.CosNode);
+        FastSinCos(DegToRad(El.Incl), last.SinIncl, last.CosIncl);
+    }
+    return last;
+}
+
+// Where a body stands on its orbit: distance, and the argument of latitude u as sine and cosine.
+// The true anomaly v is formed from the eccentric anomaly E by
+//   cos v = (cos E - e) / (1 - e cos E),  sin v = sqrt(1 - e^2) sin E / (1 - e cos E),
+// which equals v = 2 atan(sqrt((1 + e) / (1 - e)) tan(E / 2)) without its tangent and arctangent,
+// and r = a (1 - e cos E) equals a (1 - e^2) / (1 + e cos v).
+struct TOrbitState {
+    Extended e, A, n;
+    Extended SinE, CosE; // eccentric anomaly
+    Extended r;          // AU
+    Extended SinU, CosU; // argument of latitude
+    Extended SinNode, CosNode, SinIncl, CosIncl;
+};
+
 TOrbitState Anomalies(const TOrbitalElements& El, Extended JD) {
     if (!(El.Ecc >= 0 && El.Ecc < 1))
         throw std::domain_error("Eccentricity " + std::to_string(static_cast<double>(El.Ecc)) +
@@ -89,14 +159,24 @@ TOrbitState Anomalies(const TOrbitalElements& El, Extended JD) {
     TOrbitState s;
     s.e = El.Ecc;
     s.A = El.A;
-    s.Incl = DegToRad(El.Incl);
-    s.Node = DegToRad(El.Node);
-    Extended peri = DegToRad(El.Peri);
     s.n = DegToRad(El.N);
-    Extended M = s.n * (JD - El.Epoch) + DegToRad(El.L) - peri;
-    s.E = SolveKepler(M, s.e);
-    s.v = 2 * ArcTan2(Tan(s.E / 2) * std::sqrt((1 + s.e) / (1 - s.e)), 1);
-    s.u = s.v + peri - s.Node;
+    // Reducing M first moves every Newton iterate by the same whole turns and keeps the sines
+    // and cosines in the range where they are fast and exact.
+    const Extended M = NearestTurnRemoved(s.n * (JD - El.Epoch) + DegToRad(El.L) - DegToRad(El.Peri));
+    const TKeplerSolution k = SolveKeplerWithSinCos(M, s.e);
+    s.SinE = k.SinE;
+    s.CosE = k.CosE;
+    const Extended q = 1 - s.e * s.CosE;
+    const Extended cosV = (s.CosE - s.e) / q;
+    const Extended sinV = std::sqrt(1 - s.e * s.e) * s.SinE / q;
+    s.r = s.A * q;
+    const TOrbitPlane& plane = PlaneOf(El);
+    s.SinU = sinV * plane.CosW + cosV * plane.SinW;
+    s.CosU = cosV * plane.CosW - sinV * plane.SinW;
+    s.SinNode = plane.SinNode;
+    s.CosNode = plane.CosNode;
+    s.SinIncl = plane.SinIncl;
+    s.CosIncl = plane.CosIncl;
     return s;
 }
 
@@ -172,24 +252,15 @@ Extended Apsis(int32_t Body, Extended JD, bool Aphelion) {
 
 } // namespace
 
-Extended SolveKepler(Extended M, Extended Ecc) {
-    Extended E = M;
-    for (int i = 0; i < 4; ++i) {
-        Extended s, c;
-        SinCos(E, s, c);
-        E += (M + Ecc * s - E) / (1 - Ecc * c);
-    }
-    return E;
-}
+Extended SolveKepler(Extended M, Extended Ecc) { return SolveKeplerWithSinCos(M, Ecc).E; }
 
 TVector ElementsToPosition(const TOrbitalElements& E, Extended JD) {
-    TOrbitState s = Anomalies(E, JD);
-    Extended r = s.A * (1 - s.e * s.e) / (1 + s.e * std::cos(s.v));
-    Extended su, cu, sO, cO, si, ci;
-    SinCos(s.u, su, cu);
-    SinCos(s.Node, sO, cO);
-    SinCos(s.Incl, si, ci);
-    return {r * (cu * cO - sO * su * ci), r * (cu * sO + cO * su * ci), r * si * su};
+    const TOrbitState s = Anomalies(E, JD);
+    return {
+        s.r * (s.CosU * s.CosNode - s.SinNode * s.SinU * s.CosIncl),
+        s.r * (s.CosU * s.SinNode + s.CosNode * s.SinU * s.CosIncl),
+        s.r * s.SinIncl * s.SinU,
+    };
 }
 
 void ElementsToSpherical(const TOrbitalElements& E, Extended JD, TVector& V, TSpherical& S) {
@@ -198,28 +269,19 @@ void ElementsToSpherical(const TOrbitalElements& E, Extended JD, TVector& V, TSp
 }
 
 TVector ElementsToVelocity(const TOrbitalElements& E, Extended JD) {
-    TOrbitState s = Anomalies(E, JD);
-    Extended k = std::sqrt((1 + s.e) / (1 - s.e));
-    Extended dE = s.n / (1 - s.e * std::cos(s.E));
-    Extended sh, ch;
-    SinCos(s.E / 2, sh, ch);
-    // dv/dE = k / (1 + (k tan(E/2))^2) / cos^2(E/2), written without the tangent so that
-    // E = pi (aphelion) stays finite.
-    Extended dv = dE * k / (ch * ch + k * k * sh * sh);
-    Extended sv, cv;
-    SinCos(s.v, sv, cv);
-    Extended q = 1 + s.e * cv;
-    Extended p = s.A * (1 - s.e * s.e);
-    Extended r = p / q;
-    Extended dr = p * s.e * sv / (q * q) * dv;
-    Extended su, cu, sO, cO, si, ci;
-    SinCos(s.u, su, cu);
-    SinCos(s.Node, sO, cO);
-    SinCos(s.Incl, si, ci);
+    const TOrbitState s = Anomalies(E, JD);
+    // dE/dt = n / (1 - e cos E); dv/dt = sqrt(1 - e^2) / (1 - e cos E) dE/dt (the same as
+    // dE/dt k / (1 + (k tan(E/2))^2) / cos^2(E/2) with k = sqrt((1 + e) / (1 - e)), but finite at
+    // aphelion); dr/dt = a e sin E dE/dt.
+    const Extended q = 1 - s.e * s.CosE;
+    const Extended dE = s.n / q;
+    const Extended dv = std::sqrt(1 - s.e * s.e) / q * dE;
+    const Extended dr = s.A * s.e * s.SinE * dE;
+    const Extended rdv = s.r * dv;
     return {
-        dr * (cu * cO - sO * su * ci) - r * dv * (su * cO + sO * cu * ci),
-        dr * (cu * sO + cO * su * ci) - r * dv * (su * sO - cO * cu * ci),
-        si * (dr * su + r * dv * cu),
+        dr * (s.CosU * s.CosNode - s.SinNode * s.SinU * s.CosIncl) - rdv * (s.SinU * s.CosNode + s.SinNode * s.CosU * s.CosIncl),
+        dr * (s.CosU * s.SinNode + s.CosNode * s.SinU * s.CosIncl) - rdv * (s.SinU * s.SinNode - s.CosNode * s.CosU * s.CosIncl),
+        s.SinIncl * (dr * s.SinU + rdv * s.CosU),
     };
 }
 

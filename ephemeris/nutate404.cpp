@@ -1,5 +1,6 @@
 #include "nutate404.h"
 
+#include "ExtendedTrig.h"
 #include "Obliquity.h"
 
 #include <cmath>
@@ -8,7 +9,8 @@
 TNutationState Nutation;
 
 void SinCosMultiples(int k, Extended A, int n) {
-    Extended s = std::sin(A), c = std::cos(A);
+    Extended s, c;
+    FastSinCos(A, s, c);
     Extended* sn = Nutation.SinTable[k];
     Extended* cs = Nutation.CosTable[k];
     sn[0] = s;
@@ -76,8 +78,8 @@ void ComputeNutation(Extended JD) {
     }
 
     const int32_t* first = NutationFirstTerm;
-    dpsi += (first[6] * T10 + first[5]) * std::sin(Omega);
-    deps += (first[8] * T10 + first[7]) * std::cos(Omega);
+    dpsi += (first[6] * T10 + first[5]) * Nutation.SinTable[4][0];
+    deps += (first[8] * T10 + first[7]) * Nutation.CosTable[4][0];
 
     Nutation.NutL = 0.0001L * ArcSecond * dpsi;
     Nutation.NutO = 0.0001L * ArcSecond * deps;
@@ -88,9 +90,10 @@ void Nutate(TVector& R, Extended JD) {
     UpdateObliquity(JD);
     const Extended CosEps = Obliquity.CosEps, SinEps = Obliquity.SinEps;
     Extended f = Obliquity.Eps + Nutation.NutO;
-    Extended ce = std::cos(f), se = std::sin(f);
-    Extended sino = std::sin(Nutation.NutO);
-    Extended cl = std::cos(Nutation.NutL), sl = std::sin(Nutation.NutL);
+    Extended ce, se, sino, coso, cl, sl;
+    FastSinCos(f, se, ce);
+    FastSinCos(Nutation.NutO, sino, coso);
+    FastSinCos(Nutation.NutL, sl, cl);
     TVector p = R;
     R.X = cl * p.X - sl * CosEps * p.Y - sl * SinEps * p.Z;
     R.Y = sl * ce * p.X + (cl * CosEps * ce + SinEps * se) * p.Y - (sino + (1 - cl) * SinEps * ce) * p.Z;

@@ -1,5 +1,6 @@
 #include "precess404.h"
 
+#include "ExtendedTrig.h"
 #include "Obliquity.h"
 
 #include <cmath>
@@ -39,7 +40,8 @@ TSpherical PolarForm(const TVector& V) {
 
 // Turns (a, b) by z: a, b become c a + s b, -s a + c b.
 void Turn(Extended& a, Extended& b, Extended z) {
-    Extended s = std::sin(z), c = std::cos(z);
+    Extended s, c;
+    FastSinCos(z, s, c);
     Extended na = c * a + s * b;
     b = -s * a + c * b;
     a = na;

@@ -84,6 +84,39 @@ TEST(ElementsToPosition, ApsidesOfInclinedOrbit) {
     EXPECT_NEAR(aph.Z, -a * (1 + e) * si, 1e-14L);
 }
 
+// The textbook route: four Newton steps with fresh sines, the true anomaly by way of tan(E/2),
+// r from the true anomaly. The library takes shortcuts (sines carried through the Newton steps,
+// the orbit's orientation kept between calls); they must not change the answer, also when calls
+// alternate between orbits that differ in a single angle.
+TEST(ElementsToPosition, MatchesTheTrueAnomalyRoute) {
+    auto textbook = [](const TOrbitalElements& el, Extended jd) {
+        const Extended i = DegToRad(el.Incl), node = DegToRad(el.Node), peri = DegToRad(el.Peri);
+        const Extended M = DegToRad(el.N) * (jd - el.Epoch) + DegToRad(el.L) - peri;
+        Extended E = M;
+        for (int k = 0; k < 4; ++k) E += (M + el.Ecc * std::sin(E) - E) / (1 - el.Ecc * std::cos(E));
+        const Extended v = 2 * std::atan2(std::tan(E / 2) * std::sqrt((1 + el.Ecc) / (1 - el.Ecc)), 1.0L);
+        const Extended r = el.A * (1 - el.Ecc * el.Ecc) / (1 + el.Ecc * std::cos(v));
+        const Extended u = v + peri - node;
+        return TVector{r * (std::cos(u) * std::cos(node) - std::sin(node) * std::sin(u) * std::cos(i)),
+                       r * (std::cos(u) * std::sin(node) + std::cos(node) * std::sin(u) * std::cos(i)),
+                       r * std::sin(i) * std::sin(u)};
+    };
+    const TOrbitalElements orbits[] = {
+        Orbit(7, 48, 77, 0.387L, 0.2056L, 252), Orbit(7, 48, 78, 0.387L, 0.2056L, 252),
+        Orbit(7, 49, 77, 0.387L, 0.2056L, 252), Orbit(8, 48, 77, 0.387L, 0.2056L, 252),
+        Orbit(1.85L, 49.6L, 336, 1.52L, 0.0934L, 355), Orbit(163, 59, 112, 17.8L, 0.7L, 40),
+    };
+    for (Extended days : {-2.0e6L, -3210.7L, 0.0L, 0.3L, 45.6L, 9876.5L, 1.5e6L}) {
+        for (const TOrbitalElements& e : orbits) {
+            SCOPED_TRACE(::testing::Message() << static_cast<double>(days) << " incl " << static_cast<double>(e.Incl)
+                                              << " node " << static_cast<double>(e.Node) << " peri " << static_cast<double>(e.Peri));
+            const TVector expected = textbook(e, e.Epoch + days);
+            // Far from the epoch the mean anomaly itself carries ~1e-14 of rounding.
+            EXPECT_LT(VecLength(VecSub(ElementsToPosition(e, e.Epoch + days), expected)) / VecLength(expected), 1e-13L);
+        }
+    }
+}
+
 TEST(ElementsToPosition, RejectsNonEllipticOrbits) {
     for (Extended ecc : {1.0L, 1.5L, -0.1L, std::numeric_limits<Extended>::quiet_NaN()}) {
         TOrbitalElements e = Orbit(5, 10, 20, 2, 0, 30);
