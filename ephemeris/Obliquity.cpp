@@ -28,14 +28,33 @@ Extended MeanObliquity(Extended JD) {
     return e * ArcSecond;
 }
 
-// The state for JD 2451544.5, as UpdateObliquity computes it, written out bit for bit so that it
-// is valid before any dynamic initialiser runs (the test suite recomputes and compares it).
-constinit TObliquityState Obliquity = {
+// The states for JD 2451544.5 (the start) and J2000.0, as ObliquityFor computes them, written out
+// bit for bit so that they are valid before any dynamic initialiser runs (the tests recompute
+// and compare them).
+namespace {
+
+constexpr TObliquityState StartState = {
     0xd.1749cc903642b79p-5L, 0xe.ae01ab5f242164ep-4L, 0xc.ba972a0216621b1p-5L, 2451544.5L};
+
+constexpr TObliquityState J2000State = {
+    0xd.1749cae53e1fc03p-5L, 0xe.ae01abb40f798d8p-4L, 0xc.ba97287a59cc754p-5L, 2451545.0L};
+
+// Precession goes through J2000.0 and back to the date on every call, so the state swings
+// between the two; keeping both ends spares recomputing either.
+constinit TObliquityState LastComputed = StartState;
+
+} // namespace
+
+constinit TObliquityState Obliquity = StartState;
 
 void UpdateObliquity(Extended JD) {
     if (JD == Obliquity.JD) return;
-    Obliquity = ObliquityFor(JD);
+    if (JD == J2000State.JD) {
+        Obliquity = J2000State;
+        return;
+    }
+    if (JD != LastComputed.JD) LastComputed = ObliquityFor(JD);
+    Obliquity = LastComputed;
 }
 
 TVector EclipticToEquatorial(TVector V) {

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 TNutationState Nutation;
 
 void SinCosMultiples(int k, Extended A, int n) {
+    if (k < 0 || k > 4 || n > 8) throw std::out_of_range("SinCosMultiples: row or multiple outside the tables");
     Extended s, c;
     FastSinCos(A, s, c);
     Extended* sn = Nutation.SinTable[k];

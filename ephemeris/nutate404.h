@@ -28,5 +28,6 @@ extern const int32_t NutationFirstTerm[9];
 void ComputeNutation(Extended JD);
 // R on the mean equator of JD to the true equator of JD, in place. Leaves the obliquity state at JD.
 void Nutate(TVector& R, Extended JD);
-// Fills row k of Nutation.SinTable/CosTable with multiples 1..n (n <= 8) of A.
+// Fills row k (0..4) of Nutation.SinTable/CosTable with multiples 1..n (2 <= n <= 8) of A;
+// a row or multiple outside the tables throws std::out_of_range.
 void SinCosMultiples(int k, Extended A, int n);
