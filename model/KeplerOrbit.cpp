@@ -1,0 +1,72 @@
+#include "KeplerOrbit.h"
+
+#include <cmath>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define SOLVISTA_X87_SINCOS 1
+#endif
+
+namespace {
+// 2 pi in two parts: the first with 40 significant bits, so k * TwoPiHigh is exact for every
+// turn count below 2^24 (any date of the program).
+const Extended TwoPiHigh = std::ldexp(std::trunc(std::ldexp(TwoPi, 37)), -37);
+const Extended TwoPiLow = TwoPi - TwoPiHigh;
+
+// M reduced to about [-pi, pi]; Kepler's equation and its Newton steps are the same for M and
+// M - 2 pi k, and the reduced angle keeps the sine instruction in its accurate range.
+Extended ReduceTurns(Extended M) {
+    const double k = std::round(static_cast<double>(M / TwoPi));
+    if (k == 0) return M;
+    const Extended kk = k;
+    return (M - kk * TwoPiHigh) - kk * TwoPiLow;
+}
+} // namespace
+
+void SinCosExtended(Extended X, Extended& S, Extended& C) {
+#ifdef SOLVISTA_X87_SINCOS
+    // fsincos is exact to the last bits for |X| below a few turns; beyond 2^63 it leaves X alone.
+    if (std::fabs(X) < 1e18L) {
+        Extended s, c;
+        __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(X));
+        S = s;
+        C = c;
+        return;
+    }
+#endif
+    S = std::sin(X);
+    C = std::cos(X);
+}
+
+TKeplerOrbit::TKeplerOrbit(const TOrbitalElements& E) {
+    // Degrees to radians exactly as ElementsToPosition converts them.
+    const Extended incl = DegToRad(E.Incl);
+    const Extended node = DegToRad(E.Node);
+    const Extended peri = DegToRad(E.Peri);
+    FEpoch = E.Epoch;
+    FMeanMotion = DegToRad(E.N);
+    FMeanAnomalyAtEpoch = DegToRad(E.L) - peri;
+    FEcc = E.Ecc;
+    Extended sw, cw, sO, cO, si, ci;
+    SinCosExtended(peri - node, sw, cw); // argument of perihelion
+    SinCosExtended(node, sO, cO);
+    SinCosExtended(incl, si, ci);
+    const Extended a = E.A;
+    const Extended b = E.A * std::sqrt(1 - E.Ecc * E.Ecc);
+    FP = {a * (cw * cO - sw * sO * ci), a * (cw * sO + sw * cO * ci), a * sw * si};
+    FQ = {b * (-sw * cO - cw * sO * ci), b * (-sw * sO + cw * cO * ci), b * cw * si};
+}
+
+TVector TKeplerOrbit::PositionAt(Extended JD) const {
+    // Same expression as ElementsToPosition: M = n (JD - Epoch) + L - peri.
+    const Extended M = ReduceTurns(FMeanMotion * (JD - FEpoch) + FMeanAnomalyAtEpoch);
+    const Extended e = FEcc;
+    Extended E = M, s, c;
+    for (int i = 0; i < 4; ++i) {
+        SinCosExtended(E, s, c);
+        E += (M + e * s - E) / (1 - e * c);
+    }
+    SinCosExtended(E, s, c);
+    // r cos v = A (cos E - e), r sin v = B sin E.
+    const Extended x = c - e;
+    return {FP.X * x + FQ.X * s, FP.Y * x + FQ.Y * s, FP.Z * x + FQ.Z * s};
+}

@@ -1,0 +1,339 @@
+#include "SSClasses.h"
+
+#include "KeplerOrbit.h"
+#include "Obliquity.h"
+#include "moon404.h"
+#include "plt404.h"
+#include "precess404.h"
+#include "satellites.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
+const TVector NoPosition{NaN, NaN, NaN};
+
+TOrbitalElements MeanElementsAtJ2000(int32_t Body) { return PlanetMeanElements(Body, MeanElementsOfDate, 2451545.0L); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+TAstronomialObject::TAstronomialObject(std::string Name, TColor Color, int32_t BodyNumber)
+    : Name(std::move(Name)), BodyNumber(BodyNumber), Color(Color) {}
+
+TAstronomialObject::~TAstronomialObject() = default;
+
+TSpherical TAstronomialObject::SphericalPos() const {
+    const TVector p = Position;
+    if (p.X == 0 && p.Y == 0 && p.Z == 0) return {};
+    return RectToSpherical(p);
+}
+
+TOEObject::TOEObject(std::string Name, const TOrbitalElements& Elements, TColor Color, int32_t BodyNumber)
+    : TAstronomialObject(std::move(Name), Color, BodyNumber), Elements(Elements) {}
+
+void TOEObject::Update(Extended JD) {
+    const TOrbitalElements e = Elements;
+    Position = IsEllipticOrbit(e) ? TKeplerOrbit(e).PositionAt(JD) : NoPosition;
+}
+
+void TOrbitalObject::Update(Extended JD) {
+    const TOrbitalElements e = Elements;
+    if (!IsEllipticOrbit(e)) {
+        Position = NoPosition;
+        OrbitPoints.fill(NoPosition);
+        return;
+    }
+    const TKeplerOrbit orbit(e);
+    Position = orbit.PositionAt(JD);
+    if (!(e.N > 0)) {
+        OrbitPoints.fill(NoPosition);
+        return;
+    }
+    const Extended step = (360 / e.N) / 359;
+    Extended t = JD;
+    for (TVector& point : OrbitPoints) {
+        t += step;
+        point = orbit.PositionAt(t);
+    }
+}
+
+TVector TOrbitalObject::GetOrbitPoint(int Index) const {
+    if (Index < 1 || Index > OrbitPointCount) throw std::out_of_range("Orbit point " + std::to_string(Index));
+    return OrbitPoints[static_cast<size_t>(Index - 1)];
+}
+
+TPlanet::TPlanet(int32_t BodyNumber, TColor Color)
+    : TOrbitalObject(std::string(BodyNames[BodyNumber >= 0 && BodyNumber < PlanetCount ? BodyNumber : 0]),
+                     MeanElementsAtJ2000(BodyNumber), Color, BodyNumber),
+      Mass(BodyMasses[BodyNumber]), Diameter(BodyDiameters[BodyNumber]) {
+    // MeanElementsAtJ2000 has rejected any number outside 0..8 before the tables are read.
+    const TOrbitalElements e = Elements;
+    SemiAxis = e.A;
+    Period = 360 / e.N;
+}
+
+TPlanet::~TPlanet() { Satellites.Clear(); }
+
+void TPlanet::Update(Extended JD) {
+    const TOrbitalElements e = PlanetMeanElements(BodyNumber, MeanElementsOfDate, JD);
+    Elements = e;
+    SemiAxis = e.A;
+    Period = 360 / e.N;
+    TOrbitalObject::Update(JD);
+    if (BodyNumber != 8) {
+        TVector rect;
+        TSpherical sph;
+        PlanetEclipticOfDate(BodyNumber, JD, rect, sph);
+        Position = rect;
+    }
+    for (const auto& satellite : Satellites) satellite->Update(JD);
+}
+
+void TPlanet::SetSatellitesColor(TColor Color) {
+    for (const auto& satellite : Satellites) satellite->Color = Color;
+}
+
+TSatellite* TPlanet::FindSatellite(int32_t Number) const {
+    TSatellite* found = nullptr;
+    for (const auto& satellite : Satellites)
+        if (satellite->BodyNumber == Number) found = satellite.get();
+    return found;
+}
+
+TAsteroid::TAsteroid(std::string Name, const TOrbitalElements& Elements, TColor Color)
+    : TOrbitalObject(std::move(Name), Elements, Color, MinorBodyNumber) {}
+
+// ---------------------------------------------------------------------------------------------
+// Satellites
+
+TSatellite::TSatellite(std::string Name, TColor Color, TPlanet* Parent)
+    : TAstronomialObject(std::move(Name), Color, NewSatelliteNumber), Parent(Parent) {}
+
+Extended TSatellite::PlanetDistance() const { return VecLength(Position); }
+
+TVector TSatellite::GetOrbitPoint(int Index) const {
+    if (Index < 1 || Index > OrbitPointCount) throw std::out_of_range("Orbit point " + std::to_string(Index));
+    return OrbitPoints[static_cast<size_t>(Index - 1)];
+}
+
+void TSatellite::TakePhysicalData(int32_t Planet) {
+    const int32_t first = Planet == 4 ? JupiterFirstSatellite : Planet == 5 ? SaturnFirstSatellite : UranusFirstSatellite;
+    const auto names = SatelliteNames(Planet);
+    const size_t row = static_cast<size_t>(BodyNumber - first);
+    if (BodyNumber < first || row >= names.size())
+        throw std::out_of_range("Satellite " + std::to_string(BodyNumber) + " does not belong to planet " +
+                                std::to_string(Planet));
+    Name = std::string(names[row]);
+    Designation = std::string(SatelliteDesignations(Planet)[row]);
+    const TSatellitePhysicalData& d = SatellitePhysicalData(Planet)[row];
+    Period = d.Period;
+    Mass = d.MassRatio * BodyMasses[Planet];
+    Diameter = d.Size;
+    Eccentricity = d.Ecc;
+    SemiAxis = d.A;
+    Inclination = d.Incl;
+}
+
+void TSatellite::UpdateFromTheory(Extended JD, TVector (*Theory)(int32_t, Extended)) {
+    // Each rotation uses the obliquity state as the step before left it; the order is the contract.
+    auto positionAt = [&](Extended t) {
+        TVector p = EclipticToEquatorial(Theory(BodyNumber, t));
+        TSpherical sph;
+        PrecessVector(p, PrecessFromJ2000, t, p, sph);
+        return EquatorialToEcliptic(p);
+    };
+    Position = positionAt(JD);
+    const Extended step = Period / 359;
+    Extended t = JD;
+    for (TVector& point : OrbitPoints) {
+        t += step;
+        point = positionAt(t);
+    }
+}
+
+TEarthMoon::TEarthMoon(TColor Color, TPlanet* Parent) : TSatellite("Moon", Color, Parent) {
+    BodyNumber = MoonBodyNumber;
+    Period = 27.3L;
+    Diameter = 3475.996268172L;
+    Mass = 7.35e22L;
+    SemiAxis = 384400;
+    Eccentricity = 0.0549L;
+    Inclination = 5.15L;
+}
+
+void TEarthMoon::Update(Extended JD) {
+    TVector rect;
+    TSpherical sph;
+    MoonEclipticOfDate(JD, rect, sph);
+    Position = rect;
+    const Extended step = Period / 359;
+    Extended t = JD;
+    for (TVector& point : OrbitPoints) {
+        t += step;
+        MoonEclipticOfDate(t, point, sph);
+    }
+    const TMoonMeanElements m = MoonMeanElements(JD);
+    Inclination = RadToDeg(NormalizeRadians(m.Incl));
+    NodeLongitude = RadToDeg(NormalizeRadians2Pi(m.Node));
+    PerigeeLongitude = RadToDeg(NormalizeRadians2Pi(m.Peri));
+    Eccentricity = m.Ecc;
+    SemiAxis = m.A * KmPerAU;
+}
+
+TJupiterMoon::TJupiterMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
+    BodyNumber = Number;
+    TakePhysicalData(4);
+}
+void TJupiterMoon::Update(Extended JD) { UpdateFromTheory(JD, JupiterSatellitePosition); }
+
+TSaturnMoon::TSaturnMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
+    BodyNumber = Number;
+    TakePhysicalData(5);
+}
+void TSaturnMoon::Update(Extended JD) { UpdateFromTheory(JD, SaturnSatellitePosition); }
+
+TUranusMoon::TUranusMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
+    BodyNumber = Number;
+    TakePhysicalData(6);
+}
+void TUranusMoon::Update(Extended JD) { UpdateFromTheory(JD, UranusSatellitePosition); }
+
+// ---------------------------------------------------------------------------------------------
+// Body lists
+
+void TOEObjectList::RemoveByName(std::string_view Name) {
+    // Freed from the last to the first, then the gaps closed in one pass.
+    bool any = false;
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
+        if ((*it)->Name == Name) {
+            it->reset();
+            any = true;
+        }
+    if (any) std::erase(FItems, nullptr);
+}
+
+void TOEObjectList::UpdateAll(Extended JD, unsigned Threads) {
+    // Below this a thread costs more than it saves.
+    constexpr size_t MinItemsPerThread = 4096;
+    const size_t n = FItems.size();
+    Threads = std::min<size_t>(std::max(Threads, 1u), n / MinItemsPerThread + 1);
+    if (Threads > 1 &&
+        std::all_of(FItems.begin(), FItems.end(), [](const auto& item) { return item->IndependentUpdate(); })) {
+        auto run = [this, JD](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) FItems[i]->Update(JD);
+        };
+        std::vector<std::jthread> workers;
+        workers.reserve(Threads - 1);
+        for (unsigned k = 1; k < Threads; ++k) workers.emplace_back(run, n * k / Threads, n * (k + 1) / Threads);
+        run(0, n / Threads);
+        return; // the workers join here
+    }
+    for (const auto& item : FItems) item->Update(JD);
+}
+
+void TOEObjectList::WriteList(TValueWriter& W) const {
+    W.WriteInteger(Count());
+    for (const auto& item : FItems) {
+        W.WriteString(item->Name);
+        W.WriteInteger(static_cast<int32_t>(item->Color));
+        W.WriteBoolean(item->Visible);
+        W.WriteInteger(item->BodyNumber);
+        const TOrbitalElements e = item->Elements;
+        for (Extended v : {e.Epoch, e.Incl, e.Node, e.Peri, e.A, e.N, e.Ecc, e.L}) W.WriteReal(v);
+        const TVector p = item->Position;
+        W.WriteReal(p.X);
+        W.WriteReal(p.Y);
+        W.WriteReal(p.Z);
+    }
+}
+
+void TOEObjectList::ReadList(TValueReader& R) { ReadRecords(R, 16); }
+void TOEObjectList::ReadListV15(TValueReader& R) { ReadRecords(R, 15); }
+void TOEObjectList::ReadListV10(TValueReader& R) { ReadRecords(R, 10); }
+
+void TOEObjectList::ReadRecords(TValueReader& R, int Version) {
+    Clear();
+    TOEObject scratch("", PlanetMeanElements(0, MeanElementsJ2000, 2451544.5L), 0, 0);
+    const int32_t count = R.ReadInteger();
+    for (int32_t i = 0; i < count; ++i) {
+        scratch.Name = R.ReadString();
+        scratch.Color = static_cast<TColor>(R.ReadInteger());
+        scratch.Visible = R.ReadBoolean();
+        scratch.BodyNumber = Version >= 15 ? R.ReadInteger() : MinorBodyNumber;
+        TOrbitalElements e;
+        for (Extended* field : {&e.Epoch, &e.Incl, &e.Node, &e.Peri, &e.A, &e.N, &e.Ecc, &e.L}) *field = R.ReadReal();
+        scratch.Elements = e;
+        if (Version == 16) {
+            TVector p;
+            p.X = R.ReadReal();
+            p.Y = R.ReadReal();
+            p.Z = R.ReadReal();
+            scratch.Position = p;
+        }
+        // The stored visibility and position stay behind: loaded bodies are visible and get their
+        // position at the next recomputation.
+        if (scratch.BodyNumber >= 0 && scratch.BodyNumber < PlanetCount)
+            Add(std::make_unique<TPlanet>(scratch.BodyNumber, scratch.Color));
+        else if (scratch.BodyNumber == MinorBodyNumber)
+            Add(std::make_unique<TAsteroid>(scratch.Name, e, scratch.Color));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Direction lines
+
+TDirection::TDirection(int32_t FromBody, int32_t ToBody, TColor Color)
+    : FromBody(FromBody), ToBody(ToBody), Color(Color) {}
+
+void TDirection::Assign(const TDirection& Source) {
+    FromBody = Source.FromBody;
+    ToBody = Source.ToBody;
+    Color = Source.Color;
+    Visible = Source.Visible;
+}
+
+void TDirection::WriteTo(TValueWriter& W) const {
+    W.WriteInteger(FromBody);
+    W.WriteInteger(ToBody);
+    W.WriteInteger(static_cast<int32_t>(Color));
+    W.WriteBoolean(Visible);
+}
+
+void TDirection::ReadFrom(TValueReader& R) {
+    FromBody = R.ReadInteger();
+    ToBody = R.ReadInteger();
+    Color = static_cast<TColor>(R.ReadInteger());
+    Visible = R.ReadBoolean();
+}
+
+void TDirectionList::Assign(const TDirectionList& Source) {
+    // The copies are made before the old lines go, so assigning a list to itself keeps its lines.
+    std::vector<std::unique_ptr<TDirection>> copies;
+    copies.reserve(Source.FItems.size());
+    for (const auto& line : Source.FItems)
+        copies.push_back(std::make_unique<TDirection>(line->FromBody, line->ToBody, line->Color));
+    Clear();
+    FItems = std::move(copies);
+}
+
+void TDirectionList::WriteList(TValueWriter& W) const {
+    W.WriteInteger(Count());
+    for (const auto& line : FItems) line->WriteTo(W);
+}
+
+void TDirectionList::ReadList(TValueReader& R) {
+    Clear();
+    const int32_t count = R.ReadInteger();
+    for (int32_t i = 0; i < count; ++i) {
+        auto line = std::make_unique<TDirection>(SunBodyNumber, 0, 0);
+        line->ReadFrom(R);
+        Add(std::move(line));
+    }
+}
