@@ -467,18 +467,17 @@ TVector UranusSatelliteB1950(int32_t Number, Extended JD) {
     return VecScale(v, 1 / C.KmPerAU);
 }
 
+// A number without a theory gives the zero vector from the theory, which the reduction keeps;
+// the obliquity state ends at JD 2451544.5 either way.
 TVector JupiterSatellitePosition(int32_t Number, Extended JD) {
-    if (Number < JupiterFirstSatellite || Number > JupiterFirstSatellite + 3) return {};
     return ReduceFromB1950(JupiterSatelliteB1950(Number, JD), true);
 }
 
 TVector SaturnSatellitePosition(int32_t Number, Extended JD) {
-    if (Number < SaturnFirstWithTheory || Number > 167) return {};
     return ReduceFromB1950(SaturnSatelliteB1950(Number, JD), true);
 }
 
 TVector UranusSatellitePosition(int32_t Number, Extended JD) {
-    if (Number < UranusFirstSatellite || Number > UranusFirstSatellite + 4) return {};
     return ReduceFromB1950(UranusSatelliteB1950(Number, JD), false);
 }
 

@@ -242,8 +242,14 @@ TEST(Satellites, NumbersWithoutTheoryGiveTheZeroVector) {
         {UranusSatellitePosition, 169}, {UranusSatellitePosition, 175}, {UranusSatelliteB1950, 0},
     };
     for (const auto& c : cases) {
+        UpdateObliquity(2400000.5L);
         const TVector v = c.Function(c.Number, 2451545.0L);
         EXPECT_TRUE(v.X == 0 && v.Y == 0 && v.Z == 0) << c.Number;
+        // Callers rely on the state a position call leaves, with or without a theory.
+        if (c.Function != SaturnSatelliteB1950 && c.Function != JupiterSatelliteB1950 &&
+            c.Function != UranusSatelliteB1950) {
+            EXPECT_EQ(Obliquity.JD, 2451544.5L) << c.Number;
+        }
     }
 }
 
