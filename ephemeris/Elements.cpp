@@ -131,10 +131,10 @@ const TOrbitPlane& PlaneOf(const TOrbitalElements& El) {
         last.Node = El.Node;
         last.Peri = El.Peri;
         last.Valid = true;
-        const Extended node = DegToRad(El.Node);
-        FastSinCos(DegToRad(El.Peri) - node, last.SinW, last.CosW);
+        const Extended node = El.Node * DegFactor;
+        FastSinCos(El.Peri * DegFactor - node, last.SinW, last.CosW);
         FastSinCos(node, last.SinNode, last.CosNode);
-        FastSinCos(DegToRad(El.Incl), last.SinIncl, last.CosIncl);
+        FastSinCos(El.Incl * DegFactor, last.SinIncl, last.CosIncl);
     }
     return last;
 }
@@ -159,16 +159,17 @@ TOrbitState Anomalies(const TOrbitalElements& El, Extended JD) {
     TOrbitState s;
     s.e = El.Ecc;
     s.A = El.A;
-    s.n = DegToRad(El.N);
+    s.n = El.N * DegFactor;
     // Reducing M first moves every Newton iterate by the same whole turns and keeps the sines
     // and cosines in the range where they are fast and exact.
-    const Extended M = NearestTurnRemoved(s.n * (JD - El.Epoch) + DegToRad(El.L) - DegToRad(El.Peri));
+    const Extended M = NearestTurnRemoved(s.n * (JD - El.Epoch) + El.L * DegFactor - El.Peri * DegFactor);
     const TKeplerSolution k = SolveKeplerWithSinCos(M, s.e);
     s.SinE = k.SinE;
     s.CosE = k.CosE;
     const Extended q = 1 - s.e * s.CosE;
-    const Extended cosV = (s.CosE - s.e) / q;
-    const Extended sinV = std::sqrt(1 - s.e * s.e) * s.SinE / q;
+    const Extended invQ = 1 / q;
+    const Extended cosV = (s.CosE - s.e) * invQ;
+    const Extended sinV = std::sqrt(1 - s.e * s.e) * s.SinE * invQ;
     s.r = s.A * q;
     const TOrbitPlane& plane = PlaneOf(El);
     s.SinU = sinV * plane.CosW + cosV * plane.SinW;
