@@ -24,8 +24,9 @@ Extended ReduceTurns(Extended M) {
 
 void SinCosExtended(Extended X, Extended& S, Extended& C) {
 #ifdef SOLVISTA_X87_SINCOS
-    // fsincos is exact to the last bits for |X| below a few turns; beyond 2^63 it leaves X alone.
-    if (std::fabs(X) < 1e18L) {
+    // fsincos reduces with a 66-bit pi, which costs |X| * 1e-20 of absolute accuracy: right to
+    // the last bits within a few turns, so larger angles go to the library.
+    if (std::fabs(X) <= 16) {
         Extended s, c;
         __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(X));
         S = s;

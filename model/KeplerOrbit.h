@@ -8,7 +8,7 @@
 #include "Elements.h"
 #include "Matrices.h"
 
-// Sine and cosine of X in extended precision.
+// Sine and cosine of X in extended precision; fast for |X| <= 16, the library's beyond.
 void SinCosExtended(Extended X, Extended& S, Extended& C);
 
 // True when ElementsToPosition accepts the elements (0 <= Ecc < 1).

@@ -1,0 +1,195 @@
+#include "Obliquity.h"
+#include "SSClasses.h"
+#include "moon404.h"
+#include "plt404.h"
+#include "precess404.h"
+#include "satellites.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+Extended RelativeDifference(TVector A, TVector B) { return VecLength(VecSub(A, B)) / VecLength(B); }
+
+TOrbitalElements OneDegreePerDay() {
+    TOrbitalElements e;
+    e.Epoch = 2451545, e.Incl = 12, e.Node = 40, e.Peri = 100, e.A = 0.9L, e.N = 1, e.Ecc = 0.2L, e.L = 30;
+    return e;
+}
+
+} // namespace
+
+TEST(CompactStorage, RoundTripsEveryExtendedValueExactly) {
+    for (Extended v : {0.0L, -0.0L, 1.0L / 3, -2451545.123456789012345L, 1e-4940L /* subnormal */, 1e4931L,
+                       std::numeric_limits<Extended>::infinity()}) {
+        const TCompactExtended c = v;
+        EXPECT_EQ(Extended(c), v);
+        EXPECT_EQ(std::signbit(Extended(c)), std::signbit(v));
+    }
+    EXPECT_TRUE(std::isnan(Extended(TCompactExtended(std::numeric_limits<Extended>::quiet_NaN()))));
+    // An all-objects body: object plus its list slot and the allocator's 16 bytes stay below 200.
+    EXPECT_LE(sizeof(TOEObject) + sizeof(void*) + 16, 200u);
+}
+
+TEST(Bodies, OrbitCacheSpansOnePeriodAfterTheInstant) {
+    TAsteroid body("Test", OneDegreePerDay(), 0x123456);
+    const Extended jd = 2460000.5L;
+    body.Update(jd);
+    // Step 360/359 days, accumulated: point k at JD + k * Step; 360 lies 360 * 360/359 days on.
+    const Extended step = (360.0L / 1) / 359;
+    Extended t = jd;
+    for (int k = 1; k <= 360; ++k) {
+        t += step;
+        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 1e-15L) << k;
+    }
+    EXPECT_NEAR(t - jd, 360.0L * 360 / 359, 1e-9L);
+    // Equal but for the rounding of 359 accumulated steps of the date (2e-13 days each).
+    EXPECT_LT(RelativeDifference(body.GetOrbitPoint(360), body.GetOrbitPoint(1)), 1e-11L);
+    EXPECT_LT(RelativeDifference(body.Position, ElementsToPosition(body.Elements, jd)), 1e-15L);
+    EXPECT_THROW(body.GetOrbitPoint(0), std::out_of_range);
+    EXPECT_THROW(body.GetOrbitPoint(361), std::out_of_range);
+}
+
+TEST(Bodies, NewMinorBodyIsVisibleNumberedElevenAndAtTheOrigin) {
+    TAsteroid body("Vesta", OneDegreePerDay(), 7);
+    EXPECT_TRUE(body.Visible);
+    EXPECT_EQ(body.BodyNumber, MinorBodyNumber);
+    EXPECT_EQ(body.Color, 7u);
+    const TVector p = body.Position;
+    EXPECT_EQ(p.X, 0);
+    EXPECT_EQ(p.Y, 0);
+    EXPECT_EQ(p.Z, 0);
+    EXPECT_EQ(body.SphericalPos().Dist, 0);
+    EXPECT_EQ(body.SphericalPos().Lat, 0);
+}
+
+TEST(Planets, ConstructorTakesNameDataAndMeanElementsOfJ2000) {
+    TPlanet mars(3, 0xFF);
+    EXPECT_EQ(mars.Name, "Mars");
+    EXPECT_EQ(mars.BodyNumber, 3);
+    EXPECT_EQ(mars.Mass, BodyMasses[3]);
+    EXPECT_EQ(mars.Diameter, BodyDiameters[3]);
+    const TOrbitalElements e = PlanetMeanElements(3, 0, 2451545.0L);
+    EXPECT_EQ(mars.SemiAxis, e.A);
+    EXPECT_EQ(mars.Period, 360 / e.N);
+    EXPECT_EQ(Extended(mars.Elements.Peri), e.Peri);
+    EXPECT_EQ(mars.Satellites.Count(), 0);
+    EXPECT_THROW(TPlanet(9, 0), std::out_of_range);
+    EXPECT_THROW(TPlanet(-1, 0), std::out_of_range);
+}
+
+TEST(Planets, PlutoStaysOnItsEllipseTheOthersStandWhereTheTheoryPutsThem) {
+    const Extended jd = 2460400.5L;
+    for (int32_t body = 0; body < PlanetCount; ++body) {
+        TPlanet planet(body, 0);
+        planet.Update(jd);
+        const TOrbitalElements e = planet.Elements;
+        EXPECT_EQ(e.Epoch, body == 8 ? 2447920.5L : jd) << body;
+        EXPECT_EQ(planet.Period, 360 / e.N) << body;
+        EXPECT_EQ(planet.SemiAxis, e.A) << body;
+        const Extended offEllipse = RelativeDifference(planet.Position, ElementsToPosition(e, jd));
+        if (body == 8) {
+            EXPECT_LT(offEllipse, 1e-15L);
+        } else {
+            TVector rect;
+            TSpherical sph;
+            PlanetEclipticOfDate(body, jd, rect, sph);
+            EXPECT_EQ(RelativeDifference(planet.Position, rect), 0) << body;
+            EXPECT_GT(offEllipse, 1e-7L) << body; // mean elements are not the theory
+            EXPECT_LT(offEllipse, 0.05L) << body;
+        }
+    }
+}
+
+TEST(Planets, FindSatelliteAndSatelliteColours) {
+    TPlanet earth(0, 0);
+    auto* moon = earth.Satellites.Add(std::make_unique<TEarthMoon>(0x10, &earth));
+    EXPECT_EQ(earth.FindSatellite(MoonBodyNumber), moon);
+    EXPECT_EQ(earth.FindSatellite(140), nullptr);
+
+    TPlanet jupiter(4, 0);
+    auto* first = jupiter.Satellites.Add(std::make_unique<TJupiterMoon>(141, 1, &jupiter));
+    auto* second = jupiter.Satellites.Add(std::make_unique<TJupiterMoon>(141, 2, &jupiter));
+    EXPECT_EQ(jupiter.FindSatellite(141), second); // the last of equal numbers
+    EXPECT_NE(first, second);
+    jupiter.SetSatellitesColor(0xABCDEF);
+    EXPECT_EQ(first->Color, 0xABCDEFu);
+    EXPECT_EQ(second->Color, 0xABCDEFu);
+}
+
+TEST(Satellites, FixedDataComeFromTheTables) {
+    TPlanet saturn(5, 0);
+    TSaturnMoon titan(164, 3, &saturn);
+    EXPECT_EQ(titan.Name, "Titan");
+    EXPECT_EQ(titan.Designation, "S VI");
+    EXPECT_EQ(titan.BodyNumber, 164);
+    EXPECT_EQ(titan.Parent, &saturn);
+    EXPECT_NEAR(static_cast<double>(titan.Mass), 1.352792e23, 1e9);
+    EXPECT_EQ(titan.Period, 15.95L);
+    EXPECT_EQ(titan.Diameter, 5150);
+    EXPECT_EQ(titan.SemiAxis, 1221830);
+    EXPECT_EQ(titan.Inclination, 0.33L);
+
+    TPlanet uranus(6, 0);
+    TUranusMoon oberon(174, 0, &uranus);
+    EXPECT_EQ(oberon.Name, "Oberon");
+    EXPECT_EQ(oberon.Designation, "U IV");
+
+    TPlanet jupiter(4, 0);
+    EXPECT_THROW(TJupiterMoon(144, 0, &jupiter), std::out_of_range);
+    EXPECT_THROW(TSaturnMoon(140, 0, &saturn), std::out_of_range);
+    EXPECT_THROW(TUranusMoon(175, 0, &uranus), std::out_of_range);
+
+    TPlanet earth(0, 0);
+    TEarthMoon moon(0, &earth);
+    EXPECT_EQ(moon.Name, "Moon");
+    EXPECT_EQ(moon.BodyNumber, MoonBodyNumber);
+    EXPECT_EQ(moon.Designation, "");
+    EXPECT_EQ(moon.Period, 27.3L);
+    EXPECT_EQ(moon.SemiAxis, 384400);
+}
+
+TEST(Satellites, MoonTakesTheLunarTheoryAndItsMeanElements) {
+    TPlanet earth(0, 0);
+    TEarthMoon moon(0, &earth);
+    for (Extended jd : {2451545.0L, 2299160.5L}) {
+        moon.Update(jd);
+        TVector rect, point;
+        TSpherical sph;
+        MoonEclipticOfDate(jd, rect, sph);
+        EXPECT_EQ(RelativeDifference(moon.Position, rect), 0);
+        MoonEclipticOfDate(jd + 27.3L / 359, point, sph);
+        EXPECT_LT(RelativeDifference(moon.GetOrbitPoint(1), point), 1e-15L);
+        EXPECT_NEAR(static_cast<double>(moon.SemiAxis), 384466.5259, 1e-4);
+        EXPECT_NEAR(static_cast<double>(moon.Inclination), 5.145396, 1e-12);
+        EXPECT_EQ(moon.Eccentricity, 0.0549L);
+        EXPECT_GE(moon.NodeLongitude, 0);
+        EXPECT_LT(moon.NodeLongitude, 360);
+        EXPECT_NEAR(static_cast<double>(moon.PlanetDistance()), 0.00257, 0.00016);
+    }
+}
+
+TEST(Satellites, TheoryVectorsAreTurnedToTheEclipticOfDateThroughTheSharedObliquity) {
+    // Each rotation uses the state the step before left: the object must repeat that sequence.
+    const Extended jd = 2455000.5L;
+    TPlanet jupiter(4, 0);
+    TJupiterMoon io(140, 0, &jupiter);
+    UpdateObliquity(jd);
+    auto expected = [](Extended t) {
+        TVector p = EclipticToEquatorial(JupiterSatellitePosition(140, t));
+        TSpherical sph;
+        PrecessVector(p, -1, t, p, sph);
+        return EquatorialToEcliptic(p);
+    };
+    const TVector position = expected(jd);
+    const TVector first = expected(jd + io.Period / 359);
+    UpdateObliquity(jd);
+    io.Update(jd);
+    EXPECT_EQ(RelativeDifference(io.Position, position), 0);
+    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(1), first), 0);
+    // Planetocentric, near Io's semi-major axis; the orbit closes after one period.
+    EXPECT_NEAR(static_cast<double>(io.PlanetDistance() * KmPerAU), 422000, 422000 * 0.03);
+    EXPECT_LT(RelativeDifference(io.GetOrbitPoint(360), io.GetOrbitPoint(1)), 0.01L);
+}

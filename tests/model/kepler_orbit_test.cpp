@@ -1,0 +1,95 @@
+// The fast orbit evaluation must give ElementsToPosition's results to 1e-15 relative.
+#include "KeplerOrbit.h"
+#include "SSClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+Extended RelativeDifference(TVector Fast, TVector Reference) {
+    return VecLength(VecSub(Fast, Reference)) / VecLength(Reference);
+}
+
+TOrbitalElements Elements(Extended Epoch, Extended Incl, Extended Node, Extended Peri, Extended A, Extended Ecc,
+                          Extended L) {
+    TOrbitalElements e;
+    e.Epoch = Epoch, e.Incl = Incl, e.Node = Node, e.Peri = Peri, e.A = A, e.Ecc = Ecc, e.L = L;
+    e.N = 0.9856076686L / (A * std::sqrt(A));
+    return e;
+}
+
+} // namespace
+
+TEST(KeplerOrbit, SinCosMatchesTheLibraryInExtendedPrecision) {
+    for (Extended x = -16; x <= 16; x += 0.0137L) {
+        Extended s, c;
+        SinCosExtended(x, s, c);
+        EXPECT_LT(std::fabs(s - std::sin(x)), 2e-19L) << static_cast<double>(x);
+        EXPECT_LT(std::fabs(c - std::cos(x)), 2e-19L) << static_cast<double>(x);
+    }
+    // Beyond the fast range the library's exact reduction keeps full accuracy.
+    for (Extended x : {1e6L + 0.3L, -3.5e7L, 1e30L}) {
+        Extended s, c;
+        SinCosExtended(x, s, c);
+        EXPECT_EQ(s, std::sin(x));
+        EXPECT_EQ(c, std::cos(x));
+    }
+}
+
+TEST(KeplerOrbit, AgreesWithElementsToPositionAcrossShapesAndDates) {
+    struct TCase {
+        const char* What;
+        TOrbitalElements E;
+    };
+    const TCase cases[] = {
+        {"Ceres-like", Elements(2460000.5L, 10.59L, 80.3L, 153.9L, 2.767L, 0.0785L, 291.4L)},
+        {"circular in the ecliptic", Elements(2451545, 0, 0, 0, 1, 0, 90)},
+        {"polar, e 0.6", Elements(2455000.5L, 90, 200, 10, 3, 0.6L, 0)},
+        {"retrograde, e 0.9", Elements(2440000.5L, 160, 310, 95, 17.8L, 0.9L, 350)},
+        {"comet, e 0.97 (four steps do not converge near perihelion)",
+         Elements(2450000.5L, 45, 12, 300, 20, 0.97L, 301)},
+        {"in the ecliptic backwards", Elements(2451545, 180, 30, 60, 0.7L, 0.2L, 10)},
+    };
+    for (const TCase& c : cases) {
+        const TKeplerOrbit orbit(c.E);
+        // From the epoch out to the ends of the program's date range, and densely over one period
+        // (perihelion and aphelion included).
+        std::vector<Extended> dates = {c.E.Epoch, c.E.Epoch + 0.5L, c.E.Epoch - 3000.25L, 990924.5L, 3912515.5L};
+        const Extended period = 360 / c.E.N;
+        for (int k = 0; k <= 720; ++k) dates.push_back(c.E.Epoch + period * k / 720);
+        Extended worst = 0;
+        for (Extended jd : dates) worst = std::max(worst, RelativeDifference(orbit.PositionAt(jd), ElementsToPosition(c.E, jd)));
+        EXPECT_LT(worst, 1e-15L) << c.What;
+    }
+}
+
+TEST(KeplerOrbit, AgreesForABeltOfRandomMainBeltOrbits) {
+    std::mt19937_64 rng(1801);
+    std::uniform_real_distribution<double> a(2.1, 3.3), ecc(0, 0.35), incl(0, 30), angle(0, 360), epoch(2450000, 2461000);
+    Extended worst = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const TOrbitalElements e = Elements(epoch(rng), incl(rng), angle(rng), angle(rng), a(rng), ecc(rng), angle(rng));
+        const TKeplerOrbit orbit(e);
+        for (Extended jd : {2451545.0L, 2460310.5L, 2469807.25L})
+            worst = std::max(worst, RelativeDifference(orbit.PositionAt(jd), ElementsToPosition(e, jd)));
+    }
+    EXPECT_LT(worst, 1e-15L);
+}
+
+TEST(KeplerOrbit, BodiesWithoutAnEllipticOrbitHaveNoPositionAndDoNotThrow) {
+    TOrbitalElements hyperbolic = Elements(2451545, 5, 5, 5, 2, 0, 0);
+    hyperbolic.Ecc = 1.2L;
+    TOEObject dot("", hyperbolic, 0, MinorBodyNumber);
+    EXPECT_NO_THROW(dot.Update(2451545));
+    EXPECT_TRUE(std::isnan(TVector(dot.Position).X));
+
+    TOrbitalElements standing = Elements(2451545, 5, 5, 5, 2, 0.1L, 0);
+    standing.N = 0; // a position but no period
+    TAsteroid body("Standing", standing, 0);
+    body.Update(2451545);
+    EXPECT_LT(RelativeDifference(body.Position, ElementsToPosition(standing, 2451545)), 1e-15L);
+    EXPECT_TRUE(std::isnan(body.GetOrbitPoint(1).X));
+}
