@@ -1,0 +1,421 @@
+#include "DataLocations.h"
+#include "IniFile.h"
+#include "MinorBodyTable.h"
+#include "TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TTempDir {
+    fs::path Path;
+    TTempDir() {
+        std::string templ = (fs::temp_directory_path() / "solvista-db-XXXXXX").string();
+        Path = ::mkdtemp(templ.data());
+    }
+    ~TTempDir() {
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+    // A location given as a directory path.
+    std::string Location() const { return Path.string(); }
+};
+
+void CreateMinorBodyTable(const std::string& Location, const std::string& Name, bool Fourteen = true,
+                          std::vector<TIndexDef> Indexes = MinorBodyIndexes()) {
+    TTable t;
+    t.SetLocation(Location);
+    t.SetTableName(Name);
+    t.CreateTable(MinorBodyFields(Fourteen), Indexes);
+}
+
+struct TRow {
+    int64_t No;
+    std::string Name;
+    double A, E, I;
+    std::string Class, IsNea, IsPha;
+};
+
+void AppendRows(TTable& T, const std::vector<TRow>& Rows) {
+    for (const TRow& r : Rows) {
+        T.Append();
+        T.SetField("no", r.No); // field names are matched without regard to case
+        T.SetField("NAME", r.Name);
+        T.SetField("A", r.A);
+        T.SetField("E", r.E);
+        T.SetField("I", r.I);
+        T.SetField("CLASS", r.Class);
+        T.SetField("ISNEA", r.IsNea);
+        T.SetField("ISPHA", r.IsPha);
+        T.Post();
+    }
+}
+
+// Rows with runs of equal keys in every secondary index, so that walking them has to break ties.
+const std::vector<TRow> SampleRows = {
+    {1, "Ceres", 2.77, 0.08, 10.6, "none", "", ""},     {2, "Pallas", 2.77, 0.23, 34.9, "none", "", ""},
+    {3, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},     {4, "ceres", 2.77, 0.08, 10.6, "none", "", ""},
+    {5, "Icarus", 1.08, 0.83, 22.8, "Apollo", "X", "X"}, {6, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},
+    {7, "Hilda", 3.97, 0.14, 7.8, "Hilda", "", ""},     {8, "Eros", 1.46, 0.30, 4.0, "Amor", "X", ""},
+    {9, "Aten", 0.97, 0.18, 18.9, "Aten", "X", ""},     {10, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},
+};
+
+} // namespace
+
+TEST(TableStore, CreatesTheMinorBodyLayoutAndListsOnlyItsOwnTables) {
+    TTempDir dir;
+    CreateMinorBodyTable(dir.Location(), "asteroids");
+    CreateMinorBodyTable(dir.Location(), "comets", false);
+    std::ofstream(dir.Path / "notes.db") << "not a table";
+    std::ofstream(dir.Path / "readme.txt") << "text";
+    // A SQLite file that is not one of ours.
+    const std::string sql = "sqlite3 '" + (dir.Path / "foreign.db").string() + "' 'CREATE TABLE t(x)'";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    EXPECT_EQ(ListTables(dir.Location()), (std::vector<std::string>{"asteroids.db", "comets.db"}));
+
+    for (bool fourteen : {true, false}) {
+        TTable t;
+        t.SetLocation(dir.Location());
+        t.SetTableName(fourteen ? "asteroids" : "comets");
+        t.Open();
+        EXPECT_EQ(t.TableName(), fourteen ? "asteroids.db" : "comets.db");
+        EXPECT_EQ(t.Fields(), MinorBodyFields(fourteen));
+        EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+        EXPECT_EQ(t.RecordCount(), 0);
+        EXPECT_TRUE(t.Eof());
+        EXPECT_EQ(t.HasField("computer"), fourteen);
+        EXPECT_EQ(t.FieldAsString("NAME"), "");
+    }
+    // Creating again replaces the table: the records are gone.
+    {
+        TTable t;
+        t.SetLocation(dir.Location());
+        t.SetTableName("asteroids");
+        t.Open(TOpenMode::Exclusive);
+        AppendRows(t, SampleRows);
+        t.Close();
+        t.CreateTable(MinorBodyFields(true), MinorBodyIndexes());
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 0);
+        t.Close();
+        t.DeleteTable();
+        EXPECT_FALSE(t.Exists());
+        EXPECT_EQ(ListTables(dir.Location()), std::vector<std::string>{"comets.db"});
+    }
+}
+
+TEST(TableStore, TableNamesCannotLeaveTheirLocation) {
+    TTempDir dir;
+    const fs::path inner = dir.Path / "inner";
+    fs::create_directory(inner);
+    for (const std::string name : {"../escape", "sub/table", "..", "..\\up", "/etc/passwd", ".hidden", "a:b", "tab\tname",
+                                   "", ".db"}) {
+        TTable t;
+        t.SetLocation(inner.string());
+        try {
+            t.SetTableName(name);
+            t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
+            ADD_FAILURE() << "accepted " << name;
+        } catch (const ETableError& e) {
+            if (!name.empty()) {
+                EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(inner));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+    EXPECT_EQ(TableFileName("asteroids"), "asteroids.db");
+    EXPECT_EQ(TableFileName("asteroids.db"), "asteroids.db");
+    EXPECT_EQ(TableFileName("1996 TL66 run"), "1996 TL66 run.db");
+}
+
+// Every index walked forwards and backwards gives its key order with ties broken by NO.
+TEST(TableStore, NavigatesEveryIndexInKeyOrder) {
+    TTempDir dir;
+    CreateMinorBodyTable(dir.Location(), "walk");
+    TTable t;
+    t.SetLocation(dir.Location());
+    t.SetTableName("walk");
+    t.Open(TOpenMode::Exclusive);
+    AppendRows(t, SampleRows);
+
+    using TKey = std::tuple<std::string, double, std::string, int64_t>;
+    const std::vector<std::pair<std::string, std::function<TKey(const TRow&)>>> orders = {
+        {"", [](const TRow& r) { return TKey{"", 0, "", r.No}; }},
+        {"IDXNAME", [](const TRow& r) { return TKey{r.Name, r.A, "", r.No}; }},
+        {"idxa", [](const TRow& r) { return TKey{"", r.A, r.Name, r.No}; }},
+        {"IDXE", [](const TRow& r) { return TKey{"", r.E, r.Name, r.No}; }},
+        {"IDXINCL", [](const TRow& r) { return TKey{"", r.I, r.Name, r.No}; }},
+        {"IDXCL", [](const TRow& r) { return TKey{r.Class, 0, "", r.No}; }},
+        {"IDXNEA", [](const TRow& r) { return TKey{r.IsNea, 0, "", r.No}; }},
+        {"IDXPHA", [](const TRow& r) { return TKey{r.IsPha, 0, "", r.No}; }},
+    };
+    for (const auto& [index, key] : orders) {
+        SCOPED_TRACE(index);
+        std::vector<TRow> rows = SampleRows;
+        std::stable_sort(rows.begin(), rows.end(), [&](const TRow& a, const TRow& b) { return key(a) < key(b); });
+        std::vector<int64_t> expected;
+        for (const auto& r : rows) expected.push_back(r.No);
+
+        t.SetIndexName(index);
+        std::vector<int64_t> forward, backward;
+        for (bool ok = t.First(); ok; ok = t.Next()) forward.push_back(t.FieldAsInteger("NO"));
+        EXPECT_TRUE(t.Eof());
+        for (bool ok = t.Last(); ok; ok = t.Prior()) backward.push_back(t.FieldAsInteger("NO"));
+        EXPECT_TRUE(t.Bof());
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(backward, expected);
+    }
+
+    // Nearest key on IDXNAME (case-sensitive: upper case sorts before lower case).
+    t.SetIndexName("IDXNAME");
+    EXPECT_TRUE(t.FindNearest({std::string("E")}));
+    EXPECT_EQ(t.FieldAsInteger("NO"), 3);
+    EXPECT_TRUE(t.FindNearest({std::string("Eros"), 1.46}));
+    EXPECT_EQ(t.FieldAsInteger("NO"), 3);
+    EXPECT_TRUE(t.FindNearest({std::string("Hz")}));
+    EXPECT_EQ(t.FieldAsString("NAME"), "Icarus");
+    EXPECT_TRUE(t.FindNearest({std::string("Pallas"), 3.0}));
+    EXPECT_EQ(t.FieldAsString("NAME"), "ceres");
+    EXPECT_FALSE(t.FindNearest({std::string("zz")}));
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.FieldAsString("NAME"), "ceres"); // the last record stays current
+
+    // A remembered position survives moves and a change of index.
+    ASSERT_TRUE(t.FindNearest({std::string("Hilda")}));
+    const int64_t mark = t.Bookmark();
+    t.First();
+    t.SetIndexName("IDXA");
+    ASSERT_TRUE(t.GotoBookmark(mark));
+    EXPECT_EQ(t.FieldAsString("NAME"), "Hilda");
+    EXPECT_FALSE(t.Next()); // Hilda has the largest A
+    EXPECT_TRUE(t.Eof());
+    ASSERT_TRUE(t.Prior());
+    EXPECT_EQ(t.FieldAsString("NAME"), "ceres"); // A ties with Ceres and Pallas; names decide
+    EXPECT_FALSE(t.GotoBookmark(99));
+
+    EXPECT_THROW(t.SetIndexName("IDXNOPE"), ETableError);
+}
+
+TEST(TableStore, TextIsCutToItsFieldSizeAndUnsetFieldsAreEmpty) {
+    TTempDir dir;
+    CreateMinorBodyTable(dir.Location(), "sizes");
+    TTable t;
+    t.SetLocation(dir.Location());
+    t.SetTableName("sizes");
+    t.Open();
+    t.Append();
+    t.SetField("NAME", std::string(40, 'x'));
+    t.SetField("Reference", std::string("MPEC 2022-AG4 and more"));
+    t.SetField("ISNEA", std::string("Xy"));
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldAsInteger("NO"), 1); // an unset key takes the next number
+    EXPECT_EQ(t.FieldAsString("NAME"), std::string(32, 'x'));
+    EXPECT_EQ(t.FieldAsString("Reference"), "MPEC 2022-AG4 an");
+    EXPECT_EQ(t.FieldAsString("ISNEA"), "X");
+    EXPECT_EQ(t.FieldAsString("ISPHA"), "");
+    EXPECT_EQ(t.FieldAsFloat("A"), 0.0);
+    EXPECT_THROW(t.Field("NOSUCH"), ETableError);
+}
+
+TEST(TableStore, AddingIndexesNeedsExclusiveUseAndRefusesDuplicates) {
+    TTempDir dir;
+    std::vector<TIndexDef> partial = MinorBodyIndexes();
+    partial.resize(5); // without IDXCL, IDXNEA, IDXPHA
+    CreateMinorBodyTable(dir.Location(), "partial", false, partial);
+    TTable t;
+    t.SetLocation(dir.Location());
+    t.SetTableName("partial");
+    t.Open();
+    EXPECT_THROW(t.AddIndex(MinorBodyIndexes()[5]), ETableError);
+    t.Open(TOpenMode::Exclusive);
+    int added = 0;
+    for (const auto& idx : MinorBodyIndexes()) {
+        if (idx.Name.empty()) continue;
+        try {
+            t.AddIndex(idx);
+            ++added;
+        } catch (const ETableError&) {
+        }
+    }
+    EXPECT_EQ(added, 3);
+    t.Open();
+    EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+}
+
+TEST(TableStore, BulkAppendRestoresIndexesEvenAfterACrash) {
+    TTempDir dir;
+    CreateMinorBodyTable(dir.Location(), "bulk");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies in the middle of a bulk append, after committing part of it.
+        try {
+            TTable t;
+            t.SetLocation(dir.Location());
+            t.SetTableName("bulk");
+            t.Open(TOpenMode::Exclusive);
+            t.BeginBulkAppend();
+            AppendRows(t, SampleRows);
+            t.FlushBuffers();
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    TTable t;
+    t.SetLocation(dir.Location());
+    t.SetTableName("bulk");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 10);
+    EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+    t.SetIndexName("IDXNAME");
+    t.First();
+    EXPECT_EQ(t.FieldAsString("NAME"), "Aten");
+    t.Close();
+    const std::string sql = "sqlite3 '" + (dir.Path / "bulk.db").string() + "' .tables";
+    FILE* p = ::popen(sql.c_str(), "r");
+    char buf[256] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    ::pclose(p);
+    EXPECT_EQ(std::string(buf, n), "records\n"); // no trace of the bulk append left
+}
+
+// Exclusive use holds against another process and against other objects of this one, and the
+// refusal names the table.
+TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
+    TTempDir dir;
+    CreateMinorBodyTable(dir.Location(), "shared");
+    auto openIn = [&](TTable& t, TOpenMode mode) {
+        t.SetLocation(dir.Location());
+        t.SetTableName("shared");
+        t.Open(mode);
+    };
+    auto refusal = [&](TOpenMode mode) -> std::string {
+        TTable t;
+        try {
+            openIn(t, mode);
+        } catch (const ETableError& e) {
+            return e.what();
+        }
+        return {};
+    };
+
+    for (TOpenMode held : {TOpenMode::Exclusive, TOpenMode::Shared}) {
+        int toParent[2], toChild[2];
+        ASSERT_EQ(::pipe(toParent), 0);
+        ASSERT_EQ(::pipe(toChild), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char c = 0;
+            try {
+                TTable t;
+                openIn(t, held);
+                c = 'y';
+                (void)!::write(toParent[1], &c, 1);
+                (void)!::read(toChild[0], &c, 1); // hold the table until told to let go
+            } catch (...) {
+                c = 'n';
+                (void)!::write(toParent[1], &c, 1);
+            }
+            ::_exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+        ASSERT_EQ(c, 'y');
+
+        const std::string exclusive = refusal(TOpenMode::Exclusive);
+        EXPECT_NE(exclusive.find("'shared.db'"), std::string::npos) << exclusive;
+        const std::string shared = refusal(TOpenMode::Shared);
+        if (held == TOpenMode::Exclusive) {
+            EXPECT_NE(shared.find("'shared.db'"), std::string::npos) << shared;
+            TTable t;
+            t.SetLocation(dir.Location());
+            t.SetTableName("shared");
+            EXPECT_THROW(t.DeleteTable(), ETableError);
+            EXPECT_THROW(t.CreateTable(MinorBodyFields(), MinorBodyIndexes()), ETableError);
+        } else {
+            EXPECT_EQ(shared, "");
+        }
+
+        ::write(toChild[1], "x", 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+        EXPECT_EQ(refusal(TOpenMode::Exclusive), ""); // released with the other process
+    }
+
+    // Inside one process too: two table objects on the same file.
+    TTable a, b;
+    openIn(a, TOpenMode::Shared);
+    openIn(b, TOpenMode::Shared);
+    EXPECT_NE(refusal(TOpenMode::Exclusive), "");
+    a.Close();
+    b.Close();
+    openIn(a, TOpenMode::Exclusive);
+    EXPECT_NE(refusal(TOpenMode::Shared), "");
+    a.Close();
+    EXPECT_EQ(refusal(TOpenMode::Shared), "");
+}
+
+TEST(DataLocations, NamesResolveThroughTheConfigurationAndMPCDefaultsBesideTheProgram) {
+    TTempDir dir;
+    const fs::path exe = dir.Path / "bin";
+    fs::create_directories(exe);
+    std::ofstream(exe / LocationsFileName) << "[Locations]\ncomets=../comets\nAbsolute=" << (dir.Path / "abs").string()
+                                           << "\n";
+    TDataLocations locations(exe);
+    EXPECT_EQ(locations.Resolve("Comets"), (dir.Path / "comets").lexically_normal());
+    EXPECT_TRUE(fs::is_directory(dir.Path / "comets")); // named folders are made on first use
+    EXPECT_EQ(locations.Resolve("absolute"), dir.Path / "abs");
+    EXPECT_EQ(locations.Resolve("MPC"), exe / "MPC");
+    EXPECT_EQ(locations.Resolve(exe.string()), exe);
+    EXPECT_THROW(locations.Resolve("Nowhere"), ETableError);
+    EXPECT_THROW(locations.Resolve((dir.Path / "missing").string()), ETableError);
+    EXPECT_THROW(locations.Resolve(""), ETableError);
+
+    // A program folder that cannot be written to sends MPC to the user's data folder.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", (dir.Path / "xdg").c_str(), 1);
+    TDataLocations readOnly(dir.Path / "no-such-folder");
+    EXPECT_EQ(readOnly.Resolve("MPC"), dir.Path / "xdg/solvista/MPC");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(IniFile, ReadsCaseInsensitivelyAndSavesThroughARename) {
+    TTempDir dir;
+    const fs::path file = dir.Path / "x.ini";
+    std::ofstream(file) << "; comment\n[Options]\r\n  EpochFormat = 4 \r\nBad=4x\n[options]\nMore=1\n";
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger("OPTIONS", "epochformat", 1), 4);
+    EXPECT_EQ(ini.ReadInteger("Options", "Bad", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("Options", "More", 0), 1);
+    EXPECT_EQ(ini.ReadString("Missing", "Key", "d"), "d");
+    ini.WriteString("Table", "TableName", "comets");
+    ini.SaveToFile(file);
+    EXPECT_EQ(TIniFile(file).ReadString("table", "tablename", ""), "comets");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+    EXPECT_THROW(ini.SaveToFile(dir.Path / "no/such/dir.ini"), std::system_error);
+}

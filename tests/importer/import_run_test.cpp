@@ -1,0 +1,246 @@
+#include "ImportEngine.h"
+#include "MinorBodyTable.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// A small fixed-column layout: name 1-10, e 12-19, i 21-28, node 30-37, a (or q or n) 39-48,
+// perihelion (longitude or argument) 50-57, M 59-66, epoch 68-82, code 84-87, passage 89-103.
+struct TLine {
+    std::string Name = "Test", E = "0.1", I = "5", Node = "20", Axis = "2.5", Peri = "30", M = "40",
+                Epoch = "2451544.5", Code = "0000", Pass = "2451000.5";
+    std::string Text() const {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%-10s %8s %8s %8s %10s %8s %8s %-15s %-4s %-15s", Name.c_str(), E.c_str(),
+                      I.c_str(), Node.c_str(), Axis.c_str(), Peri.c_str(), M.c_str(), Epoch.c_str(), Code.c_str(),
+                      Pass.c_str());
+        return buf;
+    }
+};
+
+TImportDefinition TestDefinition(const std::string& Input) {
+    TImportDefinition d;
+    d.InputFile = Input;
+    d.TableName = "run";
+    auto slot = [&](TSlotIndex s, int start, int length) { d.Slots[s].Start = start, d.Slots[s].Length = length; };
+    slot(siName, 1, 10);
+    slot(siEccentricity, 12, 8);
+    slot(siInclination, 21, 8);
+    slot(siLonAscNode, 30, 8);
+    for (TSlotIndex s : {siSemiMajorAxis, siDistPerihelion, siDailyMotion}) slot(s, 39, 10);
+    for (TSlotIndex s : {siLonPerihelion, siArgPerihelion}) slot(s, 50, 8);
+    slot(siMeanAnomaly, 59, 8);
+    slot(siEpoch, 68, 15);
+    slot(siMPCClassification, 84, 4);
+    slot(siPerihelionPass, 89, 15);
+    d.MPCClassification = true;
+    return d;
+}
+
+struct TStored {
+    double A, NW, OHM, M, Date, E, I;
+    std::string Class, Nea, Pha;
+};
+
+struct TRunner {
+    TTempDir Dir;
+    TImporter Importer;
+    std::vector<std::string> Messages, Questions;
+    bool Answer = true;
+
+    TRunner() {
+        Importer.Location = Dir.Path.string();
+        Importer.Events.Message = [this](TImportMessage, const std::string& t) { Messages.push_back(t); };
+        Importer.Events.Confirm = [this](const std::string& q) {
+            Questions.push_back(q);
+            return Answer;
+        };
+    }
+    // Imports the lines with the definition changed by Adjust; the first record, if any.
+    std::optional<TStored> Run(const std::vector<std::string>& Lines,
+                               const std::function<void(TImportDefinition&)>& Adjust = {}) {
+        Importer.Definition = TestDefinition(Dir.WriteLines("input.txt", Lines));
+        if (Adjust) Adjust(Importer.Definition);
+        Importer.Start();
+        TTable& t = Importer.Table();
+        if (!t.Active() || !t.First()) return std::nullopt;
+        return TStored{t.FieldAsFloat("A"),    t.FieldAsFloat("NW"),      t.FieldAsFloat("OHM"),
+                       t.FieldAsFloat("M"),    t.FieldAsFloat("DATE"),    t.FieldAsFloat("E"),
+                       t.FieldAsFloat("I"),    t.FieldAsString("CLASS"), t.FieldAsString("ISNEA"),
+                       t.FieldAsString("ISPHA")};
+    }
+};
+
+} // namespace
+
+// One line at a time through the whole run: options, conversions, reductions and rejections.
+TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
+    struct TCase {
+        const char* What;
+        std::function<void(TLine&)> Line;
+        std::function<void(TImportDefinition&)> Options;
+        std::function<void(const TStored&)> Check; // empty: the line is ignored
+    };
+    auto none = [](TImportDefinition&) {};
+    const std::vector<TCase> cases = {
+        {"parabolic orbit", [](TLine& l) { l.E = "1"; }, none, {}},
+        {"negative e", [](TLine& l) { l.E = "-0.1"; }, none, {}},
+        {"nearly parabolic", [](TLine& l) { l.E = "0.9999"; }, none,
+         [](const TStored& s) { EXPECT_DOUBLE_EQ(s.E, 0.9999); }},
+        {"a given", [](TLine& l) { l.Axis = "2.7670775"; }, none, [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767078); }},
+        {"a from q and e", [](TLine& l) { l.Axis = "2.5", l.E = "0.2"; }, [](TImportDefinition& d) { d.SemiMajorAxisData = 1; },
+         [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 3.125); }},
+        {"a from daily motion", [](TLine& l) { l.Axis = "0.2140823"; },
+         [](TImportDefinition& d) { d.SemiMajorAxisData = 2; }, [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767468); }},
+        {"daily motion 0", [](TLine& l) { l.Axis = "0"; }, [](TImportDefinition& d) { d.SemiMajorAxisData = 2; }, {}},
+        {"longitude of perihelion given", [](TLine& l) { l.Peri = "370"; }, none,
+         [](const TStored& s) { EXPECT_NEAR(s.NW, 10, 1e-9); }},
+        {"argument of perihelion plus node", [](TLine& l) { l.Peri = "350", l.Node = "80"; },
+         [](TImportDefinition& d) { d.LonPerihelionData = 1; }, [](const TStored& s) { EXPECT_NEAR(s.NW, 70, 1e-9); }},
+        {"reductions", [](TLine& l) { l.Node = "-10", l.M = "360"; }, none,
+         [](const TStored& s) {
+             EXPECT_NEAR(s.OHM, 350, 1e-9);
+             EXPECT_EQ(s.M, 0.0);
+         }},
+        {"packed epoch", [](TLine& l) { l.Epoch = "K107N"; }, [](TImportDefinition& d) { d.EpochFormat = 4; },
+         [](const TStored& s) { EXPECT_EQ(s.Date, 2455400.5); }},
+        {"packed epoch 1996", [](TLine& l) { l.Epoch = "J9611"; }, [](TImportDefinition& d) { d.EpochFormat = 4; },
+         [](const TStored& s) { EXPECT_EQ(s.Date, 2450083.5); }},
+        {"compact date", [](TLine& l) { l.Epoch = "20000101"; }, [](TImportDefinition& d) { d.EpochFormat = 2; },
+         [](const TStored& s) { EXPECT_EQ(s.Date, 2451544.5); }},
+        {"spaced date", [](TLine& l) { l.Epoch = "2000 01 01.5"; }, [](TImportDefinition& d) { d.EpochFormat = 3; },
+         [](const TStored& s) { EXPECT_EQ(s.Date, 2451545.0); }},
+        {"fixed epoch", [](TLine& l) { l.Epoch = "junk"; },
+         [](TImportDefinition& d) { d.EpochFormat = 5, d.FixedEpoch = 2460000.5L; },
+         [](const TStored& s) { EXPECT_EQ(s.Date, 2460000.5); }},
+        {"unreadable epoch", [](TLine& l) { l.Epoch = "K1"; }, [](TImportDefinition& d) { d.EpochFormat = 4; }, {}},
+        {"epoch 0", [](TLine& l) { l.Epoch = "0"; }, none, {}},
+        {"perihelion passage", [](TLine& l) { l.M = "123", l.Pass = "2450537.2209"; },
+         [](TImportDefinition& d) { d.MeanLongEpochData = 1; },
+         [](const TStored& s) {
+             EXPECT_EQ(s.M, 0.0);
+             EXPECT_DOUBLE_EQ(s.Date, 2450537.2209);
+         }},
+        {"no number", [](TLine& l) { l.I = "abc"; }, none, {}},
+        {"no name", [](TLine& l) { l.Name = ""; }, none, {}},
+        {"code 0003", [](TLine& l) { l.Code = "0003"; }, none,
+         [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "Apollo/X/"); }},
+        {"code 8003", [](TLine& l) { l.Code = "8003"; }, none,
+         [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "Apollo/X/X"); }},
+        {"code 0009", [](TLine& l) { l.Code = "0009"; }, none,
+         [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "Jupiter Trojan//"); }},
+        {"code 000a", [](TLine& l) { l.Code = "000a"; }, none,
+         [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "none//"); }},
+        {"code 003", [](TLine& l) { l.Code = "003"; }, none,
+         [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "none//"); }},
+        {"code ignored without the option", [](TLine& l) { l.Code = "8003"; },
+         [](TImportDefinition& d) { d.MPCClassification = false; },
+         [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "none//"); }},
+    };
+    TRunner runner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TLine line;
+        c.Line(line);
+        const auto stored = runner.Run({line.Text()}, c.Options);
+        const auto& n = runner.Importer.Counters();
+        EXPECT_EQ(n.LinesProcessed, 1);
+        if (c.Check) {
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_EQ(n.RecordsImported, 1);
+            c.Check(*stored);
+        } else {
+            EXPECT_FALSE(stored.has_value());
+            EXPECT_EQ(n.LinesIgnored, 1);
+        }
+    }
+    EXPECT_TRUE(runner.Messages.empty());
+}
+
+TEST(ImportRun, StopsAtTheRecordLimit) {
+    TRunner runner;
+    TLine good;
+    const std::vector<std::string> lines = {"header line", good.Text(), good.Text(), good.Text()};
+    runner.Run(lines, [](TImportDefinition& d) { d.MaxRecordCount = 1; });
+    auto n = runner.Importer.Counters();
+    EXPECT_EQ(n.LinesProcessed, 2);
+    EXPECT_EQ(n.LinesIgnored, 1);
+    EXPECT_EQ(n.RecordsImported, 1);
+    EXPECT_EQ(runner.Importer.Table().RecordCount(), 1);
+
+    runner.Run(lines, [](TImportDefinition& d) { d.MaxRecordCount = 500000; });
+    n = runner.Importer.Counters();
+    EXPECT_EQ(n.LinesProcessed, 4);
+    EXPECT_EQ(n.RecordsImported, 3);
+    TTable& t = runner.Importer.Table();
+    std::vector<int64_t> numbers;
+    for (bool ok = t.First(); ok; ok = t.Next()) numbers.push_back(t.FieldAsInteger("NO"));
+    EXPECT_EQ(numbers, (std::vector<int64_t>{1, 2, 3})); // running numbers of the records, not of the lines
+}
+
+TEST(ImportRun, AsksBeforeReplacingATableAndKeepsItOnNo) {
+    TRunner runner;
+    TLine line;
+    runner.Run({line.Text(), line.Text()});
+    EXPECT_TRUE(runner.Questions.empty());
+    runner.Importer.Table().Close();
+
+    runner.Answer = false;
+    EXPECT_FALSE(runner.Run({line.Text()}).has_value());
+    ASSERT_EQ(runner.Questions.size(), 1u);
+    EXPECT_EQ(runner.Questions[0], "The table 'run' already exists.\r\nReplace it?");
+    TTable old;
+    old.SetLocation(runner.Dir.Path.string());
+    old.SetTableName("run");
+    old.Open();
+    EXPECT_EQ(old.RecordCount(), 2);
+    old.Close();
+
+    runner.Answer = true;
+    runner.Run({line.Text()});
+    EXPECT_EQ(runner.Questions.size(), 2u);
+    EXPECT_EQ(runner.Importer.Table().RecordCount(), 1);
+    EXPECT_EQ(runner.Importer.Table().Mode(), TOpenMode::Exclusive); // held until the next run
+}
+
+TEST(ImportRun, ReportsItsMessages) {
+    TRunner runner;
+    TLine line;
+    runner.Run({line.Text()}, [](TImportDefinition& d) { d.TableName = ""; });
+    runner.Run({line.Text()}, [](TImportDefinition& d) { d.InputFile += ".missing"; });
+    runner.Run({line.Text()}, [](TImportDefinition& d) { d.EpochFormat = 5, d.FixedEpoch = -1; });
+    EXPECT_EQ(runner.Messages, (std::vector<std::string>{"You must specify a table name.", "The input file does not exist.",
+                                                         "The epoch value is not valid."}));
+    // The table was made before the epoch was found invalid, and stays empty.
+    EXPECT_TRUE(runner.Importer.Table().Active());
+    EXPECT_EQ(runner.Importer.Table().RecordCount(), 0);
+    EXPECT_EQ(runner.Importer.Counters().LinesProcessed, 0);
+}
+
+// An error in the middle of a run keeps what was appended before it, with every index.
+TEST(ImportRun, KeepsTheRecordsBeforeAFailure) {
+    TRunner runner;
+    TLine line;
+    std::vector<std::string> lines(10, line.Text());
+    std::vector<int32_t> reported;
+    runner.Importer.CounterInterval = std::chrono::milliseconds(0);
+    runner.Importer.Events.Counters = [&](const TImportCounters& c) {
+        reported.push_back(c.LinesProcessed);
+        if (c.LinesProcessed == 4) throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(runner.Run(lines), std::runtime_error);
+    runner.Importer.Table().Close();
+    TTable t;
+    t.SetLocation(runner.Dir.Path.string());
+    t.SetTableName("run");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+    EXPECT_EQ(reported.front(), 0); // the run shows its counters at 0 first
+}
