@@ -34,7 +34,7 @@ enum : int32_t {
 TOrbitalElements PlanetMeanElements(int32_t Body, int32_t Set, Extended JD);
 
 struct TMoonMeanElements {
-    Extended A = 0;    // AU
+    Extended A = 0; // AU
     Extended Ecc = 0;
     Extended Incl = 0; // radians, as the angles below
     Extended Node = 0;

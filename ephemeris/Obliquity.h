@@ -12,10 +12,10 @@
 #include <string_view>
 
 struct TObliquityState {
-    Extended Eps = 0;    // mean obliquity, radians
+    Extended Eps = 0; // mean obliquity, radians
     Extended CosEps = 0;
     Extended SinEps = 0;
-    Extended JD = 0;     // the Julian Day Eps belongs to
+    Extended JD = 0; // the Julian Day Eps belongs to
 };
 
 // Read it, never write it; valid (JD 2451544.5) before main() runs.
@@ -36,7 +36,7 @@ constexpr int32_t SunMassIndex = 9;
 constexpr int32_t MoonMassIndex = 10;
 
 extern const std::string_view BodyNames[PlanetCount];
-extern const Extended BodyMasses[11];          // kg; 9 the Sun, 10 the Moon
+extern const Extended BodyMasses[11];             // kg; 9 the Sun, 10 the Moon
 extern const Extended BodyDiameters[PlanetCount]; // equatorial diameter, AU
 extern const bool RetrogradeRotation[PlanetCount];
 

@@ -10,7 +10,8 @@
 TNutationState Nutation;
 
 void SinCosMultiples(int k, Extended A, int n) {
-    if (k < 0 || k > 4 || n > 8) throw std::out_of_range("SinCosMultiples: row or multiple outside the tables");
+    if (k < 0 || k > 4 || n > 8)
+        throw std::out_of_range("SinCosMultiples: row or multiple outside the tables");
     Extended s, c;
     FastSinCos(A, s, c);
     Extended* sn = Nutation.SinTable[k];
@@ -39,11 +40,16 @@ void ComputeNutation(Extended JD) {
 
     // The linear parts are reduced to one turn before the small quadratic and cubic parts are
     // added, so that the large rates lose no precision far from J2000.
-    Extended Omega = (ReduceArcSeconds(-6962890.539L * T + 450160.280L) + (0.008L * T + 7.455L) * T2) * ArcSecond;
-    Extended lp = (ReduceArcSeconds(129596581.224L * T + 1287099.804L) - (0.012L * T + 0.577L) * T2) * ArcSecond;
-    Extended l = (ReduceArcSeconds(1717915922.633L * T + 485866.733L) + (0.064L * T + 31.310L) * T2) * ArcSecond;
-    Extended F = (ReduceArcSeconds(1739527263.137L * T + 335778.877L) + (0.011L * T - 13.257L) * T2) * ArcSecond;
-    Extended D = (ReduceArcSeconds(1602961601.328L * T + 1072261.307L) + (0.019L * T - 6.891L) * T2) * ArcSecond;
+    Extended Omega =
+        (ReduceArcSeconds(-6962890.539L * T + 450160.280L) + (0.008L * T + 7.455L) * T2) * ArcSecond;
+    Extended lp =
+        (ReduceArcSeconds(129596581.224L * T + 1287099.804L) - (0.012L * T + 0.577L) * T2) * ArcSecond;
+    Extended l =
+        (ReduceArcSeconds(1717915922.633L * T + 485866.733L) + (0.064L * T + 31.310L) * T2) * ArcSecond;
+    Extended F =
+        (ReduceArcSeconds(1739527263.137L * T + 335778.877L) + (0.011L * T - 13.257L) * T2) * ArcSecond;
+    Extended D =
+        (ReduceArcSeconds(1602961601.328L * T + 1072261.307L) + (0.019L * T - 6.891L) * T2) * ArcSecond;
 
     SinCosMultiples(0, l, 3);
     SinCosMultiples(1, lp, 2);

@@ -10,23 +10,24 @@ namespace {
 // Laskar (1986), in Julian millennia t from J2000.0, highest power first.
 // General precession in longitude, arc-seconds once multiplied by t.
 constexpr Extended GeneralPrecession[10] = {
-    -8.66e-10L, -4.759e-8L, 2.424e-7L, 1.3095e-5L, 1.7451e-4L, -1.8055e-3L, -0.235316L, 0.076L, 110.5407L, 50287.70000L,
+    -8.66e-10L,  -4.759e-8L, 2.424e-7L, 1.3095e-5L, 1.7451e-4L,
+    -1.8055e-3L, -0.235316L, 0.076L,    110.5407L,  50287.70000L,
 };
 // Node of the moving ecliptic on the J2000.0 ecliptic, radians.
 constexpr Extended EclipticNode[11] = {
-    6.6402e-16L, -2.69151e-15L, -1.547021e-12L, 7.521313e-12L, 1.9e-10L, -3.54e-9L,
-    -1.8103e-7L, 1.26e-7L, 7.436169e-5L, -0.04207794833L, 3.052115282424L,
+    6.6402e-16L, -2.69151e-15L, -1.547021e-12L, 7.521313e-12L,   1.9e-10L,        -3.54e-9L,
+    -1.8103e-7L, 1.26e-7L,      7.436169e-5L,   -0.04207794833L, 3.052115282424L,
 };
 // Inclination of the moving ecliptic on the J2000.0 ecliptic, radians.
 constexpr Extended EclipticInclination[11] = {
-    1.2147e-16L, 7.3759e-17L, -8.26287e-14L, 2.503410e-13L, 2.4650839e-11L, -5.4000441e-11L,
-    1.32115526e-9L, -6.012e-7L, -1.62442e-5L, 0.00227850649L, 0.0L,
+    1.2147e-16L,    7.3759e-17L, -8.26287e-14L, 2.503410e-13L,  2.4650839e-11L, -5.4000441e-11L,
+    1.32115526e-9L, -6.012e-7L,  -1.62442e-5L,  0.00227850649L, 0.0L,
 };
 
-template <std::size_t Size>
-Extended Horner(const Extended (&C)[Size], Extended t) {
+template <std::size_t Size> Extended Horner(const Extended (&C)[Size], Extended t) {
     Extended v = C[0];
-    for (std::size_t i = 1; i < Size; ++i) v = v * t + C[i];
+    for (std::size_t i = 1; i < Size; ++i)
+        v = v * t + C[i];
     return v;
 }
 
@@ -73,7 +74,8 @@ void Precess(const TVector& R, int Direction, Extended JD, TVector& Result, TSph
     Turn(x0, x1, toJ2000 ? -W : -W - pA);
 
     UpdateObliquity(toJ2000 ? 2451545.0L : JD);
-    Result = {x0, Obliquity.CosEps * x1 - Obliquity.SinEps * x2, Obliquity.SinEps * x1 + Obliquity.CosEps * x2};
+    Result = {x0, Obliquity.CosEps * x1 - Obliquity.SinEps * x2,
+              Obliquity.SinEps * x1 + Obliquity.CosEps * x2};
     Sph = PolarForm(Result);
 }
 

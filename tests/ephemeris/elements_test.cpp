@@ -33,13 +33,16 @@ TOrbitalElements Orbit(Extended Incl, Extended Node, Extended Peri, Extended A, 
     return e;
 }
 
-Extended Days(const TCalendarDate& D) { return CalendarToJulianDay(D); }
+Extended Days(const TCalendarDate& D) {
+    return CalendarToJulianDay(D);
+}
 
 } // namespace
 
 TEST(Kepler, CircularOrbitAndExactSolution) {
     // e = 0: four Newton steps must leave M untouched.
-    for (Extended M : {-7.0L, 0.0L, 1.0L, 3.14159L, 100.0L}) EXPECT_EQ(SolveKepler(M, 0), M);
+    for (Extended M : {-7.0L, 0.0L, 1.0L, 3.14159L, 100.0L})
+        EXPECT_EQ(SolveKepler(M, 0), M);
     // Planetary eccentricities: four steps from E = M reach the root to rounding.
     for (Extended e : {0.05L, 0.1L, 0.25L}) {
         for (Extended M : {0.1L, 1.0L, 2.5L, 4.0L, 6.0L}) {
@@ -93,7 +96,8 @@ TEST(ElementsToPosition, MatchesTheTrueAnomalyRoute) {
         const Extended i = DegToRad(el.Incl), node = DegToRad(el.Node), peri = DegToRad(el.Peri);
         const Extended M = DegToRad(el.N) * (jd - el.Epoch) + DegToRad(el.L) - peri;
         Extended E = M;
-        for (int k = 0; k < 4; ++k) E += (M + el.Ecc * std::sin(E) - E) / (1 - el.Ecc * std::cos(E));
+        for (int k = 0; k < 4; ++k)
+            E += (M + el.Ecc * std::sin(E) - E) / (1 - el.Ecc * std::cos(E));
         const Extended v = 2 * std::atan2(std::tan(E / 2) * std::sqrt((1 + el.Ecc) / (1 - el.Ecc)), 1.0L);
         const Extended r = el.A * (1 - el.Ecc * el.Ecc) / (1 + el.Ecc * std::cos(v));
         const Extended u = v + peri - node;
@@ -102,17 +106,20 @@ TEST(ElementsToPosition, MatchesTheTrueAnomalyRoute) {
                        r * std::sin(i) * std::sin(u)};
     };
     const TOrbitalElements orbits[] = {
-        Orbit(7, 48, 77, 0.387L, 0.2056L, 252), Orbit(7, 48, 78, 0.387L, 0.2056L, 252),
-        Orbit(7, 49, 77, 0.387L, 0.2056L, 252), Orbit(8, 48, 77, 0.387L, 0.2056L, 252),
+        Orbit(7, 48, 77, 0.387L, 0.2056L, 252),        Orbit(7, 48, 78, 0.387L, 0.2056L, 252),
+        Orbit(7, 49, 77, 0.387L, 0.2056L, 252),        Orbit(8, 48, 77, 0.387L, 0.2056L, 252),
         Orbit(1.85L, 49.6L, 336, 1.52L, 0.0934L, 355), Orbit(163, 59, 112, 17.8L, 0.7L, 40),
     };
     for (Extended days : {-2.0e6L, -3210.7L, 0.0L, 0.3L, 45.6L, 9876.5L, 1.5e6L}) {
         for (const TOrbitalElements& e : orbits) {
-            SCOPED_TRACE(::testing::Message() << static_cast<double>(days) << " incl " << static_cast<double>(e.Incl)
-                                              << " node " << static_cast<double>(e.Node) << " peri " << static_cast<double>(e.Peri));
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<double>(days) << " incl " << static_cast<double>(e.Incl) << " node "
+                         << static_cast<double>(e.Node) << " peri " << static_cast<double>(e.Peri));
             const TVector expected = textbook(e, e.Epoch + days);
             // Far from the epoch the mean anomaly itself carries ~1e-14 of rounding.
-            EXPECT_LT(VecLength(VecSub(ElementsToPosition(e, e.Epoch + days), expected)) / VecLength(expected), 1e-13L);
+            EXPECT_LT(VecLength(VecSub(ElementsToPosition(e, e.Epoch + days), expected)) /
+                          VecLength(expected),
+                      1e-13L);
         }
     }
 }
@@ -144,17 +151,21 @@ TEST(ElementsToPosition, SphericalFormBelongsToTheVector) {
 // four Newton steps leave the position itself inexact, so its derivative proves nothing there.)
 TEST(ElementsToVelocity, IsTheDerivativeOfThePosition) {
     const TOrbitalElements orbits[] = {
-        Orbit(0, 0, 0, 1, 0, 0), Orbit(7, 48, 77, 0.387L, 0.2056L, 252),
-        Orbit(17, 110, 224, 39.5L, 0.249L, 224), Orbit(162, 58, 170, 3.1L, 0.45L, 175),
+        Orbit(0, 0, 0, 1, 0, 0),
+        Orbit(7, 48, 77, 0.387L, 0.2056L, 252),
+        Orbit(17, 110, 224, 39.5L, 0.249L, 224),
+        Orbit(162, 58, 170, 3.1L, 0.45L, 175),
     };
     for (const TOrbitalElements& e : orbits) {
         const Extended period = 360 / e.N;
         for (Extended f : {0.0L, 0.1L, 0.37L, 0.5L, 0.81L}) {
-            SCOPED_TRACE(::testing::Message() << "a " << static_cast<double>(e.A) << " phase " << static_cast<double>(f));
+            SCOPED_TRACE(::testing::Message()
+                         << "a " << static_cast<double>(e.A) << " phase " << static_cast<double>(f));
             // Phase 0 is perihelion, 0.5 aphelion.
             const Extended jd = e.Epoch + (e.Peri - e.L) / e.N + f * period;
             const Extended h = period * 1e-6L;
-            TVector d = VecScale(VecSub(ElementsToPosition(e, jd + h), ElementsToPosition(e, jd - h)), 1 / (2 * h));
+            TVector d =
+                VecScale(VecSub(ElementsToPosition(e, jd + h), ElementsToPosition(e, jd - h)), 1 / (2 * h));
             TVector v = ElementsToVelocity(e, jd);
             EXPECT_LT(VecLength(VecSub(v, d)) / VecLength(v), 1e-9L);
         }
@@ -174,7 +185,8 @@ TEST(PlanetMeanElements, FixedFieldsAndBadArguments) {
         }
     }
     // Daily motion from Kepler's third law: the Earth's is the Gaussian constant.
-    EXPECT_NEAR(PlanetMeanElements(0, MeanElementsJ2000, J2000).N, 0.9856076686L / std::pow(1.000001018L, 1.5L), 1e-18L);
+    EXPECT_NEAR(PlanetMeanElements(0, MeanElementsJ2000, J2000).N,
+                0.9856076686L / std::pow(1.000001018L, 1.5L), 1e-18L);
     EXPECT_THROW(PlanetMeanElements(9, 0, J2000), std::out_of_range);
     EXPECT_THROW(PlanetMeanElements(-1, 0, J2000), std::out_of_range);
     EXPECT_THROW(PlanetMeanElements(3, 2, J2000), std::out_of_range);
@@ -213,7 +225,9 @@ TEST(PlanetMeanElements, FollowErfaPlanetaryTheory) {
         for (int32_t body = 0; body < 8; ++body) {
             SCOPED_TRACE(::testing::Message() << jd << " body " << body);
             double pv[2][3];
-            const int erfaPlanet = body == 0 ? 3 : body < 3 ? body : body + 1; // 3 is the Earth-Moon barycentre
+            const int erfaPlanet = body == 0  ? 3
+                                   : body < 3 ? body
+                                              : body + 1; // 3 is the Earth-Moon barycentre
             ASSERT_EQ(eraPlan94(jd, 0, erfaPlanet, pv), 0);
             UpdateObliquity(J2000);
             TVector erfa = EquatorialToEcliptic({pv[0][0], pv[0][1], pv[0][2]});
@@ -230,7 +244,9 @@ TEST(MoonMeanElements, AgreeWithIersFundamentalArguments) {
         SCOPED_TRACE(T);
         TMoonMeanElements m = MoonMeanElements(J2000 + T * 36525);
         const double node = eraFaom03(T), L = eraFaf03(T) + node, peri = L - eraFal03(T);
-        auto arcsec = [](Extended a, double b) { return std::remainder(static_cast<double>(a) - b, 2 * M_PI) / 4.8481368110953599e-6; };
+        auto arcsec = [](Extended a, double b) {
+            return std::remainder(static_cast<double>(a) - b, 2 * M_PI) / 4.8481368110953599e-6;
+        };
         EXPECT_NEAR(arcsec(m.Node, node), 0, 1);
         EXPECT_NEAR(arcsec(m.L, L), 0, 3);
         EXPECT_NEAR(arcsec(m.Peri, peri), 0, 1);
@@ -276,18 +292,15 @@ TEST(Apsides, UranusAndNeptuneTables) {
         Extended JD, Expected;
     };
     const Case cases[] = {
-        {true, 6, J2000, 2454889},        // the 2009 aphelion of Uranus
-        {false, 7, J2000, 2467138},       // Neptune's next perihelion
-        {true, 6, 2454889, 2485474},      // on a passage: the following one
-        {true, 6, 2454888.9L, 2454889},
-        {false, 6, 0, 628254},            // before the table: its first entry
-        {true, 7, 2982238.5L, 2982239},   // last entry
-        {true, 7, 2982239, -1},           // at and after the last entry: none
-        {false, 6, 2992620, -1},
-        {false, 7, 3000000, -1},
-        {true, 8, J2000, -1},             // Pluto and unknown bodies have none
-        {false, -1, J2000, -1},
-        {true, 9, J2000, -1},
+        {true, 6, J2000, 2454889},                             // the 2009 aphelion of Uranus
+        {false, 7, J2000, 2467138},                            // Neptune's next perihelion
+        {true, 6, 2454889, 2485474},                           // on a passage: the following one
+        {true, 6, 2454888.9L, 2454889}, {false, 6, 0, 628254}, // before the table: its first entry
+        {true, 7, 2982238.5L, 2982239},                        // last entry
+        {true, 7, 2982239, -1},                                // at and after the last entry: none
+        {false, 6, 2992620, -1},        {false, 7, 3000000, -1},
+        {true, 8, J2000, -1}, // Pluto and unknown bodies have none
+        {false, -1, J2000, -1},         {true, 9, J2000, -1},
     };
     for (const Case& c : cases) {
         Extended got = c.Aphelion ? NextAphelion(c.Body, c.JD) : NextPerihelion(c.Body, c.JD);

@@ -21,7 +21,9 @@ Extended AngleBetween(const TVector& A, const TVector& B) {
     return std::atan2(VecLength(c), A.X * B.X + A.Y * B.Y + A.Z * B.Z);
 }
 
-Extended RelativeError(const TVector& A, const TVector& B) { return VecLength(VecSub(A, B)) / VecLength(B); }
+Extended RelativeError(const TVector& A, const TVector& B) {
+    return VecLength(VecSub(A, B)) / VecLength(B);
+}
 
 void ExpectStateFor(Extended JD) {
     EXPECT_EQ(Obliquity.JD, JD);
@@ -47,7 +49,8 @@ TEST(Obliquity, J2000ValueAndAgreementWithIau1976) {
     // Laskar's and Lieske's expressions part by under 0.07" within five centuries of J2000.
     for (int i = -50; i <= 50; ++i) {
         double jd = 2451545.0 + i * 365.25 * 10;
-        EXPECT_NEAR(MeanObliquity(jd) / ArcSecond, eraObl80(jd, 0) / 4.848136811095359935899141e-6, 0.08) << jd;
+        EXPECT_NEAR(MeanObliquity(jd) / ArcSecond, eraObl80(jd, 0) / 4.848136811095359935899141e-6, 0.08)
+            << jd;
     }
 }
 
@@ -76,12 +79,19 @@ TEST(Obliquity, StateAfterEachOperation) {
         {"Precess to J2000", [&] { Precess(Sample, PrecessToJ2000, 2460000.5L, r, s); }, J2000},
         {"Precess from J2000", [&] { Precess(Sample, PrecessFromJ2000, 2460000.5L, r, s); }, 2460000.5L},
         {"Precess, other direction value", [&] { Precess(Sample, 7, 2430000.5L, r, s); }, 2430000.5L},
-        {"Precess at J2000 leaves it alone", [&] { Precess(Sample, PrecessFromJ2000, J2000, r, s); }, Previous},
-        {"PrecessVector from J2000", [&] { PrecessVector(Sample, PrecessFromJ2000, 1000000.5L, r, s); }, 1000000.5L},
+        {"Precess at J2000 leaves it alone", [&] { Precess(Sample, PrecessFromJ2000, J2000, r, s); },
+         Previous},
+        {"PrecessVector from J2000", [&] { PrecessVector(Sample, PrecessFromJ2000, 1000000.5L, r, s); },
+         1000000.5L},
         {"PrecessBetween", [&] { PrecessBetween(Sample, 2440000.5L, 2460000.5L, r, s); }, 2460000.5L},
         {"PrecessBetween to J2000", [&] { PrecessBetween(Sample, 2440000.5L, J2000, r, s); }, J2000},
         {"PrecessBetween J2000 to J2000", [&] { PrecessBetween(Sample, J2000, J2000, r, s); }, J2000},
-        {"Nutate", [&] { r = Sample; Nutate(r, 2470000.5L); }, 2470000.5L},
+        {"Nutate",
+         [&] {
+             r = Sample;
+             Nutate(r, 2470000.5L);
+         },
+         2470000.5L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -197,15 +207,15 @@ TEST(Nutation, J2000AndPublishedCheckValues) {
         Extended JD, DPsi, DEps; // arc-seconds
     };
     const Check checks[] = {
-        {2451545.0L, -13.923385170L, -5.773808264L}, {2451544.5L, -13.923179359L, -5.763996505L},
-        {2415020.0L, 17.339403853L, -2.295139118L},  {2433282.5L, -3.305539023L, 8.316122939L},
-        {2444239.5L, -7.845821514L, -8.791977463L},  {2446895.5L, -3.787824354L, 9.442465382L},
-        {2448908.5L, 15.907866912L, -0.307967429L},  {2455197.5L, 16.441479244L, 2.819778816L},
-        {2460000.5L, -9.274907465L, 7.736184491L},   {2469807.5L, 15.166744198L, -5.331858028L},
-        {2488069.5L, 3.284570111L, 8.557380626L},    {2305447.5L, 15.093834424L, 4.206115721L},
-        {2159358.5L, -14.417077935L, -4.752798225L}, {1721423.5L, 17.640310562L, -0.704509776L},
-        {1356000.5L, 0.409453912L, -9.746928401L},   {625000.5L, -2.103594430L, 8.928650032L},
-        {2816787.5L, 12.902151597L, -7.130951129L},  {3182000.5L, 8.479588790L, 7.208741554L},
+        {2451545.0L, -13.923385170L, -5.773808264L},  {2451544.5L, -13.923179359L, -5.763996505L},
+        {2415020.0L, 17.339403853L, -2.295139118L},   {2433282.5L, -3.305539023L, 8.316122939L},
+        {2444239.5L, -7.845821514L, -8.791977463L},   {2446895.5L, -3.787824354L, 9.442465382L},
+        {2448908.5L, 15.907866912L, -0.307967429L},   {2455197.5L, 16.441479244L, 2.819778816L},
+        {2460000.5L, -9.274907465L, 7.736184491L},    {2469807.5L, 15.166744198L, -5.331858028L},
+        {2488069.5L, 3.284570111L, 8.557380626L},     {2305447.5L, 15.093834424L, 4.206115721L},
+        {2159358.5L, -14.417077935L, -4.752798225L},  {1721423.5L, 17.640310562L, -0.704509776L},
+        {1356000.5L, 0.409453912L, -9.746928401L},    {625000.5L, -2.103594430L, 8.928650032L},
+        {2816787.5L, 12.902151597L, -7.130951129L},   {3182000.5L, 8.479588790L, 7.208741554L},
         {2432403.316L, -13.285875595L, 4.879578512L}, {2454775.9449L, 10.891337210L, 6.412325922L},
     };
     for (const Check& c : checks) {
