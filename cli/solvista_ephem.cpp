@@ -3,14 +3,19 @@
 #include "DatesAndTimes.h"
 #include "Elements.h"
 #include "NumberFormat.h"
+#include "Obliquity.h"
+#include "SSClasses.h"
 #include "moon404.h"
 #include "plt404.h"
+#include "satellites.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,7 +23,7 @@
 
 namespace {
 
-const char* const kUsage = R"(usage: solvista-ephem [--raw] TIMES BODIES
+const char* const kUsage = R"(usage: solvista-ephem [--raw | --orbit] TIMES BODIES
 
 TIMES (at least one):
   --jd JD                  a Julian Day (UT); may be repeated
@@ -30,18 +35,30 @@ TIMES (at least one):
 
 BODIES (at least one; rows follow the order given, dates outer, bodies inner):
   --body B                 a name in any case (sun, mercury, venus, earth, moon, mars, jupiter,
-                           saturn, uranus, neptune, pluto) or a body number (9 Sun, 0..8 the
-                           planets, 13 Moon); may be repeated
+                           saturn, uranus, neptune, pluto, or a satellite: io, europa, ganymede,
+                           callisto, mimas, enceladus, tethys, telesto, calypso, dione, helene,
+                           rhea, titan, hyperion, iapetus, phoebe, miranda, ariel, umbriel,
+                           titania, oberon) or a body number (9 Sun, 0..8 the planets, 13 Moon,
+                           140..143, 156..167, 170..174 the satellites); may be repeated
   --elements Epoch,Incl,Node,Peri,A,N,Ecc,L
                            a body given by orbital elements (JD, degrees, AU, degrees per day)
 
 OUTPUT: CSV with the header jd,body,x,y,z,lon_deg,lat_deg,dist.
   By default: planets heliocentric in the ecliptic and mean equinox of the date (Pluto from its
-  mean elements), the Sun at the origin, the Moon geocentric in the ecliptic of the date, elements
-  by Kepler's equation; AU, longitude in [0, 360).
+  mean elements), the Sun at the origin, the Moon geocentric in the ecliptic of the date, the
+  other satellites planetocentric in the ecliptic of the date exactly as Solvista's satellite
+  objects compute them (the whole satellite system of the planet is updated in Solvista's order),
+  elements by Kepler's equation; AU, longitude in [0, 360).
   --raw: each theory's own result: for a planet the planetary-theory vector of its library planet
   (earth gives the Earth-Moon barycentre), J2000 equator, AU; for the Moon the lunar theory's mean
-  ecliptic and equinox of date before precession and nutation, with dist and x, y, z in km.
+  ecliptic and equinox of date before precession and nutation, with dist and x, y, z in km; for a
+  satellite of Jupiter or Saturn the theory's planetocentric vector on the B1950 ecliptic, of
+  Uranus on the B1950 equator, AU (before the reduction to J2000 and to the date).
+  --orbit: the 360 points of the drawn orbit instead, as CSV with the header jd,body,k,x,y,z:
+  k = 1..360, point k at jd + k * P / 359 days (P the period: 360 / N of the elements for planets
+  and element bodies, the tabulated period for satellites), so points 1 and 360 are one period
+  apart; same frames and units as the default rows (planets: the ellipse of the mean elements of
+  the date). The Sun has no orbit and gives no rows.
 )";
 
 struct TRow {
@@ -49,9 +66,12 @@ struct TRow {
     Extended LonDeg = 0, LatDeg = 0, Dist = 0;
 };
 
+using TOrbitRows = std::function<const TOrbitPoints*(Extended JD)>;
+
 struct TBody {
     std::string Label;
     std::function<TRow(Extended JD, bool Raw)> Compute;
+    TOrbitRows Orbit; // nullptr: no orbit (the Sun)
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -100,6 +120,51 @@ TRow Moon(Extended jd, bool raw) {
     return r;
 }
 
+// Each planet with the satellites Solvista gives it, in Solvista's order; a satellite's result
+// depends on the obliquity state its predecessors leave, so the whole system is updated together.
+TPlanet& UpdatedPlanet(int32_t Body, Extended JD) {
+    struct TSystem {
+        std::unique_ptr<TPlanet> Planet;
+        Extended JD = std::numeric_limits<Extended>::quiet_NaN();
+    };
+    static TSystem systems[PlanetCount];
+    TSystem& s = systems[Body];
+    if (!s.Planet) {
+        s.Planet = std::make_unique<TPlanet>(Body, 0);
+        TPlanet* p = s.Planet.get();
+        if (Body == 0) p->Satellites.Add(std::make_unique<TEarthMoon>(0, p));
+        if (Body == 4)
+            for (int32_t n = 140; n <= 143; ++n) p->Satellites.Add(std::make_unique<TJupiterMoon>(n, 0, p));
+        if (Body == 5)
+            for (int32_t n = 156; n <= 167; ++n) p->Satellites.Add(std::make_unique<TSaturnMoon>(n, 0, p));
+        if (Body == 6)
+            for (int32_t n = 170; n <= 174; ++n) p->Satellites.Add(std::make_unique<TUranusMoon>(n, 0, p));
+    }
+    if (!(s.JD == JD)) {
+        s.Planet->Update(JD);
+        s.JD = JD;
+    }
+    return *s.Planet;
+}
+
+int32_t SatelliteParent(int32_t Number) {
+    if (Number >= 140 && Number <= 143) return 4;
+    if (Number >= SaturnFirstWithTheory && Number <= 167) return 5;
+    if (Number >= 170 && Number <= 174) return 6;
+    return -1;
+}
+
+TRow Satellite(int32_t number, Extended jd, bool raw) {
+    const int32_t parent = SatelliteParent(number);
+    if (raw) {
+        const TVector v = parent == 4   ? JupiterSatelliteB1950(number, jd)
+                          : parent == 5 ? SaturnSatelliteB1950(number, jd)
+                                        : UranusSatelliteB1950(number, jd);
+        return FromVector(v);
+    }
+    return FromVector(UpdatedPlanet(parent, jd).FindSatellite(number)->Position);
+}
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -120,10 +185,28 @@ TBody ParseBody(const std::string& arg) {
         for (int32_t i = 0; i < 9; ++i)
             if (name == planetNames[i]) number = i;
     }
+    // Satellite names, compared in any case.
+    for (int32_t planet = 4; planet <= 6; ++planet) {
+        const auto names = SatelliteNames(planet);
+        const int32_t first = planet == 4 ? JupiterFirstSatellite : planet == 5 ? SaturnFirstSatellite : UranusFirstSatellite;
+        for (size_t k = 0; k < names.size(); ++k)
+            if (number < 0 && name == Lower(std::string(names[k]))) number = first + static_cast<int32_t>(k);
+    }
     if (number >= 0 && number <= 8)
-        return {planetNames[number], [number](Extended jd, bool raw) { return Planet(number, jd, raw); }};
-    if (number == 9) return {"sun", [](Extended, bool) { return TRow{}; }};
-    if (number == 13) return {"moon", Moon};
+        return {planetNames[number], [number](Extended jd, bool raw) { return Planet(number, jd, raw); },
+                [number](Extended jd) { return &UpdatedPlanet(number, jd).OrbitPoints; }};
+    if (number == 9) return {"sun", [](Extended, bool) { return TRow{}; }, nullptr};
+    if (number == 13)
+        return {"moon", Moon, [](Extended jd) { return &UpdatedPlanet(0, jd).FindSatellite(MoonBodyNumber)->OrbitPoints; }};
+    const int32_t parent = SatelliteParent(number);
+    if (parent > 0) {
+        const int32_t first = parent == 4 ? JupiterFirstSatellite : parent == 5 ? SaturnFirstSatellite : UranusFirstSatellite;
+        return {Lower(std::string(SatelliteNames(parent)[static_cast<size_t>(number - first)])),
+                [number](Extended jd, bool raw) { return Satellite(number, jd, raw); },
+                [number, parent](Extended jd) { return &UpdatedPlanet(parent, jd).FindSatellite(number)->OrbitPoints; }};
+    }
+    if (number >= SaturnFirstSatellite && number < SaturnFirstWithTheory)
+        Fail("satellite " + std::to_string(number) + " ('" + arg + "') has no theory in Solvista");
     Fail("unknown body '" + arg + "' (try --help)");
 }
 
@@ -143,7 +226,12 @@ TBody ParseElements(const std::string& arg) {
     TOrbitalElements e;
     e.Epoch = v[0], e.Incl = v[1], e.Node = v[2], e.Peri = v[3], e.A = v[4], e.N = v[5], e.Ecc = v[6], e.L = v[7];
     if (e.N <= 0 || e.A <= 0 || e.Ecc < 0 || e.Ecc >= 1) Fail("--elements: an elliptic orbit needs A > 0, N > 0, 0 <= Ecc < 1");
-    return {"elements", [e](Extended jd, bool) { return FromVector(ElementsToPosition(e, jd)); }};
+    auto body = std::make_shared<TAsteroid>("elements", e, 0);
+    return {"elements", [e](Extended jd, bool) { return FromVector(ElementsToPosition(e, jd)); },
+            [body](Extended jd) {
+                body->Update(jd);
+                return &body->OrbitPoints;
+            }};
 }
 
 Extended ParseJD(const char* option, const std::string& text) {
@@ -160,7 +248,7 @@ void Print(Extended v) { std::printf(",%.17Lg", v); }
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool raw = false;
+    bool raw = false, orbit = false;
     std::vector<Extended> times;
     std::vector<TBody> bodies;
     std::optional<Extended> from, to, step;
@@ -175,6 +263,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--raw") {
             raw = true;
+        } else if (a == "--orbit") {
+            orbit = true;
         } else if (a == "--jd") {
             times.push_back(ParseJD("--jd", value(i)));
         } else if (a == "--from") {
@@ -216,11 +306,29 @@ int main(int argc, char** argv) {
     }
     if (times.empty()) Fail("no date given (--jd, --from/--to/--step or --date; try --help)");
     if (bodies.empty()) Fail("no body given (--body or --elements; try --help)");
+    if (raw && orbit) Fail("--raw and --orbit do not go together");
 
     try {
         BindPlan404();
     } catch (const std::exception& e) {
         Fail(e.what());
+    }
+    if (orbit) {
+        std::printf("jd,body,k,x,y,z\n");
+        for (const Extended jd : times)
+            for (const TBody& b : bodies) {
+                if (!b.Orbit) continue;
+                const TOrbitPoints& points = *b.Orbit(jd);
+                for (int k = 1; k <= OrbitPointCount; ++k) {
+                    const TVector& p = points[static_cast<size_t>(k - 1)];
+                    std::printf("%.17Lg,%s,%d", jd, b.Label.c_str(), k);
+                    Print(p.X);
+                    Print(p.Y);
+                    Print(p.Z);
+                    std::printf("\n");
+                }
+            }
+        return 0;
     }
     std::printf("jd,body,x,y,z,lon_deg,lat_deg,dist\n");
     for (const Extended jd : times) {

@@ -28,6 +28,19 @@ check "--raw moon distance in km" bash -c "echo '$raw' | tail -1 | awk -F, '{exi
 kepler=$("$ephem" --jd 2451545 --elements 2451545,0,0,0,2,0.3484,0,90 | tail -1)
 check "elements: circular orbit at its mean longitude" bash -c "echo '$kepler' | awk -F, '{exit !(\$6 > 89.999999 && \$6 < 90.000001 && \$8 > 1.999999 && \$8 < 2.000001)}'"
 
+sats=$("$ephem" --jd 2451545 --body Io --body 164 --body 174 | tail -n +2)
+check "satellites by name or number" test "$(echo "$sats" | cut -d, -f2 | tr '\n' ' ')" = "io titan oberon "
+check "io planetocentric, near its 422000 km" bash -c "echo '$sats' | head -1 | awk -F, '{exit !(\$8 > 0.00274 && \$8 < 0.00290)}'"
+rawsats=$("$ephem" --raw --jd 2451545 --body io | tail -1)
+check "--raw io: B1950 vector of the same length, 0.7 degrees of precession behind" bash -c \
+    "paste -d, <(echo '$rawsats') <(echo '$sats' | head -1) | awk -F, '{d = \$6 - \$14; r = (\$8 - \$16) / \$16; exit !(r < 1e-12 && r > -1e-12 && d < -0.6 && d > -0.8)}'"
+
+orbit=$("$ephem" --orbit --jd 2451545 --jd 2451600 --body mars --body sun --body titan --elements 2451545,0,0,0,2,0.3484,0,90)
+check "--orbit header" test "$(echo "$orbit" | head -1)" = "jd,body,k,x,y,z"
+check "--orbit: 360 rows per body and date, none for the Sun" test "$(echo "$orbit" | tail -n +2 | cut -d, -f1,2 | uniq -c | awk '{print $1}' | sort -u | tr '\n' ' ')$(echo "$orbit" | tail -n +2 | wc -l)" = "360 2160"
+check "--orbit: k runs 1..360" test "$(echo "$orbit" | awk -F, '$2 == "mars" && $1 == 2451545 {print $3}' | sed -n '1p;360p' | tr '\n' ' ')" = "1 360 "
+check "--orbit: points 1 and 360 coincide (one period apart)" awk -F, '$2 == "elements" && $1 == 2451545 && ($3 == 1 || $3 == 360) {x[$3] = $4; y[$3] = $5} END {d = (x[1] - x[360])^2 + (y[1] - y[360])^2; exit !(d < 1e-20 && y[1] > 1.99)}' <<<"$orbit"
+
 expect_fail() { # description, expected message part, args...
     local what="$1" msg="$2"; shift 2
     local err
@@ -40,6 +53,8 @@ expect_fail "no date" "no date given" --body sun
 expect_fail "bad number" "'abc' is not a number" --jd abc --body sun
 expect_fail "out of range" "outside the range" --jd 5000000 --body sun
 expect_fail "incomplete range" "go together" --from 1 --to 2 --body sun
+expect_fail "raw orbit" "do not go together" --raw --orbit --jd 2451545 --body mars
+expect_fail "satellite without a theory" "has no theory" --jd 2451545 --body pan
 
 # Without the planetary-theory library beside it, the program says so and stops cleanly.
 tmp=$(mktemp -d)
