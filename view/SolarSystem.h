@@ -136,6 +136,19 @@ class TSolarSystem {
     void ReadDataV15(TValueReader& Reader);
     void ReadDataV10(TValueReader& Reader);
     // <<< Scene-file stream
+    // >>> Drawing (SolarSystemDraw.cpp): the whole scene on Canvas in the rectangle Left, Top,
+    // Width x Height, clipped to it. MarkSizeMode 0 screen, 1 and 2 printer (small and large
+    // marks); ColorScheme 0 black on white, 1 white on black, 2 colours on BgColor, 3 colours on
+    // white. A null canvas draws nothing. Redraw repeats the last Draw at (0, 0).
+    void Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Width, int32_t Height, uint8_t MarkSizeMode,
+              uint8_t ColorScheme);
+    void Redraw();
+    // Forgets the last canvas when it is Canvas (so Redraw never reaches a canvas that is gone).
+    void ForgetCanvas(const TCanvas* Canvas) {
+        if (FLastCanvas == Canvas) FLastCanvas = nullptr;
+    }
+    class TScenePainter; // one Draw call
+    // <<< Drawing
     const TCanvas* LastCanvas() const { return FLastCanvas; }
     uint8_t ColorScheme() const { return FColorScheme; }
     uint8_t MarkSizeMode() const { return FMarkSizeMode; }

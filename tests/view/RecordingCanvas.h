@@ -9,7 +9,7 @@
 #include <vector>
 
 struct TCanvasOp {
-    enum TKind { FillRect, FrameRect, Line, Ellipse, Pixel, Text, Clip };
+    enum TKind { FillRect, FrameRect, Line, Ellipse, Pixel, TextOp, Clip };
     TKind Kind = FillRect;
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0; // box; for Line the start and end; for Pixel and Text (X1, Y1)
     std::string Text;
@@ -30,7 +30,7 @@ struct TCanvasOp {
             return PenColor;
         case Ellipse:
             return BrushStyle == TBrushStyle::Solid ? BrushColor : PenColor;
-        case Text:
+        case TextOp:
             return FontColor;
         case Pixel:
             return PixelColor;
@@ -71,7 +71,7 @@ class TRecordingCanvas : public TCanvas {
         Ops.back().PixelColor = C;
     }
     void TextOut(int X, int Y, std::string_view T) override {
-        Add(TCanvasOp::Text, X, Y, X, Y);
+        Add(TCanvasOp::TextOp, X, Y, X, Y);
         Ops.back().Text = std::string(T);
     }
     int TextHeight(std::string_view) override { return FixedTextHeight; }
@@ -88,7 +88,7 @@ class TRecordingCanvas : public TCanvas {
     // Texts equal to T, or beginning with it when Prefix is set.
     std::vector<TCanvasOp> Texts(const std::string& T, bool Prefix = false) const {
         return Where([&](const TCanvasOp& o) {
-            return o.Kind == TCanvasOp::Text && (Prefix ? o.Text.rfind(T, 0) == 0 : o.Text == T);
+            return o.Kind == TCanvasOp::TextOp && (Prefix ? o.Text.rfind(T, 0) == 0 : o.Text == T);
         });
     }
     bool HasPixel(int X, int Y) const {

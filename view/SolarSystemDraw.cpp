@@ -1,0 +1,658 @@
+// Draw and Redraw of the view component: background and grid, orbits with perpendiculars, apsides
+// and lines of nodes, the bodies with their satellites, the Sun, and the direction lines.
+#include "SolarSystem.h"
+
+#include "Canvas.h"
+#include "DatesAndTimes.h"
+#include "Elements.h"
+#include "NumberFormat.h"
+#include "Obliquity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int DotRadius[3] = {2, 4, 8};
+constexpr int SunMinRadius[3] = {3, 6, 12};
+constexpr Extended SunDiameterAU = 0.0093049372L;
+constexpr Extended InnerRingKm = 74400, OuterRingKm = 136600;
+constexpr int NoOrbitSatellites[] = {159, 160, 162}; // Telesto, Calypso, Helene: tabulated orbits of Tethys and Dione
+
+// Rounding to nearest with halves to even (the current rounding mode is never changed).
+int RoundEven(Extended X) { return int(std::llrint(X)); }
+
+// How finely an orbit of semi-major axis A is drawn at half-width Dim: 1 (every point) for the
+// large orbits, up to 4 for the small ones, 0 for orbits too small for apsides and nodes.
+int OrbitLevel(Extended A, Extended Dim) {
+    if (A > Dim / 2)
+        return 1;
+    if (A > Dim / 3)
+        return 2;
+    if (A > Dim / 4)
+        return 3;
+    if (A > Dim / 5)
+        return 4;
+    return 0;
+}
+
+// Orbit points visited with a step: point 1, then every multiple of Step up to 359.
+template <class F> void WalkOrbit(int Step, F&& Visit) {
+    Visit(1);
+    for (int k = Step; k <= 359; k += Step)
+        if (k != 1)
+            Visit(k);
+}
+
+struct TNodes {
+    bool Found = false;
+    TVector N1, N2;
+};
+
+// Where the orbit crosses Z = 0, by linear interpolation between the
+// two points around the first and the second change of sign.
+TNodes FindNodes(const TOrbitPoints& Points) {
+    auto z = [&](int i) { return Points[i - 1].Z; }; // point i
+    auto crossing = [&](int i) {
+        const TVector a = Points[i - 1], b = Points[i];
+        if (a.Z == b.Z)
+            return a;
+        const Extended f = std::fabs(a.Z) / std::fabs(b.Z - a.Z);
+        return VecAdd(a, VecScale(VecSub(b, a), f));
+    };
+    TNodes n;
+    int i = 1;
+    while (i <= 359 && Sign(z(i)) == Sign(z(i + 1)))
+        ++i;
+    if (i > 359)
+        return n;
+    n.Found = true;
+    n.N1 = n.N2 = crossing(i);
+    int j = i + 1;
+    while (j <= 359 && Sign(z(j)) == Sign(z(j + 1)))
+        ++j;
+    if (j <= 359)
+        n.N2 = crossing(j);
+    return n;
+}
+
+} // namespace
+
+// One Draw call: the canvas with the mark sizes and colour rule of its medium. Orbit dots are
+// collected and handed to the canvas in batches of one colour; every other operation first
+// flushes the batch, so the painting order stays that of the drawing rules.
+class TSolarSystem::TScenePainter {
+  public:
+    TScenePainter(TSolarSystem& S, TCanvas& C) : S(S), C(C) {
+        const int mode = std::min<int>(S.FMarkSizeMode, 2);
+        M = DotRadius[mode];
+        SunMin = SunMinRadius[mode];
+        Pattern = mode;
+        Scheme = S.FColorScheme <= 3 ? S.FColorScheme : 2;
+        JD = CalendarToJulianDay(S.FDate);
+    }
+
+    void Run() {
+        C.SetClipRect(S.FLeft, S.FTop, S.FLeft + S.FWidth, S.FTop + S.FHeight);
+        H = C.TextHeight("0");
+        BackgroundAndGrid();
+        if (S.ShowOrbits)
+            OrbitPhase();
+        Bodies();
+        if (S.ShowDirections)
+            Directions();
+        Flush();
+    }
+
+  private:
+    // ---- colours, marks and primitives ----
+
+    TColor Rule(TColor Natural) const {
+        switch (Scheme) {
+        case 0:
+            return 0x000000;
+        case 1:
+            return 0xFFFFFF;
+        default:
+            return Natural;
+        }
+    }
+    TColor Background() const {
+        switch (Scheme) {
+        case 1:
+            return 0x000000;
+        case 2:
+            return S.BgColor;
+        default:
+            return 0xFFFFFF;
+        }
+    }
+
+    bool Inside(int X, int Y) const {
+        return X >= S.FLeft && X <= S.FLeft + S.FWidth && Y >= S.FTop && Y <= S.FTop + S.FHeight;
+    }
+    void ToScreen(const TVector& P, int& X, int& Y) const {
+        int32_t x, y;
+        S.WorldToScreen(P, x, y);
+        X = x;
+        Y = y;
+    }
+
+    void OrbitDot(int X, int Y, TColor Color) {
+        if (Color != FBatchColor)
+            Flush();
+        FBatchColor = Color;
+        FBatch.push_back({X, Y});
+        if (Pattern >= 1) {
+            FBatch.push_back({X - 1, Y});
+            FBatch.push_back({X + 1, Y});
+            FBatch.push_back({X, Y - 1});
+            FBatch.push_back({X, Y + 1});
+        }
+        if (Pattern == 2) {
+            FBatch.push_back({X - 1, Y - 1});
+            FBatch.push_back({X + 1, Y - 1});
+            FBatch.push_back({X - 1, Y + 1});
+            FBatch.push_back({X + 1, Y + 1});
+        }
+    }
+    void Flush() {
+        if (!FBatch.empty())
+            C.SetPixels(FBatch.data(), FBatch.size(), FBatchColor);
+        FBatch.clear();
+    }
+
+    // A filled disc of radius R about (X, Y): the box x - r .. x + r + 1, no outline.
+    void Dot(int X, int Y, int R, TColor Color) {
+        Flush();
+        C.SetPenStyle(TPenStyle::Clear);
+        C.SetBrushStyle(TBrushStyle::Solid);
+        C.SetBrushColor(Color);
+        C.Ellipse(X - R, Y - R, X + R + 1, Y + R + 1);
+    }
+    void Text(int X, int Y, const std::string& T, TColor Color) {
+        Flush();
+        C.SetFontColor(Color);
+        C.TextOut(X, Y, T);
+    }
+    // A label beside a mark of radius R.
+    void Label(int X, int Y, int R, const std::string& T, TColor Color) { Text(X + R + 2, Y - H / 2, T, Color); }
+
+    void DrawLine(const TVector& A, const TVector& B, TColor Color, bool MarkA, bool MarkB) {
+        Flush();
+        C.SetPenColor(Color);
+        C.SetBrushColor(Color);
+        C.SetBrushStyle(TBrushStyle::Solid);
+        int x, y;
+        ToScreen(A, x, y);
+        C.MoveTo(x, y);
+        if (MarkA)
+            C.Ellipse(x - M, y - M, x + M, y + M);
+        ToScreen(B, x, y);
+        C.LineTo(x, y);
+        if (MarkB)
+            C.Ellipse(x - M, y - M, x + M, y + M);
+    }
+
+    // A polyline of the circle of Radius about Center in the plane perpendicular to Axis, from
+    // StartAngle to EndAngle (whole degrees), counter-clockwise seen from the tip of Axis.
+    void DrawCircle(const TVector& Center, const TVector& Axis, Extended Radius, int StartAngle, int EndAngle,
+                    TColor Color, bool MarkStart, bool MarkEnd) {
+        Flush();
+        C.SetPenStyle(TPenStyle::Solid);
+        C.SetPenColor(Color);
+        C.SetBrushStyle(TBrushStyle::Solid);
+        C.SetBrushColor(Color);
+        if (StartAngle >= EndAngle)
+            return;
+        const TSpherical s = RectToSpherical(Axis);
+        if (std::fabs(s.Dist) < 1e-8L)
+            return;
+        const TMatrix turn = MatMul(MatRotation(2, s.Lon), MatRotation(1, HalfPi - s.Lat));
+        int x = 0, y = 0;
+        for (int a = StartAngle; a <= EndAngle; ++a) {
+            Extended sn, cs;
+            SinCos(DegToRad(a), sn, cs);
+            ToScreen(VecAdd(MatTransform(TVector{Radius * cs, Radius * sn, 0}, turn), Center), x, y);
+            if (a == StartAngle) {
+                C.MoveTo(x, y);
+                if (MarkStart)
+                    C.Ellipse(x - M, y - M, x + M, y + M);
+            } else {
+                C.LineTo(x, y);
+            }
+        }
+        if (MarkEnd)
+            C.Ellipse(x - M, y - M, x + M, y + M);
+    }
+
+    // ---- phase 1 ----
+
+    void BackgroundAndGrid() {
+        const int L = S.FLeft, T = S.FTop, W = S.FWidth, Hh = S.FHeight;
+        C.SetBrushStyle(TBrushStyle::Solid);
+        C.SetBrushColor(Background());
+        C.FillRect(L, T, L + W, T + Hh);
+        if (S.FMarkSizeMode == 1 || S.FMarkSizeMode == 2) {
+            C.SetPenWidth(2);
+            C.SetPenStyle(TPenStyle::Solid);
+            C.SetPenColor(0x000000);
+            C.FrameRect(L, T, L + W, T + Hh);
+        }
+        C.SetPenWidth(1);
+        C.SetPenStyle(TPenStyle::Solid);
+        C.SetBrushStyle(TBrushStyle::Clear);
+        const TColor grid = Rule(S.GridColor);
+        C.SetPenColor(grid);
+        C.SetFontColor(grid);
+        const char sep = LocaleDecimalSeparator();
+        const Extended s = S.FGridSpacing;
+        const Extended spanX = S.FXMax - S.FXMin, spanY = S.FYMax - S.FYMin;
+
+        if (S.Plane != TPlane::D3) {
+            const int cx = L + W / 2, cy = T + Hh / 2;
+            if (S.GridMode == 1) {
+                const long last = long(Int(S.FXMax / s)) + 1;
+                for (long l = 1; l <= last; ++l) {
+                    const int rx = int(Int(l * s * W / spanX)), ry = int(Int(l * s * Hh / spanY));
+                    C.Ellipse(cx - rx, cy - ry, cx + rx, cy + ry);
+                    const std::string t = FormatGeneral(l * s, sep);
+                    C.TextOut(cx + 2, cy - ry + 2, t);
+                    C.TextOut(cx + rx + 2, cy + 2, t);
+                }
+                C.MoveTo(L, cy);
+                C.LineTo(L + W, cy);
+                C.MoveTo(cx, T);
+                C.LineTo(cx, T + Hh);
+            } else if (S.GridMode == 2) {
+                const long n = long(Int(S.FXMax / s));
+                for (long k = -n - 1; k <= n; ++k) {
+                    const Extended v = k * s;
+                    const int px = int(Int((v - S.FXMin) * W / spanX));
+                    const int py = Hh - int(Int((v - S.FYMin) * Hh / spanY));
+                    C.MoveTo(L, T + py);
+                    C.LineTo(L + W, T + py);
+                    C.MoveTo(L + px, T);
+                    C.LineTo(L + px, T + Hh);
+                    const std::string t = FormatGeneral(v, sep);
+                    C.TextOut(L + px + 2, T + 2, t);
+                    C.TextOut(L + 2, T + py + 2, t);
+                }
+            }
+        } else if (S.GridMode == 2) {
+            const TVector c = S.FCenterPos;
+            for (int i = -5; i <= 5; ++i) {
+                const Extended v = 2 * i * S.FDim / 5;
+                DrawLine({c.X + v, c.Y + 2 * S.FYMin, c.Z}, {c.X + v, c.Y + 2 * S.FYMax, c.Z}, grid, false, false);
+                DrawLine({c.X + 2 * S.FXMin, c.Y + v, c.Z}, {c.X + 2 * S.FXMax, c.Y + v, c.Z}, grid, false, false);
+            }
+        }
+    }
+
+    // ---- phase 2 ----
+
+    // Planets, then the chosen minor bodies while they can be shown.
+    template <class F> void ForOrbitBodies(F&& Visit) {
+        for (int i = 0; i < S.FPlanetsList->Count(); ++i)
+            Visit(*static_cast<TOrbitalObject*>(S.FPlanetsList->Items(i)));
+        if (S.FCanShowObjects)
+            for (int i = 0; i < S.FAsteroidsList->Count(); ++i)
+                if (auto* body = dynamic_cast<TOrbitalObject*>(S.FAsteroidsList->Items(i)))
+                    Visit(*body);
+    }
+
+    void OrbitPhase() {
+        if (S.ShowPerpendiculars)
+            ForOrbitBodies([this](TOrbitalObject& b) { Perpendiculars(b); });
+        ForOrbitBodies([this](TOrbitalObject& b) { Orbit(b); });
+    }
+
+    void Perpendiculars(TOrbitalObject& B) {
+        const int level = OrbitLevel(B.Elements.A, S.FDim);
+        if (!B.Visible || level == 0)
+            return;
+        C.SetPenStyle(TPenStyle::Solid);
+        const TColor color = Rule(S.PerpendicularColor);
+        WalkOrbit(level, [&](int k) {
+            const TVector p = B.OrbitPoints[k - 1];
+            if (S.IsDrawable(p))
+                DrawLine(p, {p.X, p.Y, 0}, color, false, false);
+        });
+    }
+
+    void Orbit(TOrbitalObject& B) {
+        if (!B.Visible)
+            return;
+        const Extended e = B.Elements.Ecc;
+        const int level = OrbitLevel(B.Elements.A, S.FDim);
+        if (level > 0) {
+            if (S.ShowApsides)
+                Apsides(B);
+            if (S.ShowLineOfNodes)
+                LineOfNodes(B);
+        }
+        const int step = std::max(1, level - (e > 0.7L) - (e > 0.8L) - (e > 0.9L));
+        const TColor color = Rule(B.Color);
+        WalkOrbit(step, [&](int k) {
+            const TVector& p = B.OrbitPoints[k - 1];
+            if (!S.IsDrawable(p))
+                return;
+            int x, y;
+            ToScreen(p, x, y);
+            if (Inside(x, y))
+                OrbitDot(x, y, color);
+        });
+    }
+
+    // The first passage at or after the drawing's instant; -1 when the tables end before it.
+    Extended NextPassage(Extended (*Next)(int32_t, Extended), int32_t Body, Extended Period) const {
+        for (int k = 0; k < 8; ++k) {
+            const Extended t = Next(Body, JD + k * Period);
+            if (t < 0)
+                return -1;
+            if (t >= JD)
+                return t;
+        }
+        return -1;
+    }
+
+    void Apsides(TOrbitalObject& B) {
+        TOrbitalElements e = B.Elements;
+        e.L = e.Peri;
+        const TVector q = ElementsToPosition(e, e.Epoch);
+        e.L = e.Peri + 180;
+        const TVector qa = ElementsToPosition(e, e.Epoch);
+        if (!S.IsDrawable(q) || !S.IsDrawable(qa))
+            return;
+        std::string p = "P", a = "A";
+        if (B.BodyNumber >= 0 && B.BodyNumber <= 7) {
+            const Extended period = 360 / B.Elements.N;
+            const Extended tp = NextPassage(NextPerihelion, B.BodyNumber, period);
+            const Extended ta = NextPassage(NextAphelion, B.BodyNumber, period);
+            if (tp >= 0)
+                p += "  (" + FormatDateNumeric(JulianDayToCalendar(tp, 0)) + ")";
+            if (ta >= 0)
+                a += "  (" + FormatDateNumeric(JulianDayToCalendar(ta, 0)) + ")";
+        }
+        const TColor color = Rule(ScaleColor(B.Color, 50));
+        ApsisMark(q, p, color);
+        ApsisMark(qa, a, color);
+    }
+
+    void ApsisMark(const TVector& P, const std::string& Label, TColor Color) {
+        int x, y;
+        ToScreen(P, x, y);
+        Text(x + 4, y - H / 2, Label, Color);
+        Dot(x, y, M, Color);
+    }
+
+    void LineOfNodes(TOrbitalObject& B) {
+        const TNodes n = FindNodes(B.OrbitPoints);
+        if (!n.Found || !S.IsDrawable(n.N1) || !S.IsDrawable(n.N2))
+            return;
+        C.SetPenStyle(TPenStyle::Solid);
+        const TColor color = Rule(ScaleColor(B.Color, 50));
+        DrawLine({}, n.N1, color, false, false);
+        DrawLine({}, n.N2, color, false, false);
+    }
+
+    // ---- phase 3 ----
+
+    void Bodies() {
+        if (S.FCanShowObjects)
+            AllObjects();
+        for (int i = 0; i < S.FPlanetsList->Count(); ++i)
+            Planet(*static_cast<TPlanet*>(S.FPlanetsList->Items(i)));
+        if (S.FCanShowObjects)
+            for (int i = 0; i < S.FAsteroidsList->Count(); ++i)
+                MinorBody(*S.FAsteroidsList->Items(i));
+        if (S.ShowSun)
+            Sun();
+    }
+
+    void AllObjects() {
+        for (int i = 0; i < S.FAsteroidsFullList->Count(); ++i) {
+            const TOEObject& b = *S.FAsteroidsFullList->Items(i);
+            if (!S.IsDrawable(b.Position))
+                continue;
+            int x, y;
+            ToScreen(b.Position, x, y);
+            if (Inside(x, y))
+                OrbitDot(x, y, Rule(b.Color));
+        }
+    }
+
+    bool FarFromSun(const TVector& P) const {
+        const Extended d = S.DistanceFromSun(P);
+        return d >= S.FDim / 5 || d == 0;
+    }
+
+    void Planet(TPlanet& P) {
+        if (!P.Visible || !S.IsDrawable(P.Position))
+            return;
+        for (int i = 0; i < P.Satellites.Count(); ++i)
+            Satellite(*P.Satellites.Items(i), P);
+        const int e = std::max(M, RoundEven(P.Diameter * S.FWidth / (S.FDim * 4)));
+        int x, y;
+        ToScreen(P.Position, x, y);
+        if (!Inside(x, y))
+            return;
+        const bool far = FarFromSun(P.Position);
+        const bool saturnRings = P.BodyNumber == 5 && S.FDim <= 0.02L;
+        const bool rotation = S.ShowRotation && far, axis = S.ShowRotAxis && far;
+        if (rotation || axis || saturnRings) {
+            const TVector pole = EquatorialToEcliptic(PoleDirectionOfDate(P.BodyNumber, JD));
+            const Extended len = std::max(S.FDim / 15, 0.75L * P.Diameter);
+            const TColor axes = Rule(S.AxesColor);
+            C.SetPenStyle(TPenStyle::Solid);
+            if (rotation) {
+                const bool retro = RetrogradeRotation[P.BodyNumber];
+                DrawCircle(P.Position, pole, len, 0, 270, axes, !retro, retro);
+            }
+            if (axis)
+                DrawLine(VecAdd(P.Position, VecScale(pole, len)), VecSub(P.Position, VecScale(pole, len)), axes,
+                         false, true);
+            if (saturnRings) {
+                const TColor ring = ScaleColor(Rule(P.Color), 50);
+                for (int i = 1; i <= 71; i += 2)
+                    for (Extended km : {InnerRingKm, OuterRingKm})
+                        DrawCircle(P.Position, pole, km / KmPerAU, 5 * i, 5 * i + 5, ring, false, false);
+            }
+        }
+        Flush();
+        C.SetPenStyle(TPenStyle::Clear);
+        C.SetBrushStyle(TBrushStyle::Solid);
+        C.SetBrushColor(Rule(P.Color));
+        C.Ellipse(x - e, y - e, x + e + 1, y + e + 1);
+        if (S.ShowNames && far)
+            Label(x, y, e, P.Name, Rule(P.Color));
+    }
+
+    void Satellite(TSatellite& Sat, TPlanet& Parent) {
+        if (!Sat.Visible || !S.ShowSatellites || !Parent.Visible)
+            return;
+        const TVector p = VecAdd(Sat.Position, Parent.Position);
+        const Extended d = VecLength(Sat.Position);
+        if (d < S.FDim / 200)
+            return;
+        SatelliteOrbit(Sat, Parent, d);
+        int x, y;
+        ToScreen(p, x, y);
+        if (!Inside(x, y))
+            return;
+        const TColor color = Rule(Sat.Color);
+        Dot(x, y, M, color);
+        if (S.ShowNames && d >= S.FDim / 8)
+            Label(x, y, M, Sat.Designation.empty() ? Sat.Name : Sat.Name + " (" + Sat.Designation + ")", color);
+    }
+
+    void SatelliteOrbit(TSatellite& Sat, TPlanet& Parent, Extended D) {
+        if (!S.ShowOrbits || std::count(std::begin(NoOrbitSatellites), std::end(NoOrbitSatellites), Sat.BodyNumber))
+            return;
+        const int level = OrbitLevel(D, S.FDim);
+        if (level == 0)
+            return;
+        const TVector base = Parent.Position;
+        if (S.ShowPerpendiculars) {
+            const int step = D <= S.FDim / 5 ? 4 : D <= S.FDim / 4 ? 3 : D <= S.FDim / 3 ? 2 : 1;
+            const TColor color = Rule(S.PerpendicularColor);
+            C.SetPenStyle(TPenStyle::Solid);
+            WalkOrbit(step, [&](int k) {
+                const TVector p = VecAdd(Sat.OrbitPoints[k - 1], base);
+                DrawLine(p, {p.X, p.Y, base.Z}, color, false, false);
+            });
+        }
+        if (S.ShowApsides)
+            SatelliteApsides(Sat, Parent, D);
+        if (S.ShowLineOfNodes)
+            SatelliteNodes(Sat, Parent);
+        if (D > S.FDim / 15) {
+            const TColor color = Rule(Sat.Color);
+            WalkOrbit(level, [&](int k) {
+                int x, y;
+                ToScreen(VecAdd(Sat.OrbitPoints[k - 1], base), x, y);
+                if (Inside(x, y))
+                    OrbitDot(x, y, color);
+            });
+        }
+    }
+
+    void SatelliteApsides(TSatellite& Sat, TPlanet& Parent, Extended D) {
+        Extended dist[360];
+        dist[0] = D;
+        for (int k = 1; k <= 359; ++k)
+            dist[k] = VecLength(Sat.OrbitPoints[k - 1]);
+        int peri = 0, apo = 0;
+        for (int k = 1; k <= 358 && (!peri || !apo); ++k) {
+            if (!peri && dist[k] <= dist[k - 1] && dist[k] <= dist[k + 1])
+                peri = k;
+            if (!apo && dist[k] >= dist[k - 1] && dist[k] >= dist[k + 1])
+                apo = k;
+        }
+        if (!peri || !apo || dist[peri] >= dist[apo])
+            return;
+        const TVector pp = VecAdd(Sat.OrbitPoints[peri - 1], Parent.Position);
+        const TVector pa = VecAdd(Sat.OrbitPoints[apo - 1], Parent.Position);
+        if (!S.IsDrawable(pp) || !S.IsDrawable(pa))
+            return;
+        auto label = [&](const char* Letter, int K) {
+            const TCalendarDate c = JulianDayToCalendar(JD + K * Sat.Period / 359, 0);
+            std::string when = FormatDateNumeric(c);
+            if (Sat.Period <= 5)
+                when += "/" + FormatTime(c, tfHourMinute);
+            return std::string(Letter) + "  (" + when + ")";
+        };
+        const TColor color = Rule(Sat.Color);
+        ApsisMark(pp, label("P", peri), color);
+        ApsisMark(pa, label("A", apo), color);
+    }
+
+    void SatelliteNodes(TSatellite& Sat, TPlanet& Parent) {
+        const TNodes n = FindNodes(Sat.OrbitPoints);
+        if (!n.Found)
+            return;
+        const TVector base = Parent.Position;
+        const TVector n1 = VecAdd(n.N1, base), n2 = VecAdd(n.N2, base);
+        if (!S.IsDrawable(n1) || !S.IsDrawable(n2))
+            return;
+        C.SetPenStyle(TPenStyle::Solid);
+        const TColor color = Rule(ScaleColor(Sat.Color, 50));
+        DrawLine(base, n1, color, false, false);
+        DrawLine(base, n2, color, false, false);
+    }
+
+    void MinorBody(TOEObject& B) {
+        if (!B.Visible || !S.IsDrawable(B.Position))
+            return;
+        int x, y;
+        ToScreen(B.Position, x, y);
+        if (!Inside(x, y))
+            return;
+        const TColor color = Rule(B.Color);
+        Dot(x, y, M, color);
+        if (S.ShowNames && FarFromSun(B.Position))
+            Label(x, y, M, B.Name, color);
+    }
+
+    void Sun() {
+        const int b = std::max(SunMin, RoundEven(S.FWidth * SunDiameterAU / (S.FDim * 4)));
+        const TVector origin{};
+        if (!S.IsDrawable(origin))
+            return;
+        int x, y;
+        ToScreen(origin, x, y);
+        if (!Inside(x, y))
+            return;
+        if (S.ShowRotation || S.ShowRotAxis) {
+            // The Sun's north pole in the ecliptic of the date, turned as the planets' poles are.
+            const TVector axis = EquatorialToEcliptic(PoleDirectionOfDate(PoleIndexSun, JD));
+            const Extended len = S.FDim / 15;
+            const TColor axes = Rule(S.AxesColor);
+            C.SetPenStyle(TPenStyle::Solid);
+            if (S.ShowRotation)
+                DrawCircle(origin, axis, len, 0, 270, axes, true, false);
+            if (S.ShowRotAxis)
+                DrawLine(VecScale(axis, len), VecScale(axis, -len), axes, false, true);
+        }
+        Flush();
+        const TColor color = Rule(S.SunColor);
+        C.SetPenStyle(TPenStyle::Clear);
+        C.SetBrushStyle(TBrushStyle::Solid);
+        C.SetBrushColor(color);
+        C.Ellipse(x - b, y - b, x + b, y + b);
+        const Extended dc = S.DistanceFromCenter(origin);
+        if (S.ShowNames && (dc >= S.FDim / 6 || dc == 0))
+            Label(x, y, b, "Sun", color);
+    }
+
+    // ---- phase 4 ----
+
+    TVector BodyPosition(int32_t Body) const {
+        return Body == SunBodyNumber ? TVector{} : TVector(S.FPlanetsList->Items(Body)->Position);
+    }
+
+    void Directions() {
+        for (int i = 0; i < S.FDirectionList->Count(); ++i) {
+            const TDirection& d = *S.FDirectionList->Items(i);
+            if (d.FromBody < 0 || d.FromBody > 9 || d.ToBody < 0 || d.ToBody > 9 || d.FromBody == d.ToBody ||
+                !d.Visible)
+                continue;
+            const TVector from = BodyPosition(d.FromBody);
+            TVector to = BodyPosition(d.ToBody);
+            const TVector dir = VecSub(to, from);
+            const Extended len = VecLength(dir);
+            if (!S.IsDrawable(from) || len < S.FDim / 20)
+                continue;
+            if (!S.IsDrawable(to))
+                to = VecAdd(from, VecScale(dir, 1.5L * S.FDim / len));
+            C.SetPenStyle(TPenStyle::Solid);
+            DrawLine(from, to, d.Color, false, false);
+        }
+    }
+
+    TSolarSystem& S;
+    TCanvas& C;
+    int M = 2, SunMin = 3, Pattern = 0, H = 0;
+    uint8_t Scheme = 2;
+    Extended JD = 0;
+    std::vector<TPixel> FBatch;
+    TColor FBatchColor = 0;
+};
+
+void TSolarSystem::Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Width, int32_t Height,
+                        uint8_t MarkSizeMode, uint8_t ColorScheme) {
+    if (!Canvas)
+        return;
+    FLastCanvas = Canvas;
+    FMarkSizeMode = MarkSizeMode;
+    FColorScheme = ColorScheme;
+    FLeft = Left;
+    FTop = Top;
+    FWidth = Width;
+    FHeight = Height;
+    TScenePainter(*this, *Canvas).Run();
+}
+
+void TSolarSystem::Redraw() { Draw(FLastCanvas, 0, 0, FWidth, FHeight, FMarkSizeMode, FColorScheme); }
