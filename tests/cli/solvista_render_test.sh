@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks solvista-render as a user runs it: files and formats, options, pixels of a few rules,
+# and the error messages.
+set -u
+render="$1"
+fails=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+check() { # description, command...
+    local what="$1"; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
+}
+hexat() { od -An -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; } # file, offset, count
+
+out=$("$render" --jd 2451545 "$tmp/a.png" 2>&1)
+check "silent on success" test -z "$out"
+check "PNG signature" test "$(hexat "$tmp/a.png" 0 8)" = "89504e470d0a1a0a"
+check "500 x 500, 8-bit RGB" test "$(hexat "$tmp/a.png" 16 10)" = "000001f4000001f40802"
+check "Software text chunk" grep -aq "Software" "$tmp/a.png"
+"$render" --jd 2451545 "$tmp/b.png"
+check "same input, same picture" cmp -s "$tmp/a.png" "$tmp/b.png"
+"$render" --date 1.1.2000 --time 12:00 "$tmp/c.png"
+check "--date/--time equal --jd" cmp -s "$tmp/a.png" "$tmp/c.png"
+"$render" --jd 2451545 --plane xy --dim 5 --center earth --grid radial --hide names,orbits "$tmp/d.png"
+check "options change the picture" bash -c "! cmp -s '$tmp/a.png' '$tmp/d.png'"
+"$render" --size 50 "$tmp/small.PNG"
+check "--size 50, upper-case extension" test "$(hexat "$tmp/small.PNG" 16 8)" = "0000003200000032"
+
+# BMP: 24 bits, rows bottom-up, so offset 54 holds the bottom-left pixel (blue, green, red).
+"$render" --jd 2451545 --size 100 "$tmp/e.bmp"
+check "BMP header" test "$(hexat "$tmp/e.bmp" 0 2)$(hexat "$tmp/e.bmp" 28 1)" = "424d18"
+check "default background black" test "$(hexat "$tmp/e.bmp" 54 3)" = "000000"
+"$render" --jd 2451545 --size 100 --scheme 0 --grid none "$tmp/f.bmp"
+check "scheme 0: white background" test "$(hexat "$tmp/f.bmp" 54 3)" = "ffffff"
+"$render" --jd 2451545 --size 100 --scheme 0 --grid none --marks 1 "$tmp/g.bmp"
+check "marks 1: black frame at the edge" test "$(hexat "$tmp/g.bmp" 54 6)" = "000000000000"
+# The Sun in the middle of a 100-pixel picture (row 50 from the top is row 49 from the bottom).
+check "the Sun's disc at the centre, yellow" test "$(hexat "$tmp/e.bmp" $((54 + 49 * 300 + 50 * 3)) 3)" = "00ffff"
+
+# An existing picture survives a write that fails (the target is a non-empty directory).
+mkdir -p "$tmp/taken.png/x"
+err=$("$render" "$tmp/taken.png" 2>&1); code=$?
+check "failed write: exit 2 and libpng's message" bash -c "test $code -eq 2 && echo \"\$0\" | grep -q 'Error Writing PNG File!'" "$err"
+check "failed write leaves the directory alone" test -d "$tmp/taken.png/x"
+
+check "--help" bash -c "'$render' --help | grep -q 'usage: solvista-render'"
+
+expect_fail() { # description, expected message part, args...
+    local what="$1" msg="$2"; shift 2
+    local err code
+    err=$("$render" "$@" 2>&1 >/dev/null); code=$?
+    if [ $code -eq 0 ]; then echo "FAILED: $what (exit 0)"; fails=$((fails + 1)); return; fi
+    check "$what" bash -c "echo \"\$0\" | grep -q -- \"\$1\"" "$err" "$msg"
+}
+expect_fail "no output" "no output file given" --jd 2451545
+expect_fail "wrong extension" "must end in .png or .bmp" "$tmp/x.jpg"
+expect_fail "size too small" "'49' is not a whole number from 50 to 4000" --size 49 "$tmp/x.png"
+expect_fail "bad plane" "is not one of xy, xz, zy, 3d" --plane yz "$tmp/x.png"
+expect_fail "unknown centre" "unknown body 'vulcan'" --center vulcan "$tmp/x.png"
+expect_fail "unknown switch" "unknown item 'stars'" --hide names,stars "$tmp/x.png"
+expect_fail "dim out of range" "outside 0.001 .. 100" --dim 101 "$tmp/x.png"
+expect_fail "bad number" "'abc' is not a number" --rot-x abc "$tmp/x.png"
+expect_fail "JD out of range" "outside the range 990924.5 .. 3912515.5" --jd 5000000 "$tmp/x.png"
+expect_fail "date parser's message" "year out of range in date-string (6001)" --date 1.1.6001 "$tmp/x.png"
+expect_fail "time without date" "--time needs --date" --time 12:00 "$tmp/x.png"
+expect_fail "unwritable directory" "Error Opening File $tmp/no/dir/x.png!" "$tmp/no/dir/x.png"
+expect_fail "unknown option" "unknown option --zoom" --zoom 2 "$tmp/x.png"
+# A scene that is not one: refused with a message (or, before scene files exist, said so).
+echo "not a scene" > "$tmp/bad.orb"
+expect_fail "not a scene file" "cannot read the scene\|not a Solvista scene file\|scene files are not supported yet" "$tmp/bad.orb" "$tmp/x.png"
+expect_fail "missing scene file" "cannot read the scene\|scene files are not supported yet" "$tmp/none.orb" "$tmp/x.png"
+check "no picture after errors" test ! -e "$tmp/x.png"
+
+echo "$fails failed"
+[ "$fails" -eq 0 ]
