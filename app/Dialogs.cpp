@@ -1,0 +1,62 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+void TQtDialogs::ShowError(QWidget* Parent, const QString& Text) {
+    QMessageBox::critical(Parent, QApplication::applicationName(), Text, QMessageBox::Ok);
+}
+
+void TQtDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
+    QMessageBox::information(Parent, QApplication::applicationName(), Text, QMessageBox::Ok);
+}
+
+bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
+    return QMessageBox::question(Parent, QApplication::applicationName(), Text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+namespace {
+
+// The dialogs add the default extension "orb" when the user types a name without one.
+QString WithDefaultExtension(const QString& Name, const QFileDialog& Dialog) {
+    if (Name.isEmpty() || !QFileInfo(Name).suffix().isEmpty()) return Name;
+    if (Dialog.selectedNameFilter().contains("*.orb")) return Name + ".orb";
+    return Name;
+}
+
+std::optional<QString> RunFileDialog(QWidget* Parent, const QString& Title, const QString& Directory,
+                                     const QString& FileName, const QString& Filter, bool Save) {
+    QFileDialog dialog(Parent, Title, Directory);
+    dialog.setNameFilters(Filter.split(";;"));
+    dialog.setDefaultSuffix("orb");
+    if (Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog.setSizeGripEnabled(true);
+    if (!FileName.isEmpty()) dialog.selectFile(FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return WithDefaultExtension(dialog.selectedFiles().first(), dialog);
+}
+
+} // namespace
+
+std::optional<QString> TQtDialogs::GetOpenFileName(QWidget* Parent, const QString& Title, const QString& Directory,
+                                                   const QString& FileName, const QString& Filter) {
+    return RunFileDialog(Parent, Title, Directory, FileName, Filter, false);
+}
+
+std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const QString& Title, const QString& Directory,
+                                                   const QString& FileName, const QString& Filter) {
+    return RunFileDialog(Parent, Title, Directory, FileName, Filter, true);
+}
+
+int TQtDialogs::RunModal(QDialog& Dialog) { return Dialog.exec(); }

@@ -1,0 +1,1213 @@
+#include "SSystemsForm.h"
+
+#include "Dialogs.h"
+#include "Icons.h"
+#include "IniFile.h"
+#include "InfoBoxes.h"
+#include "NumberFormat.h"
+#include "QtCanvas.h"
+#include "TimeControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const SceneFilter = "orbit files (*.orb);;all files (*.*)";
+constexpr int ControlPanelWidth = 156;
+// Body numbers of the centre list's items: Sun first, then the planets by distance from the Sun.
+constexpr int32_t CenterItemBodies[10] = {9, 1, 2, 0, 3, 4, 5, 6, 7, 8};
+
+QString Q(const std::string& Text) { return QString::fromStdString(Text); }
+std::string S(const QString& Text) { return Text.toStdString(); }
+
+QString JulianDayText(Extended JD) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3Lf", static_cast<long double>(JD));
+    QString text = QString::fromLatin1(buf);
+    // snprintf follows LC_NUMERIC already; make sure of the separator whatever the C library did.
+    const char sep = LocaleDecimalSeparator();
+    const int dot = text.lastIndexOf(QRegularExpression("[.,]"));
+    if (dot >= 0) text[dot] = QChar(sep);
+    return "JD " + text;
+}
+
+QToolButton* MakeSpeedButton(const QString& Caption, const QString& Hint, QWidget* Parent, bool Toggle = false) {
+    auto* b = new QToolButton(Parent);
+    b->setText(Caption);
+    b->setToolTip(Hint);
+    b->setCheckable(Toggle);
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// Controls whose handlers belong to the view-and-object controls are shown but not usable yet.
+void Inert(QWidget* W) { W->setEnabled(false); }
+
+void SetCheckedQuietly(QAbstractButton* B, bool On) {
+    const bool blocked = B->blockSignals(true);
+    B->setChecked(On);
+    B->blockSignals(blocked);
+}
+
+void SetSliderQuietly(QSlider* S, int Position) {
+    const bool blocked = S->blockSignals(true);
+    S->setValue(std::clamp(Position, S->minimum(), S->maximum()));
+    S->blockSignals(blocked);
+}
+
+bool IsWritableDir(const QString& Dir) {
+    QFileInfo info(Dir);
+    if (!info.isDir() || !info.isWritable()) return false;
+    // The permission bits may say yes on a read-only mount; try it.
+    QFile probe(QDir(Dir).filePath(".solvista-write-test"));
+    if (!probe.open(QIODevice::WriteOnly)) return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+QString ResolveUserDir(const QString& ProgramDir) {
+    if (IsWritableDir(ProgramDir)) return ProgramDir;
+    const QString dir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("solvista");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The lines of a text file, split at CR LF or LF; empty when it cannot be read.
+std::vector<std::string> ReadTextLines(const QString& Path, bool& Found) {
+    std::vector<std::string> lines;
+    QFile f(Path);
+    Found = f.open(QIODevice::ReadOnly);
+    if (!Found) return lines;
+    const QByteArray all = f.readAll();
+    for (QByteArray line : all.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        lines.push_back(line.toStdString());
+    }
+    if (!lines.empty() && lines.back().empty() && all.endsWith('\n')) lines.pop_back();
+    return lines;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Small controls
+
+TColorSwatch::TColorSwatch(int Width, int Height, QWidget* Parent) : QFrame(Parent) {
+    setFixedSize(Width, Height);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+}
+
+void TColorSwatch::SetColor(TColor Color) {
+    if (Color == FColor) return;
+    FColor = Color;
+    update();
+}
+
+void TColorSwatch::paintEvent(QPaintEvent* Event) {
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ToQColor(FColor));
+    }
+    QFrame::paintEvent(Event);
+}
+
+TSpinButton::TSpinButton(QWidget* Parent) : QWidget(Parent) {
+    setToolTip("time forward / backward");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    UpButton = new QToolButton(this);
+    DownButton = new QToolButton(this);
+    for (auto* b : {UpButton, DownButton}) {
+        b->setFixedSize(16, 11);
+        b->setIconSize(QSize(10, 8));
+        b->setToolTip(toolTip());
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(b);
+    }
+    UpButton->setIcon(PictureIcon(TPicture::ArrowUp));
+    DownButton->setIcon(PictureIcon(TPicture::ArrowDown));
+    setFocusPolicy(Qt::TabFocus);
+    connect(UpButton, &QToolButton::clicked, this, &TSpinButton::UpClick);
+    connect(DownButton, &QToolButton::clicked, this, &TSpinButton::DownClick);
+}
+
+TPaintBox::TPaintBox(TSolarSystemForm& Form, QWidget* Parent) : QWidget(Parent), FForm(Form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setMinimumSize(10, 10);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+}
+
+TPaintBox::~TPaintBox() {
+    FCanvas.reset();
+    if (FPainter) FPainter->end();
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    const int w = std::max(width(), 1), h = std::max(height(), 1);
+    if (FImage.size() != QSize(w, h) || !FCanvas) {
+        // A new image for the new size: the component draws on it before the old canvas goes, so
+        // its last canvas never points to a freed one.
+        QImage image = NewSceneImage(w, h);
+        auto painter = std::make_unique<QPainter>(&image);
+        painter->setFont(font());
+        auto canvas = std::make_unique<TQtCanvas>(*painter);
+        FForm.SolarSystem->Draw(canvas.get(), 0, 0, w, h, 0, 2);
+        FCanvas.reset();
+        if (FPainter) FPainter->end();
+        // The painter keeps drawing on the image object it was begun on, so the image is moved in
+        // by swapping the painter's device: end and begin again on the member.
+        painter->end();
+        FImage = image;
+        FPainter = std::make_unique<QPainter>(&FImage);
+        FPainter->setFont(font());
+        FCanvas = std::make_unique<TQtCanvas>(*FPainter);
+    }
+    FForm.SolarSystem->Draw(FCanvas.get(), 0, 0, w, h, 0, 2);
+    QPainter p(this);
+    p.drawImage(0, 0, FImage);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Creation
+
+template <typename F>
+void TSolarSystemForm::Guarded(F&& Handler) {
+    try {
+        Handler();
+    } catch (const std::exception& e) {
+        FDialogs->ShowError(this, Q(e.what()));
+    }
+}
+
+TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
+    : QWidget(Parent), FOptions(Options), FDialogs(Options.Dialogs) {
+    static TQtDialogs qtDialogs;
+    if (!FDialogs) FDialogs = &qtDialogs;
+    FProgramDir = Options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : Options.ProgramDir;
+    FUserDir = Options.UserDir.isEmpty() ? ResolveUserDir(FProgramDir) : Options.UserDir;
+
+    SolarSystem = std::make_unique<TSolarSystem>();
+    FDate = SolarSystem->Date();
+
+    setWindowIcon(ProgramIcon());
+    setWindowTitle("Solvista");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setMinimumSize(674, 550);
+    resize(744, 631);
+    move(508, 260);
+
+    CreateActions();
+    CreateControlPanel();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PaintBox = new TPaintBox(*this, this);
+    layout->addWidget(PaintBox, 1);
+    layout->addWidget(ControlPanel, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{PaintBox, ControlPanel, PageControl}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
+    Timer = new QTimer(this);
+    Timer->setInterval(200);
+    connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+    RTTimer = new QTimer(this);
+    RTTimer->setInterval(60000);
+    connect(RTTimer, &QTimer::timeout, this, [this] { Guarded([this] { RTTimerTimer(); }); });
+
+    // The creation handler proper.
+    setAcceptDrops(true);
+    FIniFileName = QDir(FUserDir).filePath("sv.ini");
+    FBitmapPath = QDir(FProgramDir).absolutePath() + "/";
+    FBitmapSize = 500;
+    Guarded([this] { ShowDate(SolarSystem->Date()); });
+    FTimeStep = 1;
+    FTimeUnit = tuDay;
+    FRealTime = false;
+    Guarded([this] { ReadSettings(); });
+
+    std::vector<std::string> params;
+    for (const QString& p : Options.Parameters) params.push_back(S(p));
+    const TStartArguments args = ParseStartArguments(params, LocaleDecimalSeparator());
+    const QString sceneName =
+        args.SceneFileName.empty() ? QDir(FUserDir).filePath("last.orb") : Q(args.SceneFileName);
+    Guarded([&] {
+        try {
+            LoadScene(sceneName);
+        } catch (const ESceneOpenError& e) {
+            // The first start has no "last.orb": say so, and run on with the defaults.
+            FDialogs->ShowError(this, Q(e.what()));
+            return;
+        }
+        if (args.JulianDay) {
+            SolarSystem->SetDate(JulianDayToCalendar(*args.JulianDay, LocalZoneMinutes));
+            ShowDate(SolarSystem->Date());
+            UpdateControls();
+        }
+    });
+    SetAnimationIdle();
+}
+
+TSolarSystemForm::~TSolarSystemForm() {
+    Timer->stop();
+    RTTimer->stop();
+    FormDestroy();
+}
+
+void TSolarSystemForm::FormDestroy() {
+    if (FDestroyed) return;
+    FDestroyed = true;
+    Guarded([this] { WriteSettings(); });
+    Guarded([this] { SaveScene(QDir(FUserDir).filePath("last.orb")); });
+}
+
+void TSolarSystemForm::CreateActions() {
+    auto make = [this](const QString& Caption, const QString& Hint, const QKeySequence& Key, TPicture* Picture) {
+        auto* a = new QAction(Caption, this);
+        a->setToolTip(Hint.isEmpty() ? QString() : Hint);
+        a->setStatusTip(Hint);
+        if (!Key.isEmpty()) a->setShortcut(Key);
+        if (Picture) a->setIcon(PictureIcon(*Picture));
+        addAction(a); // window-wide shortcuts
+        return a;
+    };
+    TPicture open = TPicture::Open, save = TPicture::Save, print = TPicture::Print, bitmap = TPicture::Bitmap,
+             about = TPicture::About, exit = TPicture::Exit;
+    ActOpen = make("&Open file", "open file", QKeySequence(Qt::CTRL | Qt::Key_O), &open);
+    ActSave = make("&Save file", "save file", QKeySequence(Qt::CTRL | Qt::Key_S), &save);
+    ActPrint = make("&Print", "print the current plot", QKeySequence(Qt::CTRL | Qt::Key_P), &print);
+    ActSaveAsBitmap = make("Save &as bitmap", "save the current plot as a bitmap file", {}, &bitmap);
+    ActAbout = make("A&bout", "about this program", {}, &about);
+    ActExit = make("E&xit", "exit program", {}, &exit);
+    ActNextTab = make("", "", QKeySequence(Qt::SHIFT | Qt::Key_Tab), nullptr);
+    ActZoomIn = make("", "", QKeySequence(Qt::ALT | Qt::Key_Up), nullptr);
+    ActZoomOut = make("", "", QKeySequence(Qt::ALT | Qt::Key_Down), nullptr);
+    ActRotZ0 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Right), nullptr);
+    ActRotZ1 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr);
+    ActRotX0 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Up), nullptr);
+    ActRotX1 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Down), nullptr);
+    ActLoadTemplate = make("Load &template file", "load template file (template.orb)", QKeySequence(Qt::CTRL | Qt::Key_T),
+                           nullptr);
+
+    connect(ActOpen, &QAction::triggered, this, [this] { Guarded([this] { ActOpenExecute(); }); });
+    connect(ActSave, &QAction::triggered, this, [this] { Guarded([this] { ActSaveExecute(); }); });
+    connect(ActAbout, &QAction::triggered, this, [this] { Guarded([this] { ActAboutExecute(); }); });
+    connect(ActExit, &QAction::triggered, this, &QWidget::close);
+    connect(ActNextTab, &QAction::triggered, this, [this] { Guarded([this] { ActNextTabExecute(); }); });
+    connect(ActLoadTemplate, &QAction::triggered, this, [this] { Guarded([this] { ActLoadTemplateExecute(); }); });
+    // Printing, image export, zoom and rotation come with their windows and track-bar handlers.
+    for (QAction* a : {ActPrint, ActSaveAsBitmap, ActZoomIn, ActZoomOut, ActRotZ0, ActRotZ1, ActRotX0, ActRotX1})
+        a->setEnabled(false);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->addAction(ActOpen);
+    PopupMenu->addAction(ActSave);
+    PopupMenu->addAction(ActPrint);
+    PopupMenu->addAction(ActSaveAsBitmap);
+    PopupMenu->addAction(ActLoadTemplate);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(ActAbout);
+}
+
+void TSolarSystemForm::CreateControlPanel() {
+    ControlPanel = new QFrame(this);
+    ControlPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ControlPanel->setLineWidth(1);
+    ControlPanel->setFixedWidth(ControlPanelWidth);
+    ControlPanel->setAutoFillBackground(true);
+    ControlPanel->setPalette(QApplication::palette());
+    QFont f = ControlPanel->font();
+    f.setPointSizeF(8);
+    ControlPanel->setFont(f);
+
+    auto* layout = new QVBoxLayout(ControlPanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    ToolBar = new QToolBar(ControlPanel);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setFixedHeight(23 + 4);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* a : {ActOpen, ActSave, ActPrint, ActSaveAsBitmap, ActAbout, ActExit}) ToolBar->addAction(a);
+    layout->addWidget(ToolBar);
+
+    PageControl = new QTabWidget(ControlPanel);
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setStyleSheet("QTabBar::tab { min-width: 36px; padding: 2px 4px; }");
+    PageControl->tabBar()->setMouseTracking(true); // hot tracking
+    TSTime = CreateTimeTab();
+    TSView = CreateViewTab();
+    TSObjects = CreateObjectsTab();
+    PageControl->addTab(TSTime, "&Time");
+    PageControl->addTab(TSView, "&View");
+    PageControl->addTab(TSObjects, "&Objects");
+    PageControl->setCurrentIndex(1);
+    layout->addWidget(PageControl, 1);
+}
+
+QWidget* TSolarSystemForm::CreateTimeTab() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(4);
+
+    GBTime = new QGroupBox("&Time", page);
+    auto* g = new QGridLayout(GBTime);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setHorizontalSpacing(2);
+    g->setVerticalSpacing(3);
+
+    Label2 = new QLabel("Time step:", GBTime);
+    g->addWidget(Label2, 0, 0, 1, 6);
+    ETimeValue = new QLineEdit(GBTime);
+    ETimeValue->setFixedWidth(48);
+    g->addWidget(ETimeValue, 1, 0, 1, 2);
+    SBSidYears = MakeSpeedButton("Y", "years", GBTime, true);
+    SBDays = MakeSpeedButton("D", "days", GBTime, true);
+    SBHours = MakeSpeedButton("H", "hours", GBTime, true);
+    SBMinutes = MakeSpeedButton("M", "minutes", GBTime, true);
+    UnitButtons = new QButtonGroup(this);
+    UnitButtons->setExclusive(true);
+    UnitButtons->addButton(SBSidYears, tuSiderealYear);
+    UnitButtons->addButton(SBDays, tuDay);
+    UnitButtons->addButton(SBHours, tuHour);
+    UnitButtons->addButton(SBMinutes, tuMinute);
+    int col = 2;
+    for (QToolButton* b : {SBSidYears, SBDays, SBHours, SBMinutes}) {
+        b->setFixedSize(20, 20);
+        g->addWidget(b, 1, col++);
+    }
+    SBDays->setChecked(true);
+    LTimeStep = new QLabel(GBTime);
+    LTimeStep->setFixedWidth(105);
+    g->addWidget(LTimeStep, 2, 0, 1, 6);
+
+    SBDateUpDown = new TSpinButton(GBTime);
+    g->addWidget(SBDateUpDown, 3, 0);
+    EDate = new QLineEdit(GBTime);
+    g->addWidget(EDate, 3, 1, 1, 4);
+    SBNow = MakeSpeedButton("N", "now", GBTime);
+    SBNow->setFixedSize(20, 20);
+    g->addWidget(SBNow, 3, 5);
+
+    ETime = new QLineEdit(GBTime);
+    g->addWidget(ETime, 4, 1, 1, 2);
+    Label1 = new QLabel("UT", GBTime);
+    g->addWidget(Label1, 4, 3);
+    SBZero = MakeSpeedButton("Z", "zero time", GBTime);
+    SBZero->setFixedSize(20, 20);
+    g->addWidget(SBZero, 4, 4);
+    SBRealTime = MakeSpeedButton("R", "real time mode", GBTime, true);
+    SBRealTime->setFixedSize(20, 20);
+    g->addWidget(SBRealTime, 4, 5);
+
+    JDLabel = new QLabel("JD", GBTime);
+    g->addWidget(JDLabel, 5, 0, 1, 6);
+    layout->addWidget(GBTime);
+
+    GBAnimate = new QGroupBox("&Animate", page);
+    auto* a = new QHBoxLayout(GBAnimate);
+    a->setContentsMargins(4, 4, 4, 4);
+    a->setSpacing(3);
+    SBStartAnimate = MakeSpeedButton("", "start", GBAnimate, true);
+    SBStartAnimate->setIcon(PictureIcon(TPicture::Play));
+    SBStopAnimate = MakeSpeedButton("", "stop", GBAnimate);
+    SBStopAnimate->setIcon(PictureIcon(TPicture::Stop));
+    SBPauseAnimate = MakeSpeedButton("", "wait", GBAnimate, true);
+    SBPauseAnimate->setIcon(PictureIcon(TPicture::Pause));
+    SBInvert = MakeSpeedButton("", "reverse", GBAnimate, true);
+    SBInvert->setIcon(PictureIcon(TPicture::Reverse));
+    for (QToolButton* b : {SBStartAnimate, SBStopAnimate, SBPauseAnimate, SBInvert}) {
+        b->setFixedSize(28, 24);
+        a->addWidget(b);
+    }
+    layout->addWidget(GBAnimate);
+    layout->addStretch(1);
+
+    setTabOrder(ETimeValue, SBDateUpDown);
+    setTabOrder(SBDateUpDown, EDate);
+    setTabOrder(EDate, ETime);
+    for (QLineEdit* e : {ETimeValue, EDate, ETime}) e->installEventFilter(this);
+
+    connect(SBDateUpDown, &TSpinButton::UpClick, this, [this] { Guarded([this] { SBDateUpDownUpClick(); }); });
+    connect(SBDateUpDown, &TSpinButton::DownClick, this, [this] { Guarded([this] { SBDateUpDownDownClick(); }); });
+    connect(SBNow, &QToolButton::clicked, this, [this] { Guarded([this] { SBNowClick(); }); });
+    connect(SBZero, &QToolButton::clicked, this, [this] { Guarded([this] { SBZeroClick(); }); });
+    connect(SBRealTime, &QToolButton::clicked, this, [this] { Guarded([this] { SBRealTimeClick(); }); });
+    connect(UnitButtons, &QButtonGroup::buttonClicked, this, [this] { Guarded([this] { UnitButtonClick(); }); });
+    connect(SBStartAnimate, &QToolButton::clicked, this, [this] { Guarded([this] { SBStartAnimateClick(); }); });
+    connect(SBStopAnimate, &QToolButton::clicked, this, [this] { Guarded([this] { SBStopAnimateClick(); }); });
+    connect(SBPauseAnimate, &QToolButton::clicked, this, [this] { Guarded([this] { SBPauseAnimateClick(); }); });
+    return page;
+}
+
+QWidget* TSolarSystemForm::CreateViewTab() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(2);
+    auto tight = [](QLayout* l) {
+        l->setContentsMargins(4, 2, 4, 2);
+        l->setSpacing(1);
+    };
+
+    GBGrid = new QGroupBox("&Grid", page);
+    auto* grid = new QGridLayout(GBGrid);
+    tight(grid);
+    RBNone = new QRadioButton("None", GBGrid);
+    RBRectangular = new QRadioButton("Rect.", GBGrid);
+    RBRadial = new QRadioButton("Radial", GBGrid);
+    GridButtons = new QButtonGroup(this);
+    GridButtons->addButton(RBNone, 0);
+    GridButtons->addButton(RBRadial, 1);
+    GridButtons->addButton(RBRectangular, 2);
+    grid->addWidget(RBNone, 0, 0);
+    grid->addWidget(RBRectangular, 0, 1);
+    grid->addWidget(RBRadial, 1, 0);
+    ShpGrid = new TColorSwatch(60, 11, GBGrid);
+    grid->addWidget(ShpGrid, 1, 1);
+    layout->addWidget(GBGrid);
+
+    GBView = new QGroupBox("&view", page);
+    auto* view = new QGridLayout(GBView);
+    tight(view);
+    RBXY = new QRadioButton("X-Y-Pl.", GBView);
+    RBXZ = new QRadioButton("X-Z-Pl.", GBView);
+    RBZY = new QRadioButton("Z-Y-Pl.", GBView);
+    RB3D = new QRadioButton("3D", GBView);
+    PlaneButtons = new QButtonGroup(this);
+    PlaneButtons->addButton(RBXY, 0);
+    PlaneButtons->addButton(RBXZ, 1);
+    PlaneButtons->addButton(RBZY, 2);
+    PlaneButtons->addButton(RB3D, 3);
+    view->addWidget(RBXY, 0, 0);
+    view->addWidget(RBXZ, 0, 1);
+    view->addWidget(RBZY, 1, 0);
+    view->addWidget(RB3D, 1, 1);
+    layout->addWidget(GBView);
+
+    GBShow = new QGroupBox("&show", page);
+    auto* show = new QGridLayout(GBShow);
+    tight(show);
+    CBShowNames = new QCheckBox("&Names", GBShow);
+    CBShowOrbits = new QCheckBox("&Orbits", GBShow);
+    CBShowAxes = new QCheckBox("&Axes", GBShow);
+    CBShowRotation = new QCheckBox("&Rot. direction", GBShow);
+    CBShowPerpendiculars = new QCheckBox("Perpendiculars", GBShow);
+    CBShowApsides = new QCheckBox("Ap&sides", GBShow);
+    CBShowLinesOfNodes = new QCheckBox("L&ines of nodes", GBShow);
+    CBShowDirections = new QCheckBox("User def. lines", GBShow);
+    ShpAxes = new TColorSwatch(37, 27, GBShow);
+    ShpPerpendiculars = new TColorSwatch(37, 11, GBShow);
+    SBLines = MakeSpeedButton(":::", "", GBShow);
+    SBLines->setFixedSize(22, 16);
+    show->addWidget(CBShowNames, 0, 0);
+    show->addWidget(CBShowOrbits, 1, 0);
+    show->addWidget(CBShowAxes, 2, 0);
+    show->addWidget(ShpAxes, 2, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    show->addWidget(CBShowRotation, 3, 0);
+    show->addWidget(CBShowPerpendiculars, 4, 0);
+    show->addWidget(ShpPerpendiculars, 4, 1, Qt::AlignRight);
+    show->addWidget(CBShowApsides, 5, 0);
+    show->addWidget(CBShowLinesOfNodes, 6, 0);
+    show->addWidget(CBShowDirections, 7, 0);
+    show->addWidget(SBLines, 7, 1, Qt::AlignRight);
+    layout->addWidget(GBShow);
+
+    GBBackground = new QGroupBox("&Background color", page);
+    auto* bg = new QHBoxLayout(GBBackground);
+    tight(bg);
+    ShpBackground = new TColorSwatch(133, 11, GBBackground);
+    bg->addWidget(ShpBackground);
+    layout->addWidget(GBBackground);
+
+    GroupBox1 = new QGroupBox("&Center to object", page);
+    auto* centre = new QHBoxLayout(GroupBox1);
+    tight(centre);
+    CBCenterObject = new QComboBox(GroupBox1);
+    CBCenterObject->addItems({"Sun", "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"});
+    CBCenterObject->setMaxVisibleItems(10);
+    centre->addWidget(CBCenterObject);
+    layout->addWidget(GroupBox1);
+
+    GBDimension = new QGroupBox("&Dimension", page);
+    auto* dim = new QHBoxLayout(GBDimension);
+    tight(dim);
+    TBDim = new QSlider(Qt::Horizontal, GBDimension);
+    TBDim->setRange(1, 150);
+    TBDim->setPageStep(1);
+    TBDim->setTickInterval(8);
+    TBDim->setTickPosition(QSlider::TicksBelow);
+    TBDim->setValue(16);
+    dim->addWidget(TBDim);
+    layout->addWidget(GBDimension);
+
+    GBRotate = new QGroupBox("&Rotate", page);
+    auto* rot = new QVBoxLayout(GBRotate);
+    tight(rot);
+    TBRotX = new QSlider(Qt::Horizontal, GBRotate);
+    TBRotX->setRange(0, 180);
+    TBRotX->setPageStep(1);
+    TBRotX->setTickInterval(15);
+    TBRotX->setTickPosition(QSlider::TicksBelow);
+    TBRotZ = new QSlider(Qt::Horizontal, GBRotate);
+    TBRotZ->setRange(-180, 180);
+    TBRotZ->setPageStep(1);
+    TBRotZ->setTickInterval(30);
+    TBRotZ->setTickPosition(QSlider::TicksBelow);
+    rot->addWidget(TBRotX);
+    rot->addWidget(TBRotZ);
+    layout->addWidget(GBRotate);
+
+    GBWindows = new QGroupBox("&Windows", page);
+    auto* win = new QGridLayout(GBWindows);
+    tight(win);
+    SBDescription = MakeSpeedButton("Description", "view file description", GBWindows, true);
+    CBDescriptionStayOnTop = new QCheckBox("Stay on top", GBWindows);
+    SBMonitor = MakeSpeedButton("Monitor", "view monitor", GBWindows, true);
+    CBMonitorStayOnTop = new QCheckBox("Stay on top", GBWindows);
+    SBDescription->setFixedWidth(66);
+    SBMonitor->setFixedWidth(66);
+    win->addWidget(SBDescription, 0, 0);
+    win->addWidget(CBDescriptionStayOnTop, 0, 1);
+    win->addWidget(SBMonitor, 1, 0);
+    win->addWidget(CBMonitorStayOnTop, 1, 1);
+    layout->addWidget(GBWindows);
+    layout->addStretch(1);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             RBNone, RBRectangular, RBRadial, ShpGrid, RBXY, RBXZ, RBZY, RB3D, CBShowNames, CBShowOrbits, CBShowAxes,
+             CBShowRotation, CBShowPerpendiculars, CBShowApsides, CBShowLinesOfNodes, CBShowDirections, ShpAxes,
+             ShpPerpendiculars, SBLines, ShpBackground, CBCenterObject, TBDim, TBRotX, TBRotZ, SBDescription,
+             CBDescriptionStayOnTop, SBMonitor, CBMonitorStayOnTop})
+        Inert(w);
+    return page;
+}
+
+QWidget* TSolarSystemForm::CreateObjectsTab() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(3);
+    auto tight = [](QLayout* l) {
+        l->setContentsMargins(4, 2, 4, 2);
+        l->setSpacing(1);
+    };
+
+    GBSun = new QGroupBox(page);
+    auto* sun = new QHBoxLayout(GBSun);
+    tight(sun);
+    CBSun = new QCheckBox("Sun", GBSun);
+    ShSun = new TColorSwatch(55, 11, GBSun);
+    sun->addWidget(CBSun);
+    sun->addWidget(ShSun, 0, Qt::AlignRight);
+    layout->addWidget(GBSun);
+
+    GBPlanets = new QGroupBox("&Planets", page);
+    auto* planets = new QGridLayout(GBPlanets);
+    tight(planets);
+    const char* names[9] = {"Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
+    const int bodies[9] = {1, 2, 0, 3, 4, 5, 6, 7, 8};
+    for (int row = 0; row < 9; ++row) {
+        const int body = bodies[row];
+        PlanetBoxes[body] = new QCheckBox(names[row], GBPlanets);
+        PlanetSwatches[body] = new TColorSwatch(55, 11, GBPlanets);
+        planets->addWidget(PlanetBoxes[body], row, 0);
+        planets->addWidget(PlanetSwatches[body], row, 1, Qt::AlignRight);
+    }
+    CBMercury = PlanetBoxes[1], CBVenus = PlanetBoxes[2], CBEarth = PlanetBoxes[0], CBMars = PlanetBoxes[3];
+    CBJupiter = PlanetBoxes[4], CBSaturn = PlanetBoxes[5], CBUranus = PlanetBoxes[6], CBNeptune = PlanetBoxes[7];
+    CBPluto = PlanetBoxes[8];
+    SHMercury = PlanetSwatches[1], ShVenus = PlanetSwatches[2], SHEarth = PlanetSwatches[0], SHMars = PlanetSwatches[3];
+    SHJupiter = PlanetSwatches[4], ShSaturn = PlanetSwatches[5], ShUranus = PlanetSwatches[6];
+    ShNeptune = PlanetSwatches[7], ShPluto = PlanetSwatches[8];
+    auto* sats = new QHBoxLayout;
+    CBSatellites = new QCheckBox("Satellites", GBPlanets);
+    ShSatellites = new TColorSwatch(25, 11, GBPlanets);
+    SBShowSatellites = MakeSpeedButton(":::", "", GBPlanets);
+    SBShowSatellites->setFixedSize(22, 16);
+    sats->addWidget(CBSatellites);
+    sats->addWidget(ShSatellites);
+    sats->addWidget(SBShowSatellites);
+    planets->addLayout(sats, 9, 0, 1, 2);
+    auto* all = new QHBoxLayout;
+    SBSelAll = MakeSpeedButton("All", "", GBPlanets);
+    SBDeselAll = MakeSpeedButton("None", "", GBPlanets);
+    all->addWidget(SBSelAll);
+    all->addWidget(SBDeselAll);
+    planets->addLayout(all, 10, 0, 1, 2);
+    layout->addWidget(GBPlanets);
+
+    GBOtherObjects = new QGroupBox("&Other objects", page);
+    auto* other = new QGridLayout(GBOtherObjects);
+    tight(other);
+    ObjectsListBox = new QListWidget(GBOtherObjects);
+    ObjectsListBox->setMinimumHeight(70);
+    other->addWidget(ObjectsListBox, 0, 0, 1, 3);
+    SBAddObject = MakeSpeedButton("Add", "", GBOtherObjects);
+    SBRemoveObject = MakeSpeedButton("Rem.", "", GBOtherObjects);
+    SBClearObjects = MakeSpeedButton("Clear", "", GBOtherObjects);
+    other->addWidget(SBAddObject, 1, 0);
+    other->addWidget(SBRemoveObject, 1, 1);
+    other->addWidget(SBClearObjects, 1, 2);
+    ShAsteroids = new TColorSwatch(93, 11, GBOtherObjects);
+    other->addWidget(ShAsteroids, 2, 0, 1, 3, Qt::AlignHCenter);
+    SBAllObjects = MakeSpeedButton("Show all objects", "show all objects of database", GBOtherObjects, true);
+    other->addWidget(SBAllObjects, 3, 0, 1, 3);
+    SBDatabase = MakeSpeedButton("Data file", "", GBOtherObjects);
+    other->addWidget(SBDatabase, 4, 0, 1, 3);
+    for (QToolButton* b : {SBAddObject, SBRemoveObject, SBClearObjects, SBAllObjects, SBDatabase})
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(GBOtherObjects, 1);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{CBSun, ShSun, CBSatellites, ShSatellites, SBShowSatellites,
+                                                      SBSelAll, SBDeselAll, SBAddObject, SBRemoveObject, SBClearObjects,
+                                                      ShAsteroids, SBAllObjects, SBDatabase})
+        Inert(w);
+    for (int i = 0; i < 9; ++i) {
+        Inert(PlanetBoxes[i]);
+        Inert(PlanetSwatches[i]);
+    }
+    return page;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Date, caption and controls
+
+void TSolarSystemForm::ShowDate(const TCalendarDate& D) {
+    if (IsShownJulianDay(CalendarToJulianDay(D))) FDate = D;
+    EDate->setText(Q(FormatDateNumeric(FDate)));
+    ETime->setText(Q(FormatTime(FDate, tfShortHourMinute)));
+    const bool couldShow = SolarSystem->CanShowObjects();
+    SolarSystem->SetDate(FDate);
+    JDLabel->setText(JulianDayText(CalendarToJulianDay(FDate)));
+    const std::string clock = FormatTime(FDate, tfHourMinute);
+    if (FDate.Year <= 0)
+        setWindowTitle(Q("Solvista - " + FormatDateNumeric(FDate) + " (" + FormatDateWithEra(FDate) + ") - " + clock + " UT"));
+    else
+        setWindowTitle(Q("Solvista - " + FormatDateNumeric(FDate) + " - " + clock + " UT"));
+    GBOtherObjects->setEnabled(SolarSystem->CanShowObjects());
+    PaintBox->update();
+    const TOEObjectList& chosen = SolarSystem->AsteroidsList();
+    if (couldShow && !SolarSystem->CanShowObjects() &&
+        (chosen.Count() > 0 || SolarSystem->AsteroidsFullList().Count() > 0)) {
+        QString text = "One or more objects can not be shown for the selected date due to uncertainties in the "
+                       "calculation of the position(s)";
+        if (chosen.Count() > 0) {
+            QStringList names;
+            for (const auto& body : chosen) names << Q(body->Name);
+            text += ":\n" + names.join(", ");
+        }
+        text += ".";
+        FDialogs->ShowMessage(this, text);
+    }
+}
+
+void TSolarSystemForm::UpdateTimeStepLabel() {
+    LTimeStep->setText(Q(TimeStepText(FTimeStep, FTimeUnit, LocaleDecimalSeparator())));
+}
+
+void TSolarSystemForm::UpdateOtherObjectsCaption() {
+    const int n = ObjectsListBox->count();
+    GBOtherObjects->setTitle(n > 0 ? QString("&Other objects (%1)").arg(n) : QString("&Other objects"));
+}
+
+void TSolarSystemForm::UpdateControls() {
+    TSolarSystem& s = *SolarSystem;
+    if (auto* b = PlaneButtons->button(static_cast<int>(s.Plane))) SetCheckedQuietly(b, true);
+    // Rotation group and radial grid follow the plane as the plane buttons' handler will have it.
+    GBRotate->setVisible(s.Plane == TPlane::D3);
+    if (auto* b = GridButtons->button(s.GridMode)) {
+        SetCheckedQuietly(b, true);
+    } else {
+        GridButtons->setExclusive(false);
+        for (auto* g : GridButtons->buttons()) SetCheckedQuietly(g, false);
+        GridButtons->setExclusive(true);
+    }
+    ShpGrid->SetColor(s.GridColor);
+    ShpBackground->SetColor(s.BgColor);
+    ShpAxes->SetColor(s.AxesColor);
+    ShpPerpendiculars->SetColor(s.PerpendicularColor);
+    SetSliderQuietly(TBRotX, static_cast<int>(std::lround(static_cast<double>(s.RotX()))));
+    SetSliderQuietly(TBRotZ, static_cast<int>(std::lround(static_cast<double>(s.RotZ()))));
+    SetCheckedQuietly(CBShowNames, s.ShowNames);
+    SetCheckedQuietly(CBShowOrbits, s.ShowOrbits);
+    SetCheckedQuietly(CBShowAxes, s.ShowRotAxis);
+    SetCheckedQuietly(CBShowRotation, s.ShowRotation);
+    SetCheckedQuietly(CBShowPerpendiculars, s.ShowPerpendiculars);
+    SetCheckedQuietly(CBShowApsides, s.ShowApsides);
+    SetCheckedQuietly(CBShowLinesOfNodes, s.ShowLineOfNodes);
+    SetCheckedQuietly(CBShowDirections, s.ShowDirections);
+    SBAllObjects->setEnabled(false); // the object browser's table is not open in this window yet
+    SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
+    SetCheckedQuietly(SBMonitor, false);
+    SetCheckedQuietly(CBMonitorStayOnTop, FMonitorPlacement.StayOnTop);
+    SetCheckedQuietly(SBDescription, false);
+    SetCheckedQuietly(CBDescriptionStayOnTop, FDescriptionPlacement.StayOnTop);
+    const double position = std::trunc(15.0 * std::log(static_cast<double>(s.Dim()) / 0.003));
+    SetSliderQuietly(TBDim, static_cast<int>(std::clamp(position, -1e6, 1e6)));
+    for (int item = 0; item < 10; ++item)
+        if (CenterItemBodies[item] == s.CenterObject()) CBCenterObject->setCurrentIndex(item);
+    ETimeValue->setText(Q(FormatGeneral(FTimeStep, LocaleDecimalSeparator())));
+    if (auto* b = UnitButtons->button(FTimeUnit)) SetCheckedQuietly(b, true);
+    SetCheckedQuietly(SBRealTime, FRealTime);
+    UpdateTimeStepLabel();
+    SetCheckedQuietly(CBSun, s.ShowSun);
+    for (int body = 0; body < 9; ++body) {
+        SetCheckedQuietly(PlanetBoxes[body], s.Planet(body).Visible);
+        PlanetSwatches[body]->SetColor(s.Planet(body).Color);
+    }
+    SetCheckedQuietly(CBSatellites, s.ShowSatellites);
+    ShSun->SetColor(s.SunColor);
+    ShAsteroids->SetColor(s.GetObjectColor(MinorBodyColorIndex));
+    ShSatellites->SetColor(s.GetObjectColor(SatelliteColorIndex));
+    ObjectsListBox->clear();
+    for (const auto& body : s.AsteroidsList()) ObjectsListBox->addItem(Q(body->Name));
+    if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(0);
+    UpdateOtherObjectsCaption();
+    GBOtherObjects->setEnabled(s.CanShowObjects());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Settings
+
+void TSolarSystemForm::ReadSettings() {
+    const TIniFile ini(S(FIniFileName));
+    const int top = ini.ReadInteger("MainForm", "Top", 260);
+    move(x(), top);
+    const int left = ini.ReadInteger("MainForm", "Left", 508);
+    move(left, y());
+    const int width = ini.ReadInteger("MainForm", "Width", 744);
+    resize(width, height());
+    const int height = ini.ReadInteger("MainForm", "Height", 631);
+    resize(this->width(), height);
+    const int page = ini.ReadInteger("MainForm", "Page", 1);
+    if (page >= 0 && page < PageControl->count()) PageControl->setCurrentIndex(page);
+    TWindowPlacement& d = FDescriptionPlacement;
+    d.Top = ini.ReadInteger("DescriptionForm", "Top", d.Top);
+    d.Left = ini.ReadInteger("DescriptionForm", "Left", d.Left);
+    d.Width = ini.ReadInteger("DescriptionForm", "Width", d.Width);
+    d.Height = ini.ReadInteger("DescriptionForm", "Height", d.Height);
+    d.StayOnTop = ini.ReadBool("DescriptionForm", "StayOnTop", false);
+    TWindowPlacement& m = FMonitorPlacement;
+    m.Top = ini.ReadInteger("MonitorForm", "Top", m.Top);
+    m.Left = ini.ReadInteger("MonitorForm", "Left", m.Left);
+    m.StayOnTop = ini.ReadBool("MonitorForm", "StayOnTop", false);
+    FBitmapSize = ini.ReadInteger("Bitmap", "Size", 500);
+    FBitmapPath = Q(ini.ReadString("Bitmap", "Path", S(FBitmapPath)));
+}
+
+void TSolarSystemForm::WriteSettings() {
+    // Other keys of the file stay as they are.
+    TIniFile ini(S(FIniFileName));
+    const QRect frame = frameGeometry();
+    ini.WriteInteger("MainForm", "Top", frame.top());
+    ini.WriteInteger("MainForm", "Left", frame.left());
+    ini.WriteInteger("MainForm", "Width", width());
+    ini.WriteInteger("MainForm", "Height", height());
+    ini.WriteInteger("MainForm", "Page", PageControl->currentIndex());
+    const TWindowPlacement& d = FDescriptionPlacement;
+    ini.WriteInteger("DescriptionForm", "Top", d.Top);
+    ini.WriteInteger("DescriptionForm", "Left", d.Left);
+    ini.WriteInteger("DescriptionForm", "Width", d.Width);
+    ini.WriteInteger("DescriptionForm", "Height", d.Height);
+    ini.WriteBool("DescriptionForm", "StayOnTop", d.StayOnTop);
+    const TWindowPlacement& m = FMonitorPlacement;
+    ini.WriteInteger("MonitorForm", "Top", m.Top);
+    ini.WriteInteger("MonitorForm", "Left", m.Left);
+    ini.WriteBool("MonitorForm", "StayOnTop", m.StayOnTop);
+    ini.WriteInteger("Colors", "Color0", 0);
+    ini.WriteInteger("Colors", "Color1", static_cast<int32_t>(SolarSystem->BgColor));
+    ini.WriteInteger("Colors", "Color2", static_cast<int32_t>(SolarSystem->GridColor));
+    ini.WriteInteger("Bitmap", "Size", FBitmapSize);
+    ini.WriteString("Bitmap", "Path", S(FBitmapPath));
+    ini.SaveToFile(S(FIniFileName));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Scene files
+
+TSceneRecord TSolarSystemForm::CollectScene() const {
+    TSceneRecord r = FScene;
+    r.RealTime = FRealTime;
+    r.TimeStep = FTimeStep;
+    r.TimeUnit = FTimeUnit;
+    r.ShowAllObjects = SBAllObjects->isChecked();
+    return r;
+}
+
+void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded) {
+    const TSceneStage reached = Result.Reached;
+    const bool v10 = Result.Version == TSceneVersion::V10;
+    if (reached >= TSceneStage::Component && v10) {
+        const TWindowBounds& b = Loaded.MainWindow;
+        if (b.Width > 0 && b.Height > 0) {
+            move(b.Left, b.Top);
+            resize(b.Width, b.Height);
+        }
+    }
+    if (reached >= TSceneStage::Time) {
+        if (!v10) SetRealTime(Loaded.RealTime);
+        FTimeStep = Loaded.TimeStep;
+        FTimeUnit = Loaded.TimeUnit;
+    }
+    // Monitor, description and table belong to windows this one does not own yet: their fields
+    // are kept for the next save.
+    const bool showAll = FScene.ShowAllObjects;
+    const TSceneRecord before = FScene;
+    FScene = Loaded;
+    if (reached < TSceneStage::Table) FScene.ShowAllObjects = showAll;
+    if (reached < TSceneStage::Lines && !v10) FScene.DescriptionLines = before.DescriptionLines;
+    SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
+}
+
+void TSolarSystemForm::LoadScene(const QString& Path) {
+    TSceneRecord record = CollectScene();
+    const TSceneLoadResult result = ::LoadScene(S(Path), *SolarSystem, record);
+    if (result.Status == TSceneLoadStatus::UnknownVersion) return;
+    if (result.Version == TSceneVersion::V10 && result.Reached >= TSceneStage::Table) {
+        // A 1.0 scene keeps its description in a rich-text file beside it; it travels on in the
+        // scene from now on.
+        bool found = false;
+        auto lines = ReadTextLines(Q(result.CompanionRtf), found);
+        if (found) {
+            record.DescriptionLines = std::move(lines);
+            record.DescriptionVisible = true;
+        }
+    }
+    ApplyScene(result, record);
+    if (result.Status == TSceneLoadStatus::ReadError) FDialogs->ShowError(this, Q(result.Message));
+    ShowDate(SolarSystem->Date());
+    FSceneFileName = Path;
+    UpdateControls();
+    if (result.Status == TSceneLoadStatus::Malformed) {
+        FDialogs->ShowError(this, Q(result.Message));
+        return;
+    }
+    if (!result.ConvertQuestion.empty() && FDialogs->Confirm(this, Q(result.ConvertQuestion))) SaveScene(Path);
+}
+
+bool TSolarSystemForm::SaveScene(const QString& Path) {
+    const std::string error = ::SaveScene(S(Path), *SolarSystem, CollectScene());
+    if (error.empty()) return true;
+    FDialogs->ShowError(this, Q(error));
+    return false;
+}
+
+void TSolarSystemForm::ActOpenExecute() {
+    const QFileInfo current(FSceneFileName);
+    QString name = FSceneFileName.isEmpty() ? QString() : current.fileName();
+    if (name.compare("last.orb", Qt::CaseInsensitive) == 0) name.clear();
+    const QString dir = FSceneFileName.isEmpty() ? FUserDir : current.absolutePath();
+    const auto chosen = FDialogs->GetOpenFileName(this, "Open file", dir, name, SceneFilter);
+    if (!chosen) return;
+    try {
+        LoadScene(*chosen);
+    } catch (const ESceneOpenError& e) {
+        FDialogs->ShowError(this, Q(e.what()));
+        return;
+    }
+    FSceneFileName = *chosen;
+    UpdateControls();
+}
+
+void TSolarSystemForm::ActSaveExecute() {
+    const QFileInfo current(FSceneFileName);
+    QString name = FSceneFileName.isEmpty() ? QString() : current.fileName();
+    if (name.compare("last.orb", Qt::CaseInsensitive) == 0) name.clear();
+    const QString dir = FSceneFileName.isEmpty() ? FUserDir : current.absolutePath();
+    const auto chosen = FDialogs->GetSaveFileName(this, "Save file", dir, name, SceneFilter);
+    if (!chosen) return;
+    SaveScene(*chosen);
+    FSceneFileName = *chosen;
+}
+
+void TSolarSystemForm::ActLoadTemplateExecute() {
+    LoadScene(QDir(FProgramDir).filePath("template.orb"));
+    FSceneFileName = QDir(FUserDir).filePath("last.orb");
+    UpdateControls();
+}
+
+void TSolarSystemForm::ActAboutExecute() {
+    TAboutBox box(this);
+    FDialogs->RunModal(box);
+}
+
+void TSolarSystemForm::ActNextTabExecute() {
+    const int next = PageControl->currentIndex() + 1;
+    PageControl->setCurrentIndex(next >= PageControl->count() ? 0 : next);
+}
+
+void TSolarSystemForm::FilesDropped(const QStringList& Files) {
+    if (Files.isEmpty()) return;
+    const QString& first = Files.first();
+    if (!first.endsWith(".orb", Qt::CaseSensitive)) return;
+    try {
+        LoadScene(first);
+    } catch (const ESceneOpenError& e) {
+        FDialogs->ShowError(this, Q(e.what()));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Time control
+
+void TSolarSystemForm::CommitTimeStep() {
+    const QString text = ETimeValue->text().trimmed();
+    if (const auto value = TryStrToFloat(S(text), LocaleDecimalSeparator())) FTimeStep = *value;
+    ETimeValue->setText(Q(FormatGeneral(FTimeStep, LocaleDecimalSeparator())));
+    UpdateTimeStepLabel();
+}
+
+void TSolarSystemForm::StepForward() {
+    if (const auto j = SteppedJulianDay(CalendarToJulianDay(FDate), FTimeStep, FTimeUnit, true))
+        ShowDate(JulianDayToCalendar(*j, 0));
+}
+
+void TSolarSystemForm::StepBackward() {
+    if (const auto j = SteppedJulianDay(CalendarToJulianDay(FDate), FTimeStep, FTimeUnit, false))
+        ShowDate(JulianDayToCalendar(*j, 0));
+}
+
+void TSolarSystemForm::SetRealTime(bool On) {
+    FRealTime = On;
+    if (On)
+        RTTimer->start();
+    else
+        RTTimer->stop();
+    SetCheckedQuietly(SBRealTime, On);
+    if (On) ShowDate(CurrentUT());
+}
+
+void TSolarSystemForm::SBDateUpDownUpClick() {
+    SetRealTime(false);
+    CommitTimeStep();
+    StepForward();
+    ShowDate(FDate);
+}
+
+void TSolarSystemForm::SBDateUpDownDownClick() {
+    SetRealTime(false);
+    CommitTimeStep();
+    StepBackward();
+    ShowDate(FDate);
+}
+
+void TSolarSystemForm::SBNowClick() {
+    SetRealTime(false);
+    CommitTimeStep();
+    ShowDate(CurrentUT());
+}
+
+void TSolarSystemForm::SBZeroClick() {
+    SetRealTime(false);
+    FDate.Hour = FDate.Minute = FDate.Second = 0;
+    ShowDate(FDate);
+    PaintBox->update();
+}
+
+void TSolarSystemForm::SBRealTimeClick() { SetRealTime(SBRealTime->isChecked()); }
+
+void TSolarSystemForm::UnitButtonClick() {
+    CommitTimeStep();
+    FTimeUnit = UnitButtons->checkedId();
+    UpdateTimeStepLabel();
+}
+
+void TSolarSystemForm::EDateEnter() { EDate->setText(Q(FormatDateNumeric(FDate))); }
+
+void TSolarSystemForm::EDateExit() {
+    SetRealTime(false);
+    TCalendarDate work = FDate;
+    try {
+        ParseDateString(S(EDate->text()), work);
+    } catch (const EDateError&) {
+        EDate->setText(Q(FormatDateNumeric(FDate)));
+        return;
+    }
+    ShowDate(work);
+}
+
+void TSolarSystemForm::ETimeExit() {
+    SetRealTime(false);
+    TCalendarDate work = FDate;
+    try {
+        ParseTimeString(S(ETime->text()), work);
+    } catch (const EDateError&) {
+        ETime->setText(Q(FormatTime(FDate, tfHourMinuteSecond)));
+        return;
+    }
+    ShowDate(work);
+}
+
+void TSolarSystemForm::ETimeValueExit() { CommitTimeStep(); }
+
+void TSolarSystemForm::SetAnimationIdle() {
+    Timer->stop();
+    SBStartAnimate->setEnabled(true);
+    SetCheckedQuietly(SBStartAnimate, false);
+    SBStopAnimate->setEnabled(false);
+    SetCheckedQuietly(SBPauseAnimate, false);
+    SBPauseAnimate->setEnabled(false);
+    SetCheckedQuietly(SBInvert, false);
+    SBInvert->setEnabled(false);
+}
+
+void TSolarSystemForm::StartAnimation() {
+    FAnimationStart = FDate;
+    // Shown by the first step.
+    FDate.Hour = FDate.Minute = FDate.Second = 0;
+    Timer->start();
+}
+
+void TSolarSystemForm::StopAnimation() {
+    Timer->stop();
+    ShowDate(FAnimationStart);
+}
+
+void TSolarSystemForm::SBStartAnimateClick() {
+    SetRealTime(false);
+    StartAnimation();
+    SetCheckedQuietly(SBStartAnimate, true);
+    SBStartAnimate->setEnabled(false);
+    SBStopAnimate->setEnabled(true);
+    SBPauseAnimate->setEnabled(true);
+    SetCheckedQuietly(SBPauseAnimate, false);
+    SBInvert->setEnabled(true);
+}
+
+void TSolarSystemForm::SBStopAnimateClick() {
+    StopAnimation();
+    SetAnimationIdle();
+}
+
+void TSolarSystemForm::SBPauseAnimateClick() {
+    SetRealTime(false);
+    if (SBPauseAnimate->isChecked())
+        Timer->stop();
+    else
+        Timer->start();
+}
+
+void TSolarSystemForm::TimerTimer() {
+    if (SBInvert->isChecked())
+        SBDateUpDownDownClick();
+    else
+        SBDateUpDownUpClick();
+}
+
+void TSolarSystemForm::RTTimerTimer() { ShowDate(CurrentUT()); }
+
+// ------------------------------------------------------------------------------------------------
+// Window events
+
+void TSolarSystemForm::KeepPaintBoxSquare() {
+    const int panel = ControlPanel->width();
+    if (height() + panel < width())
+        resize(height() + panel, height());
+    else
+        resize(width(), width() - panel);
+}
+
+bool TSolarSystemForm::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::MouseMove:
+        if (Watched == PaintBox || Watched == ControlPanel || Watched == PageControl) KeepPaintBoxSquare();
+        break;
+    case QEvent::FocusIn:
+        if (Watched == EDate) Guarded([this] { EDateEnter(); });
+        break;
+    case QEvent::FocusOut: {
+        // Leaving the edit for another control commits it; switching to another window does not.
+        const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (Watched == EDate) Guarded([this] { EDateExit(); });
+        if (Watched == ETime) Guarded([this] { ETimeExit(); });
+        if (Watched == ETimeValue) Guarded([this] { ETimeValueExit(); });
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
+        if (Watched == EDate) Guarded([this] { EDateExit(); });
+        else if (Watched == ETime) Guarded([this] { ETimeExit(); });
+        else if (Watched == ETimeValue) Guarded([this] { ETimeValueExit(); });
+        else break;
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TSolarSystemForm::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    if (FOptions.InfoBox) FOptions.InfoBox->hide();
+    Guarded([this] { UpdateControls(); });
+}
+
+void TSolarSystemForm::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FOptions.InfoBox) FOptions.InfoBox->hide();
+}
+
+void TSolarSystemForm::contextMenuEvent(QContextMenuEvent* Event) { PopupMenu->exec(Event->globalPos()); }
+
+void TSolarSystemForm::dragEnterEvent(QDragEnterEvent* Event) {
+    if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TSolarSystemForm::dropEvent(QDropEvent* Event) {
+    QStringList files;
+    for (const QUrl& url : Event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    Event->acceptProposedAction();
+    Guarded([&] { FilesDropped(files); });
+}

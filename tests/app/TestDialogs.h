@@ -1,0 +1,46 @@
+#pragma once
+// Message boxes and file dialogs that answer from the test and record what they were asked.
+#include "Dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+
+class TTestDialogs : public TDialogs {
+  public:
+    void ShowError(QWidget*, const QString& Text) override { Errors << Text; }
+    void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+    bool Confirm(QWidget*, const QString& Text) override {
+        Questions << Text;
+        if (Answers.empty()) return false;
+        const bool yes = Answers.front();
+        Answers.pop_front();
+        return yes;
+    }
+    std::optional<QString> GetOpenFileName(QWidget*, const QString& Title, const QString& Directory,
+                                           const QString& FileName, const QString&) override {
+        return Answer(Title, Directory, FileName);
+    }
+    std::optional<QString> GetSaveFileName(QWidget*, const QString& Title, const QString& Directory,
+                                           const QString& FileName, const QString&) override {
+        return Answer(Title, Directory, FileName);
+    }
+    int RunModal(QDialog&) override {
+        ++ModalRuns;
+        return 1;
+    }
+
+    QStringList Errors, Messages, Questions;
+    std::deque<bool> Answers;           // for Confirm; No when empty
+    std::optional<QString> FileAnswer;  // the file dialogs' choice; cancel when empty
+    QString ProposedTitle, ProposedDirectory, ProposedName;
+    int ModalRuns = 0;
+
+  private:
+    std::optional<QString> Answer(const QString& Title, const QString& Directory, const QString& FileName) {
+        ProposedTitle = Title;
+        ProposedDirectory = Directory;
+        ProposedName = FileName;
+        return FileAnswer;
+    }
+};

@@ -1,0 +1,637 @@
+// The main window with real widgets: start-up, sv.ini, the command line, the caption, the Time tab
+// with its stepping, edits, real-time mode and animation, and scene files in the window.
+#include "SSystemsForm.h"
+#include "TestDialogs.h"
+#include "TimeControl.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string Str(const QString& S) { return S.toStdString(); }
+
+std::string ReadFile(const QString& Path) {
+    std::ifstream in(Str(Path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const QString& Path, const std::string& Text) {
+    std::ofstream out(Str(Path), std::ios::binary);
+    out << Text;
+}
+
+TCalendarDate Date(int D, int M, int Y, int H = 0, int Min = 0, int S = 0) { return {D, M, Y, H, Min, S, 0}; }
+
+Extended SecondsBetween(const TCalendarDate& A, const TCalendarDate& B) {
+    return (CalendarToJulianDay(A) - CalendarToJulianDay(B)) * 86400;
+}
+
+class MainWindow : public ::testing::Test {
+  protected:
+    QString Path(const QString& Name) const { return QDir(Dir.path()).filePath(Name); }
+
+    TSolarSystemForm& Open(const QStringList& Parameters = {}) {
+        TFormOptions options;
+        options.ProgramDir = Dir.path();
+        options.UserDir = Dir.path();
+        options.Parameters = Parameters;
+        options.Dialogs = &Dialogs;
+        Form = std::make_unique<TSolarSystemForm>(options);
+        return *Form;
+    }
+    void Close() { Form.reset(); }
+
+    // A scene at Date with the given window fields, written by the scene-file code itself.
+    void WriteScene(const QString& File, const TCalendarDate& At, const TSceneRecord& Record = {}) {
+        TSolarSystem system;
+        system.SetDate(At);
+        ASSERT_EQ(SaveScene(Str(File), system, Record), "");
+    }
+
+    // The window at a date, with a time step typed and a unit button clicked.
+    void SetStep(const QString& Text, QToolButton* Unit) {
+        Form->ETimeValue->setText(Text);
+        Unit->click();
+    }
+
+    QTemporaryDir Dir;
+    TTestDialogs Dialogs;
+    std::unique_ptr<TSolarSystemForm> Form;
+};
+
+// --- Start and end ------------------------------------------------------------------------------
+
+TEST_F(MainWindow, FirstStartReportsMissingLastOrbUsesDefaultsAndWritesBothFilesAtExit) {
+    TSolarSystemForm& f = Open();
+    ASSERT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_TRUE(Dialogs.Errors[0].contains("last.orb")) << Str(Dialogs.Errors[0]);
+    EXPECT_EQ(f.pos(), QPoint(508, 260));
+    EXPECT_EQ(f.size(), QSize(744, 631));
+    EXPECT_EQ(f.PageControl->currentIndex(), 1);
+    EXPECT_EQ(f.FBitmapSize, 500);
+    EXPECT_TRUE(f.FSceneFileName.isEmpty());
+    EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
+    EXPECT_FALSE(f.Timer->isActive());
+    EXPECT_FALSE(f.RTTimer->isActive());
+    Close();
+
+    const std::string ini = ReadFile(Path("sv.ini"));
+    EXPECT_NE(ini.find("[MainForm]\nTop=260\nLeft=508\nWidth=744\nHeight=631\nPage=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Colors]\nColor0=0\nColor1=0\nColor2=5263440\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Bitmap]\nSize=500\nPath=" + Str(QDir(Dir.path()).absolutePath()) + "/\n"), std::string::npos)
+        << ini;
+    EXPECT_LT(ini.find("[MainForm]"), ini.find("[DescriptionForm]"));
+    EXPECT_LT(ini.find("[DescriptionForm]"), ini.find("[MonitorForm]"));
+    EXPECT_EQ(ReadFile(Path("last.orb")).substr(0, 9), std::string("\x06\x07sv v1.6", 9));
+
+    // The next start finds both and says nothing.
+    Open();
+    EXPECT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_EQ(Form->FSceneFileName, Path("last.orb"));
+}
+
+TEST_F(MainWindow, SettingsAreAppliedAndUnknownKeysSurviveTheWrite) {
+    WriteFile(Path("sv.ini"), "[MainForm]\nTop=100\nLeft=50\nWidth=800\nHeight=700\nPage=2\n"
+                              "[DescriptionForm]\nStayOnTop=1\n[MonitorForm]\nStayOnTop=0\n"
+                              "[Mine]\nKey=kept\n[Bitmap]\nSize=640\nPath=/pictures/\n");
+    TSolarSystemForm& f = Open();
+    EXPECT_EQ(f.pos(), QPoint(50, 100));
+    EXPECT_EQ(f.size(), QSize(800, 700));
+    EXPECT_EQ(f.PageControl->currentIndex(), 2);
+    EXPECT_EQ(f.FBitmapSize, 640);
+    EXPECT_EQ(f.FBitmapPath, "/pictures/");
+    f.UpdateControls();
+    EXPECT_TRUE(f.CBDescriptionStayOnTop->isChecked());
+    EXPECT_FALSE(f.CBMonitorStayOnTop->isChecked());
+
+    // Shift+Tab on the last tab goes round to Time.
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.PageControl->currentIndex(), 0);
+    Close();
+
+    const std::string ini = ReadFile(Path("sv.ini"));
+    EXPECT_NE(ini.find("[Mine]\nKey=kept\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Page=0\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[DescriptionForm]\nStayOnTop=1\nTop="), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Path=/pictures/\n"), std::string::npos) << ini;
+}
+
+TEST_F(MainWindow, CommandLineJulianDayIsShownInLocalClockAfterLastOrb) {
+    if (LocalZoneMinutes != 60) GTEST_SKIP() << "needs TZ=SVT-1 (one hour east, no daylight saving)";
+    WriteScene(Path("last.orb"), Date(5, 5, 2010, 8, 0));
+    TSolarSystemForm& f = Open({"2451545"});
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+    EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
+    EXPECT_EQ(f.EDate->text(), "01.01.2000");
+    EXPECT_EQ(f.ETime->text(), "13:00");
+    EXPECT_EQ(f.FDate.ZoneMinutes, 60);
+    EXPECT_EQ(f.JDLabel->text(), "JD 2451545.000");
+}
+
+TEST_F(MainWindow, CommandLineNumberOutsideTheRangeStartsTheSceneName) {
+    WriteScene(Path("100 my scene.orb"), Date(2, 2, 2002, 6, 0));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    TSolarSystemForm& f = Open({"100", "my", "scene.orb"});
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("; "));
+    EXPECT_EQ(f.FSceneFileName, "100 my scene.orb");
+    EXPECT_EQ(f.FDate, Date(2, 2, 2002, 6, 0));
+}
+
+TEST_F(MainWindow, MissingSceneSkipsTheCommandLineJulianDay) {
+    TSolarSystemForm& f = Open({"2451545"});
+    EXPECT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
+}
+
+TEST_F(MainWindow, StartArgumentsTable) {
+    struct Case {
+        std::vector<std::string> Params;
+        std::optional<Extended> JD;
+        std::string Name;
+    } cases[] = {
+        {{}, std::nullopt, ""},
+        {{"2451545"}, 2451545.0L, ""},
+        {{"2451545.25", "a", "b.orb"}, 2451545.25L, "a b.orb"},
+        {{"990924.5"}, 990924.5L, ""},                  // first shown day
+        {{"3912515.5"}, 3912515.5L, ""},                // last shown day
+        {{"990924.4"}, std::nullopt, "990924.4"},       // just outside: a name
+        {{"100", "my", "scene.orb"}, std::nullopt, "100 my scene.orb"},
+        {{"  x.orb ", " "}, std::nullopt, "x.orb"},
+    };
+    for (const Case& c : cases) {
+        const TStartArguments a = ParseStartArguments(c.Params, '.');
+        EXPECT_EQ(a.JulianDay.has_value(), c.JD.has_value()) << c.Name;
+        if (a.JulianDay && c.JD) {
+            EXPECT_EQ(*a.JulianDay, *c.JD);
+        }
+        EXPECT_EQ(a.SceneFileName, c.Name);
+    }
+}
+
+// --- Caption and date display -------------------------------------------------------------------
+
+TEST_F(MainWindow, CaptionLabelsAndEditsFollowShowDate) {
+    TSolarSystemForm& f = Open();
+    struct Case {
+        TCalendarDate D;
+        const char *Caption, *DateText, *TimeText, *JD;
+    } cases[] = {
+        {Date(15, 3, -44, 12, 0), "Solvista - 15.03.-43 (15.3.044 BC) - 12:00 UT", "15.03.-43", "12:00", "JD 1705426.000"},
+        {Date(1, 1, 2000, 12, 0), "Solvista - 01.01.2000 - 12:00 UT", "01.01.2000", "12:00", "JD 2451545.000"},
+        {Date(7, 6, 12, 9, 5), "Solvista - 07.06.12 - 09:05 UT", "07.06.12", "9:05", "JD 1725598.878"},
+    };
+    for (const Case& c : cases) {
+        f.ShowDate(c.D);
+        EXPECT_EQ(f.windowTitle(), c.Caption);
+        EXPECT_EQ(f.EDate->text(), c.DateText);
+        EXPECT_EQ(f.ETime->text(), c.TimeText);
+        EXPECT_EQ(f.JDLabel->text(), c.JD);
+        EXPECT_EQ(f.SolarSystem->Date(), c.D);
+    }
+    // The last shown instant is taken; a minute later is dropped and the kept date shown again.
+    f.ShowDate(Date(2, 1, 6000));
+    EXPECT_EQ(f.FDate, Date(2, 1, 6000));
+    f.EDate->setText("scribble");
+    f.ShowDate(Date(2, 1, 6000, 0, 1));
+    EXPECT_EQ(f.FDate, Date(2, 1, 6000));
+    EXPECT_EQ(f.EDate->text(), "02.01.6000");
+}
+
+TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
+    TSolarSystemForm& f = Open();
+    TOrbitalElements e{2460400.5L, 10.58759L, 80.25353L, 153.61443L, 2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
+    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
+    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Vesta", e, 0x008080));
+    f.ShowDate(Date(31, 12, 2050, 12, 0));
+    ASSERT_TRUE(f.GBOtherObjects->isEnabled());
+    const QString warning = "One or more objects can not be shown for the selected date due to uncertainties in the "
+                            "calculation of the position(s):\nCeres, Vesta.";
+    f.SBDateUpDown->UpButton->click(); // into 2051
+    EXPECT_EQ(Dialogs.Messages, QStringList{warning});
+    EXPECT_FALSE(f.GBOtherObjects->isEnabled());
+    f.SBDateUpDown->UpButton->click();
+    EXPECT_EQ(Dialogs.Messages.size(), 1);
+    f.SBDateUpDown->DownButton->click();
+    f.SBDateUpDown->DownButton->click(); // back in 2050
+    EXPECT_TRUE(f.GBOtherObjects->isEnabled());
+    f.SBDateUpDown->UpButton->click();
+    EXPECT_EQ(Dialogs.Messages, (QStringList{warning, warning}));
+}
+
+// --- Time steps ---------------------------------------------------------------------------------
+
+TEST_F(MainWindow, StepsWorkOnTheJulianDayInEveryUnit) {
+    TSolarSystemForm& f = Open();
+    struct Case {
+        const char* StepText;
+        QToolButton* TSolarSystemForm::*Unit;
+        bool Up;
+        TCalendarDate Start, Expected;
+        const char* Label;
+    } cases[] = {
+        {"2", &TSolarSystemForm::SBHours, true, Date(1, 1, 2000), Date(1, 1, 2000, 2, 0), "2 hour(s)"},
+        {"90", &TSolarSystemForm::SBMinutes, false, Date(1, 1, 2000), Date(31, 12, 1999, 22, 30), "90 minute(s)"},
+        {"-1", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000), Date(31, 12, 1999), "-1 day(s)"},
+        {"1", &TSolarSystemForm::SBSidYears, true, Date(1, 1, 2000), Date(31, 12, 2000, 6, 9, 10), "1 sid. year(s)"},
+        {"0.5", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000, 18, 0), Date(2, 1, 2000, 6, 0), "0.5 day(s)"},
+        // Refused at the limits: the date stays.
+        {"1", &TSolarSystemForm::SBSidYears, true, Date(31, 12, 5999), Date(31, 12, 5999), "1 sid. year(s)"},
+        {"1", &TSolarSystemForm::SBDays, false, Date(2, 1, -2000), Date(2, 1, -2000), "1 day(s)"},
+    };
+    for (const Case& c : cases) {
+        f.ShowDate(c.Start);
+        SetStep(c.StepText, f.*c.Unit);
+        (c.Up ? f.SBDateUpDown->UpButton : f.SBDateUpDown->DownButton)->click();
+        EXPECT_EQ(f.FDate, c.Expected) << c.StepText << " " << FormatDateNumeric(f.FDate) << " "
+                                       << FormatTime(f.FDate, tfHourMinuteSecond);
+        EXPECT_EQ(f.LTimeStep->text(), c.Label);
+        EXPECT_EQ(f.ETimeValue->text(), c.StepText);
+    }
+    // A step that is no number keeps the last one.
+    SetStep("abc", f.SBHours);
+    EXPECT_EQ(f.FTimeStep, 1);
+    EXPECT_EQ(f.ETimeValue->text(), "1");
+    EXPECT_EQ(f.LTimeStep->text(), "1 hour(s)");
+    EXPECT_EQ(f.FTimeUnit, tuHour);
+}
+
+TEST_F(MainWindow, TropicalYearComesOnlyFromASceneFile) {
+    TSceneRecord record;
+    record.TimeUnit = tuTropicalYear;
+    WriteScene(Path("last.orb"), Date(1, 1, 2000), record);
+    TSolarSystemForm& f = Open();
+    EXPECT_EQ(f.FTimeUnit, tuTropicalYear);
+    EXPECT_EQ(f.LTimeStep->text(), "1 trop. year(s)");
+    EXPECT_EQ(f.UnitButtons->checkedId(), tuDay); // no button stands for it
+    f.SBDateUpDown->UpButton->click();
+    EXPECT_NEAR(static_cast<double>(SecondsBetween(f.FDate, Date(1, 1, 2000))), 365.24219879 * 86400, 0.5);
+    Close();
+    // And it is kept in the scene written at exit.
+    Open();
+    EXPECT_EQ(Form->FTimeUnit, tuTropicalYear);
+}
+
+TEST_F(MainWindow, BadDateAndTimeTextsAreRestoredSilently) {
+    TSolarSystemForm& f = Open();
+    const TCalendarDate start = Date(1, 1, 2000, 10, 30);
+    struct Case {
+        bool DateEdit;
+        const char* Typed;
+        TCalendarDate Expected;
+        const char* Shown;
+    } cases[] = {
+        {true, "1.1.7000", start, "01.01.2000"},  // year out of the parser's range
+        {true, "1.1.-2500", start, "01.01.2000"}, // parses, but before the shown span
+        {true, "abc", start, "01.01.2000"},
+        {true, "31.4.2001", Date(30, 4, 2001, 10, 30), "30.04.2001"}, // clamped day, time kept
+        {false, "25:00", start, "10:30:00"},
+        {false, "14:05", Date(1, 1, 2000, 14, 5), "14:05"},
+    };
+    for (const Case& c : cases) {
+        f.ShowDate(start);
+        QLineEdit* edit = c.DateEdit ? f.EDate : f.ETime;
+        edit->setText(c.Typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(f.FDate, c.Expected) << c.Typed;
+        EXPECT_EQ(edit->text(), c.Shown) << c.Typed;
+    }
+    EXPECT_TRUE(Dialogs.Errors.size() == 1 && Dialogs.Messages.isEmpty()); // only the missing last.orb
+
+    // Zero keeps the day.
+    f.ShowDate(Date(3, 3, 2003, 17, 45, 12));
+    f.SBZero->click();
+    EXPECT_EQ(f.FDate, Date(3, 3, 2003));
+    EXPECT_EQ(f.ETime->text(), "0:00");
+}
+
+TEST_F(MainWindow, RealTimeModeFollowsTheClockUntilADateAction) {
+    TSolarSystemForm& f = Open();
+    f.ShowDate(Date(1, 1, 2000));
+    f.SBRealTime->click();
+    EXPECT_TRUE(f.FRealTime);
+    EXPECT_TRUE(f.RTTimer->isActive());
+    EXPECT_EQ(f.RTTimer->interval(), 60000);
+    EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
+
+    f.SBDateUpDown->UpButton->click();
+    EXPECT_FALSE(f.FRealTime);
+    EXPECT_FALSE(f.RTTimer->isActive());
+    EXPECT_FALSE(f.SBRealTime->isChecked());
+    EXPECT_NEAR(static_cast<double>(SecondsBetween(f.FDate, CurrentUT())), 86400, 5);
+
+    // Now switches it off too, and goes to the present instant.
+    f.SBRealTime->click();
+    f.ShowDate(Date(1, 1, 2000));
+    f.SBNow->click();
+    EXPECT_FALSE(f.FRealTime);
+    EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
+}
+
+TEST_F(MainWindow, AnimationStartPauseReverseAndStopBackToTheStart) {
+    TSolarSystemForm& f = Open();
+    const TCalendarDate start = Date(15, 3, 2001, 15, 30);
+    f.ShowDate(start);
+    f.SBRealTime->click();
+    f.ShowDate(start);
+    auto idle = [&] {
+        EXPECT_TRUE(f.SBStartAnimate->isEnabled());
+        EXPECT_FALSE(f.SBStartAnimate->isChecked());
+        EXPECT_FALSE(f.SBStopAnimate->isEnabled());
+        EXPECT_FALSE(f.SBPauseAnimate->isEnabled() || f.SBPauseAnimate->isChecked());
+        EXPECT_FALSE(f.SBInvert->isEnabled() || f.SBInvert->isChecked());
+        EXPECT_FALSE(f.Timer->isActive());
+    };
+    idle();
+
+    f.SBStartAnimate->click();
+    EXPECT_FALSE(f.FRealTime);
+    EXPECT_TRUE(f.Timer->isActive());
+    EXPECT_EQ(f.Timer->interval(), 200);
+    EXPECT_FALSE(f.SBStartAnimate->isEnabled());
+    EXPECT_TRUE(f.SBStartAnimate->isChecked());
+    EXPECT_TRUE(f.SBStopAnimate->isEnabled() && f.SBPauseAnimate->isEnabled() && f.SBInvert->isEnabled());
+    // The real timer steps: the first tick shows the next day at midnight.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.FDate.Day != 15; }, 2000));
+    EXPECT_EQ(f.FDate, Date(16, 3, 2001));
+
+    f.SBPauseAnimate->click();
+    EXPECT_FALSE(f.Timer->isActive());
+    const TCalendarDate paused = f.FDate;
+    QTest::qWait(450);
+    EXPECT_EQ(f.FDate, paused);
+    f.SBPauseAnimate->click();
+    EXPECT_TRUE(f.Timer->isActive());
+
+    f.Timer->stop(); // the rest tick by hand
+    f.ShowDate(Date(20, 3, 2001));
+    f.SBInvert->click();
+    f.TimerTimer();
+    EXPECT_EQ(f.FDate, Date(19, 3, 2001));
+    f.SBInvert->click();
+    f.TimerTimer();
+    EXPECT_EQ(f.FDate, Date(20, 3, 2001));
+
+    f.SBStopAnimate->click();
+    EXPECT_EQ(f.FDate, start);
+    EXPECT_EQ(f.ETime->text(), "15:30");
+    idle();
+}
+
+// --- Scene files in the window ------------------------------------------------------------------
+
+TEST_F(MainWindow, OpenAndSaveProposeTheSceneNameButNeverLastOrb) {
+    TSolarSystemForm& f = Open();
+    struct Case {
+        QString Scene, Directory, Name;
+    } cases[] = {
+        {Path("LAST.ORB"), QDir(Dir.path()).absolutePath(), ""},
+        {"/x/mars.orb", "/x", "mars.orb"},
+    };
+    for (const Case& c : cases) {
+        f.FSceneFileName = c.Scene;
+        f.ActOpen->trigger();
+        EXPECT_EQ(Dialogs.ProposedTitle, "Open file");
+        EXPECT_EQ(Dialogs.ProposedDirectory, c.Directory);
+        EXPECT_EQ(Dialogs.ProposedName, c.Name);
+        f.ActSave->trigger();
+        EXPECT_EQ(Dialogs.ProposedTitle, "Save file");
+        EXPECT_EQ(Dialogs.ProposedName, c.Name);
+        EXPECT_EQ(f.FSceneFileName, c.Scene); // cancelled: nothing changes
+    }
+    // Save, then open what was saved.
+    f.ShowDate(Date(4, 7, 1990, 8, 15));
+    Dialogs.FileAnswer = Path("saved.orb");
+    f.ActSave->trigger();
+    EXPECT_EQ(f.FSceneFileName, Path("saved.orb"));
+    f.ShowDate(Date(1, 1, 2000));
+    f.FSceneFileName = Path("last.orb");
+    f.ActOpen->trigger();
+    EXPECT_EQ(f.FDate, Date(4, 7, 1990, 8, 15));
+    EXPECT_EQ(f.FSceneFileName, Path("saved.orb"));
+}
+
+TEST_F(MainWindow, OnlyTheFirstDroppedFileCountsAndOnlyWithExtensionOrb) {
+    WriteScene(Path("moon.orb"), Date(9, 9, 1999, 9, 0));
+    QFile::copy(Path("moon.orb"), Path("moon.ORB"));
+    TSolarSystemForm& f = Open();
+    const TCalendarDate before = f.FDate;
+    f.FilesDropped({Path("moon.ORB")});
+    f.FilesDropped({Path("notes.txt"), Path("moon.orb")});
+    EXPECT_EQ(f.FDate, before);
+    f.FilesDropped({Path("moon.orb"), Path("notes.txt")});
+    EXPECT_EQ(f.FDate, Date(9, 9, 1999, 9, 0));
+    EXPECT_EQ(f.FSceneFileName, Path("moon.orb"));
+}
+
+TEST_F(MainWindow, FieldsOfWindowsNotBuiltYetSurviveLoadAndSave) {
+    TSceneRecord record;
+    record.TimeStep = 2.5L;
+    record.TimeUnit = tuHour;
+    record.MonitorVisible = true;
+    record.MonitorEntry = "Mars";
+    record.DescriptionColor = 0x123456;
+    record.DescriptionVisible = true;
+    record.TableLocation = "Elsewhere";
+    record.TableName = "comets";
+    record.DescriptionLines = {"{\\rtf1 Notes on the scene\\par", "}"};
+    WriteScene(Path("last.orb"), Date(2, 2, 2002), record);
+    TSolarSystemForm& f = Open();
+    EXPECT_EQ(f.ETimeValue->text(), "2.5");
+    EXPECT_EQ(f.LTimeStep->text(), "2.5 hour(s)");
+    EXPECT_EQ(f.UnitButtons->checkedId(), tuHour);
+    Close();
+
+    TSolarSystem system;
+    TSceneRecord back;
+    const TSceneLoadResult result = LoadScene(Str(Path("last.orb")), system, back);
+    ASSERT_EQ(result.Status, TSceneLoadStatus::Loaded);
+    EXPECT_EQ(back, record);
+}
+
+TEST_F(MainWindow, RealTimeSceneOpensOnThePresentInstant) {
+    TSceneRecord record;
+    record.RealTime = true;
+    WriteScene(Path("last.orb"), Date(1, 1, 1990), record);
+    TSolarSystemForm& f = Open();
+    EXPECT_TRUE(f.FRealTime);
+    EXPECT_TRUE(f.SBRealTime->isChecked());
+    EXPECT_TRUE(f.RTTimer->isActive());
+    EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
+}
+
+// A version 1.0 scene, value by value: component block, window bounds, time settings, the
+// monitor's and description window's fields and the table.
+std::vector<uint8_t> Version10Scene() {
+    TValueWriter w;
+    w.WriteInteger(0x505050);                             // grid colour: an integer first means 1.0
+    w.WriteReal(CalendarToJulianDay(Date(6, 6, 1996, 6, 0)));
+    w.WriteBoolean(true);                                 // orbits
+    w.WriteBoolean(true);                                 // names
+    w.WriteInteger(2);                                    // grid mode
+    w.WriteReal(5);                                       // Dim
+    w.WriteInteger(9);                                    // centre
+    w.WriteReal(30), w.WriteReal(0), w.WriteReal(20);     // rotations
+    w.WriteInteger(3);                                    // plane
+    for (int i = 0; i < 9; ++i) w.WriteBoolean(true);
+    for (int i = 0; i < 9; ++i) w.WriteInteger(0xFFFFFF);
+    w.WriteInteger(0);                                    // no minor bodies
+    w.WriteInteger(0x008080);
+    w.WriteInteger(40), w.WriteInteger(30), w.WriteInteger(700), w.WriteInteger(600); // main window
+    w.WriteBoolean(false);                                // show all objects
+    w.WriteReal(3), w.WriteInteger(tuHour);               // time step
+    w.WriteBoolean(false), w.WriteInteger(1), w.WriteInteger(2), w.WriteString("Earth");
+    w.WriteInteger(1), w.WriteInteger(2), w.WriteInteger(300), w.WriteInteger(200);
+    w.WriteInteger(0xFFFFFF), w.WriteBoolean(false);
+    w.WriteString("MPC"), w.WriteString("asteroids");
+    return w.Bytes();
+}
+
+TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
+    const std::vector<uint8_t> old = Version10Scene();
+    WriteFile(Path("old.orb"), std::string(old.begin(), old.end()));
+    WriteFile(Path("old.rtf"), "{\\rtf1 old notes\\par\r\n}\r\n");
+    TSolarSystemForm& f = Open();
+    Dialogs.Answers = {false};
+    f.FilesDropped({Path("old.orb")});
+    ASSERT_EQ(Dialogs.Questions.size(), 1);
+    EXPECT_EQ(Dialogs.Questions[0],
+              "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the file to the current file format?");
+    EXPECT_EQ(f.FDate, Date(6, 6, 1996, 6, 0));
+    EXPECT_EQ(f.pos(), QPoint(40, 30));
+    EXPECT_EQ(f.size(), QSize(700, 600));
+    EXPECT_EQ(f.LTimeStep->text(), "3 hour(s)");
+    const std::string bytes = ReadFile(Path("old.orb"));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), old);
+
+    Dialogs.Answers = {true};
+    f.FilesDropped({Path("old.orb")});
+    EXPECT_EQ(ReadFile(Path("old.orb")).substr(0, 9), std::string("\x06\x07sv v1.6", 9));
+    TSolarSystem system;
+    TSceneRecord back;
+    ASSERT_EQ(LoadScene(Str(Path("old.orb")), system, back).Status, TSceneLoadStatus::Loaded);
+    EXPECT_EQ(back.DescriptionLines, (std::vector<std::string>{"{\\rtf1 old notes\\par", "}"}));
+    EXPECT_EQ(back.TableName, "asteroids");
+    EXPECT_EQ(back.TimeUnit, tuHour);
+    EXPECT_TRUE(Dialogs.Errors.size() == 1); // only the missing last.orb at start
+}
+
+TEST_F(MainWindow, BrokenAndUnknownScenesKeepTheWindowRunning) {
+    TSolarSystemForm& f = Open();
+    f.ShowDate(Date(1, 1, 2000));
+    // A 1.7 signature: nothing read, nothing said.
+    TValueWriter future;
+    future.WriteString("sv v1.7");
+    future.WriteReal(2451545);
+    WriteFile(Path("future.orb"), std::string(future.Bytes().begin(), future.Bytes().end()));
+    f.FilesDropped({Path("future.orb")});
+    EXPECT_EQ(f.FDate, Date(1, 1, 2000));
+    EXPECT_EQ(Dialogs.Errors.size(), 1);
+    // A 1.6 file cut short: the error box, and the window shows what was read.
+    WriteScene(Path("cut.orb"), Date(8, 8, 1988));
+    std::string cut = ReadFile(Path("cut.orb"));
+    WriteFile(Path("cut.orb"), cut.substr(0, cut.size() / 2));
+    f.FilesDropped({Path("cut.orb")});
+    ASSERT_EQ(Dialogs.Errors.size(), 2);
+    EXPECT_EQ(Dialogs.Errors[1], "Error reading file " + Path("cut.orb") + ".");
+    EXPECT_EQ(f.FDate, Date(8, 8, 1988));
+    // A file that is not there, dropped: its own error box.
+    f.FilesDropped({Path("gone.orb")});
+    EXPECT_EQ(Dialogs.Errors.size(), 3);
+}
+
+TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
+    const QString shipped = QDir::current().filePath("template.orb");
+    if (!QFile::exists(shipped)) GTEST_SKIP() << "template.orb is made by the build in the programs' folder";
+    ASSERT_TRUE(QFile::copy(shipped, Path("template.orb")));
+    TSolarSystemForm& f = Open();
+    f.ActLoadTemplate->trigger();
+    EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing last.orb
+    EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
+    EXPECT_TRUE(f.FRealTime);
+    EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
+    EXPECT_EQ(f.SolarSystem->AsteroidsList().Count(), 6);
+    EXPECT_EQ(f.ObjectsListBox->count(), 6);
+    EXPECT_EQ(f.ObjectsListBox->item(0)->text(), "(1) Ceres");
+    EXPECT_FALSE(f.SolarSystem->Planet(4).Visible);
+    EXPECT_TRUE(f.SolarSystem->Planet(3).Visible);
+}
+
+// --- Window ---------------------------------------------------------------------------------------
+
+TEST_F(MainWindow, PaintBoxIsKeptSquareAndShowsTheScene) {
+    TSolarSystemForm& f = Open();
+    f.resize(900, 700);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.KeepPaintBoxSquare();
+    EXPECT_EQ(f.size(), QSize(700 + 156, 700));
+    QTest::qWait(50);
+    EXPECT_EQ(f.PaintBox->width(), f.PaintBox->height());
+    f.resize(760, 800);
+    QTest::qWait(20);
+    f.KeepPaintBoxSquare();
+    EXPECT_EQ(f.size(), QSize(760, 760 - 156));
+
+    // The Sun, yellow, in the middle of a black background.
+    const QImage picture = f.PaintBox->grab().toImage();
+    const QPoint centre(picture.width() / 2, picture.height() / 2);
+    EXPECT_EQ(QColor(picture.pixel(centre)), QColor(255, 255, 0));
+    EXPECT_EQ(QColor(picture.pixel(2, picture.height() - 3)), QColor(Qt::black));
+}
+
+TEST_F(MainWindow, ActionsCarryTheirCaptionsHintsAndShortcuts) {
+    TSolarSystemForm& f = Open();
+    struct Case {
+        QAction* Action;
+        const char *Caption, *Hint;
+        QKeySequence Key;
+    } cases[] = {
+        {f.ActOpen, "&Open file", "open file", QKeySequence("Ctrl+O")},
+        {f.ActSave, "&Save file", "save file", QKeySequence("Ctrl+S")},
+        {f.ActPrint, "&Print", "print the current plot", QKeySequence("Ctrl+P")},
+        {f.ActSaveAsBitmap, "Save &as bitmap", "save the current plot as a bitmap file", QKeySequence()},
+        {f.ActAbout, "A&bout", "about this program", QKeySequence()},
+        {f.ActExit, "E&xit", "exit program", QKeySequence()},
+        {f.ActLoadTemplate, "Load &template file", "load template file (template.orb)", QKeySequence("Ctrl+T")},
+        {f.ActNextTab, "", "", QKeySequence("Shift+Tab")},
+        {f.ActZoomIn, "", "", QKeySequence("Alt+Up")},
+        {f.ActRotX1, "", "", QKeySequence("Ctrl+Down")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Action->text(), c.Caption);
+        EXPECT_EQ(c.Action->statusTip(), c.Hint);
+        EXPECT_EQ(c.Action->shortcut(), c.Key) << c.Caption;
+    }
+    QStringList menu;
+    for (QAction* a : f.PopupMenu->actions()) menu << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(menu, (QStringList{"&Open file", "&Save file", "&Print", "Save &as bitmap", "Load &template file", "-",
+                                 "A&bout"}));
+    f.ActAbout->trigger();
+    EXPECT_EQ(Dialogs.ModalRuns, 1);
+}
+
+} // namespace
