@@ -26,6 +26,10 @@ constexpr const char* DataTable = "records";
 // Present only while a bulk append has its secondary indexes dropped.
 constexpr const char* PendingTable = "solvista_pending_indexes";
 constexpr int64_t BulkBatchRows = 100000;
+constexpr const char* CachePragma = "PRAGMA cache_size=-65536"; // KiB
+// Index building after a bulk append: helper threads of SQLite's sorter and the memory of one sorted run.
+constexpr int SorterThreads = 2;
+constexpr int SorterCacheKiB = -16384;
 
 std::string Quote(std::string_view Id) {
     std::string out = "\"";
@@ -275,7 +279,18 @@ struct TTable::TImpl {
     }
 };
 
-TTable::TTable() : FImpl(std::make_unique<TImpl>()) {}
+namespace {
+
+// Memory statistics cost a global mutex on every allocation; nothing here reads them. This must
+// precede SQLite's initialisation and is a harmless no-op after it.
+const bool MemoryStatisticsOff = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
+} // namespace
+
+TTable::TTable() : FImpl(std::make_unique<TImpl>()) { (void)MemoryStatisticsOff; }
 
 TTable::~TTable() {
     try {
@@ -425,16 +440,22 @@ void TTable::Open(TOpenMode Mode) {
     m.Lock.Acquire(path, Mode == TOpenMode::Exclusive, FTableName);
     FMode = Mode;
     try {
-        int rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READWRITE, nullptr);
+        // A table object and its connection are used from one thread at a time.
+        int rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK && Mode == TOpenMode::Shared) {
             sqlite3_close_v2(m.Db);
             m.Db = nullptr;
-            rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READONLY, nullptr);
+            rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         }
         if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
         sqlite3_busy_timeout(m.Db, 5000);
-        Exec(m.Db, "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY", FTableName);
-        if (Mode == TOpenMode::Exclusive) Exec(m.Db, "PRAGMA locking_mode=EXCLUSIVE", FTableName);
+        Exec(m.Db, CachePragma, FTableName);
+        Exec(m.Db, "PRAGMA temp_store=MEMORY", FTableName);
+        // The SQLite lock is kept for the whole open, in both modes: shared opens hold a shared lock,
+        // so no statement pays for taking locks and revalidating its cache. The advisory lock has
+        // already ruled out an exclusive user; a write on a shared open therefore succeeds only while
+        // no other program has the table open.
+        Exec(m.Db, "PRAGMA locking_mode=EXCLUSIVE", FTableName);
 
         TStmt id = Prepare(m.Db, "PRAGMA application_id", FTableName);
         if (sqlite3_step(id.get()) != SQLITE_ROW || sqlite3_column_int(id.get(), 0) != ApplicationId)
@@ -446,12 +467,19 @@ void TTable::Open(TOpenMode Mode) {
         const bool repair = sqlite3_step(pending.get()) == SQLITE_ROW;
         pending.reset();
         if (repair && !sqlite3_db_readonly(m.Db, "main")) {
-            Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
-            TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
-            while (sqlite3_step(list.get()) == SQLITE_ROW)
-                Exec(m.Db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), FTableName);
-            list.reset();
-            Exec(m.Db, std::string("DROP TABLE ") + PendingTable + "; COMMIT", FTableName);
+            // Indexes of a bulk append that never ended. Another reader can keep this from
+            // succeeding; the table is then read without them and repaired at a later open.
+            try {
+                Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
+                TStmt list =
+                    Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
+                while (sqlite3_step(list.get()) == SQLITE_ROW)
+                    Exec(m.Db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), FTableName);
+                list.reset();
+                Exec(m.Db, std::string("DROP TABLE ") + PendingTable + "; COMMIT", FTableName);
+            } catch (const ETableError&) {
+                sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
         }
 
         // Schema: fields in table order, secondary indexes in order of creation.
@@ -611,13 +639,14 @@ void TTable::SetIndexName(std::string_view Name) {
 
 namespace {
 
-void Bind(sqlite3_stmt* S, int Param, const TFieldValue& V) {
+// Static text must stay unchanged until the statement has been stepped.
+void Bind(sqlite3_stmt* S, int Param, const TFieldValue& V, bool StaticText = false) {
     if (const auto* i = std::get_if<int64_t>(&V))
         sqlite3_bind_int64(S, Param, *i);
     else if (const auto* d = std::get_if<double>(&V))
         sqlite3_bind_double(S, Param, *d);
     else if (const auto* s = std::get_if<std::string>(&V))
-        sqlite3_bind_text(S, Param, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(S, Param, s->data(), static_cast<int>(s->size()), StaticText ? SQLITE_STATIC : SQLITE_TRANSIENT);
     else
         sqlite3_bind_null(S, Param);
 }
@@ -889,7 +918,7 @@ void TTable::Post() {
             else
                 v = int64_t{0};
         }
-        Bind(s, static_cast<int>(i + 1), v);
+        Bind(s, static_cast<int>(i + 1), v, true);
     }
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
@@ -937,6 +966,9 @@ void TTable::EndBulkAppend() {
     FAppending = false;
     m.ClearStatements();
     Exec(m.Db, "COMMIT; BEGIN IMMEDIATE", FTableName);
+    // Sorting in smaller runs lets a helper thread sort while the table is being scanned.
+    Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB),
+         FTableName);
     try {
         TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
         while (sqlite3_step(list.get()) == SQLITE_ROW)
@@ -945,8 +977,10 @@ void TTable::EndBulkAppend() {
         Exec(m.Db, std::string("DROP TABLE ") + PendingTable + "; COMMIT", FTableName);
     } catch (...) {
         sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m.Db, CachePragma, nullptr, nullptr, nullptr);
         throw;
     }
+    Exec(m.Db, CachePragma, FTableName);
     SetIndexName(keepIndex);
 }
 

@@ -6,7 +6,8 @@
 //
 // Use of a table is guarded between processes by an advisory lock on its file: shared opens may
 // overlap, an exclusive open excludes every other open (of this or another process) until it is
-// closed.
+// closed. Shared opens are for reading: a shared open keeps a read lock on the file while it is
+// open, so it may write only while no other program has the table open.
 
 #include <cstdint>
 #include <filesystem>

@@ -211,21 +211,26 @@ Extended RoundSemiMajorAxis(Extended A) {
     // Decimals kept: 6, fewer when more than 4 digits stand before the point (10 significant digits).
     int intDigits = 0;
     for (Extended p = 1; x >= p && intDigits <= 20; p *= 10) ++intDigits;
-    if (intDigits > 20) return A;
     const int decimals = std::min(6, 10 - intDigits);
-    const Extended scaled = decimals >= 0 ? x * PowersOfTen[decimals] : x / PowersOfTen[-decimals];
-    Extended whole = std::floor(scaled);
-    const Extended rest = scaled - whole;
-    if (std::fabs(rest - 0.5L) > 1e-6L) {
-        if (rest > 0.5L) whole += 1;
+    Extended whole;
+    if (decimals >= 0) {
+        // Exact: x = m * 2^e with a 64-bit m, so x * 10^d = m * 5^d / 2^-(e+d), an integer ratio
+        // that 128 bits hold; the remainder decides the rounding, a half going away from zero.
+        int e = 0;
+        const Extended f = std::frexp(x, &e); // x = f * 2^e, 0.5 <= f < 1
+        const auto m = static_cast<uint64_t>(std::ldexp(f, 64));
+        const int shift = 64 - e - decimals; // x * 10^d = m * 5^d / 2^shift
+        unsigned __int128 n = m;
+        for (int i = 0; i < decimals; ++i) n *= 5;
+        if (shift <= 0) return A; // already a whole number of 10^-d
+        if (shift >= 127) return negative ? -0.0L : 0.0L;
+        const unsigned __int128 w = n >> shift;
+        const unsigned __int128 rest = n - (w << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        whole = static_cast<Extended>(w + (rest >= half ? 1 : 0));
     } else {
-        // Close to a half: decide on the exact decimal expansion of the binary value.
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%.100Lf", x);
-        const char* point = std::strchr(buf, '.');
-        const int at = decimals >= 0 ? decimals + 1 : decimals; // digit after the last one kept
-        const char* d = point + at; // before the point when more than 10 integer digits
-        if (*d >= '5' && *d <= '9') whole += 1;
+        // Beyond ten integer digits (no such orbit in practice): ten significant digits.
+        whole = std::round(x / PowersOfTen[-decimals]);
     }
     const Extended v = decimals >= 0 ? whole / PowersOfTen[decimals] : whole * PowersOfTen[-decimals];
     return negative ? -v : v;
@@ -460,9 +465,9 @@ bool TImporter::RunImport() {
         // What was appended stays: the indexes are built and the records committed before the error goes on.
         try {
             FTable.EndBulkAppend();
+            ReportCounters(true);
         } catch (...) {
         }
-        ReportCounters(true);
         throw;
     }
     FTable.EndBulkAppend();
