@@ -135,6 +135,7 @@ class TSolarSystem {
     void ReadData(TValueReader& Reader);
     void ReadDataV15(TValueReader& Reader);
     void ReadDataV10(TValueReader& Reader);
+    friend class TSolarSystemStreamer; // the reading steps the three versions share
     // <<< Scene-file stream
     // >>> Drawing (SolarSystemDraw.cpp): the whole scene on Canvas in the rectangle Left, Top,
     // Width x Height, clipped to it. MarkSizeMode 0 screen, 1 and 2 printer (small and large
