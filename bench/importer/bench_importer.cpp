@@ -135,7 +135,12 @@ int main(int argc, char** argv) {
     t.SetIndexName("IDXNAME");
     const int searches = 1000;
     t0 = Clock::now();
-    for (int s = 0; s < searches; ++s) t.FindNearest({"(" + std::to_string((s * 7919) % lines + 1) + ")"});
+    for (int s = 0; s < searches; ++s) {
+        std::string key = "(";
+        key += std::to_string((s * 7919) % lines + 1);
+        key += ')';
+        t.FindNearest({key});
+    }
     f.Nearest = Seconds(t0) / searches;
     const int steps = 100000;
     t.FindNearest({std::string("(250000)")});
