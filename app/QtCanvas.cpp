@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QString>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -63,10 +64,21 @@ void TQtCanvas::LineTo(int X, int Y) {
 
 void TQtCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     if (FBrushStyle == TBrushStyle::Solid && FPenStyle == TPenStyle::Clear) {
-        // Pixels whose centres lie inside the box's ellipse: x - r .. x + r for the box of a dot.
-        FPainter.setPen(Qt::NoPen);
-        FPainter.setBrush(FBrushColor);
-        FPainter.drawEllipse(QRectF(X1, Y1, X2 - X1, Y2 - Y1));
+        // Discs are filled span by span with the pixels whose centres lie inside the box's
+        // ellipse, so a dot x - r .. x + r + 1 is exactly symmetric about its pixel (Qt's own
+        // aliased fill is not, by half a pixel vertically).
+        const double cx = (X1 + X2) / 2.0, cy = (Y1 + Y2) / 2.0, rx = (X2 - X1) / 2.0, ry = (Y2 - Y1) / 2.0;
+        if (rx <= 0 || ry <= 0)
+            return;
+        for (int y = Y1; y < Y2; ++y) {
+            const double dy = (y + 0.5 - cy) / ry, q = 1 - dy * dy;
+            if (q < 0)
+                continue;
+            const double half = rx * std::sqrt(q);
+            const int from = int(std::ceil(cx - half - 0.5)), to = int(std::floor(cx + half - 0.5));
+            if (to >= from)
+                FPainter.fillRect(QRect(from, y, to - from + 1, 1), FBrushColor);
+        }
         return;
     }
     ApplyPen();
