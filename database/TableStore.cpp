@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,11 @@ std::map<TFileKey, TLockEntry>& LockRegistry() {
     return registry;
 }
 
+std::mutex& RegistryMutex() {
+    static std::mutex m;
+    return m;
+}
+
 std::string InUseMessage(const std::string& Table, bool WantExclusive) {
     return WantExclusive ? "The table '" + Table + "' is in use by another program and cannot be opened exclusively."
                          : "The table '" + Table + "' is opened exclusively by another program.";
@@ -86,6 +92,7 @@ class TFileLock {
 
     void Acquire(const fs::path& Path, bool Exclusive, const std::string& Table) {
         Release();
+        std::lock_guard<std::mutex> guard(RegistryMutex());
         auto& registry = LockRegistry();
         struct stat st {};
         if (::stat(Path.c_str(), &st) != 0) throw ETableError("The table '" + Table + "' does not exist.");
@@ -112,6 +119,7 @@ class TFileLock {
     void Release() {
         if (!FHeld) return;
         FHeld = false;
+        std::lock_guard<std::mutex> guard(RegistryMutex());
         auto& registry = LockRegistry();
         auto it = registry.find(FKey);
         if (it == registry.end()) return;
@@ -139,6 +147,7 @@ class TFileLock {
 
 bool InLockRegistry(const fs::path& Path) {
     struct stat st {};
+    std::lock_guard<std::mutex> guard(RegistryMutex());
     return ::stat(Path.c_str(), &st) == 0 && LockRegistry().count({st.st_dev, st.st_ino}) != 0;
 }
 
