@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -412,16 +413,47 @@ class TSolarSystem::TScenePainter {
             Sun();
     }
 
+    // Whole element tables as dots: the projection of a long list is shared out over the
+    // component's update threads in contiguous slices; the dots are then plotted in list order,
+    // so overlapping dots come out as they would one by one.
     void AllObjects() {
-        for (int i = 0; i < S.FAsteroidsFullList->Count(); ++i) {
-            const TOEObject& b = *S.FAsteroidsFullList->Items(i);
-            if (!S.IsDrawable(b.Position))
-                continue;
-            int x, y;
-            ToScreen(b.Position, x, y);
-            if (Inside(x, y))
-                OrbitDot(x, y, Rule(b.Color));
+        const TOEObjectList& list = *S.FAsteroidsFullList;
+        const int32_t count = list.Count();
+        const unsigned threads = count >= 20000 ? std::max(1u, std::min(S.FUpdateThreads, 16u)) : 1u;
+        struct TSlice {
+            std::vector<TPixel> Dots;
+            std::vector<TColor> Colors;
+        };
+        std::vector<TSlice> slices(threads);
+        auto project = [&](unsigned k) {
+            const int32_t from = int32_t(int64_t(count) * k / threads), to = int32_t(int64_t(count) * (k + 1) / threads);
+            TSlice& out = slices[k];
+            for (int32_t i = from; i < to; ++i) {
+                const TOEObject& b = *list.Items(i);
+                const TVector p = b.Position;
+                if (!S.IsDrawable(p))
+                    continue;
+                int x, y;
+                ToScreen(p, x, y);
+                if (Inside(x, y)) {
+                    out.Dots.push_back({x, y});
+                    out.Colors.push_back(Rule(b.Color));
+                }
+            }
+        };
+        if (threads == 1) {
+            project(0);
+        } else {
+            std::vector<std::thread> workers;
+            for (unsigned k = 1; k < threads; ++k)
+                workers.emplace_back(project, k);
+            project(0);
+            for (auto& w : workers)
+                w.join();
         }
+        for (const TSlice& slice : slices)
+            for (size_t i = 0; i < slice.Dots.size(); ++i)
+                OrbitDot(slice.Dots[i].X, slice.Dots[i].Y, slice.Colors[i]);
     }
 
     bool FarFromSun(const TVector& P) const {

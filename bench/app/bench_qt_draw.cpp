@@ -1,0 +1,83 @@
+// Draw through the Qt canvas onto an image: the default scene and half a million "all objects"
+// dots, and a whole exported graphic (drawing, caption, PNG).
+#include "ImageFiles.h"
+#include "QtCanvas.h"
+#include "SceneGraphic.h"
+#include "SolarSystem.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+namespace {
+
+TSolarSystem& Scene(bool AllObjects) {
+    static TSolarSystem* scenes[2] = {nullptr, nullptr};
+    TSolarSystem*& s = scenes[AllObjects];
+    if (!s) {
+        s = new TSolarSystem;
+        if (AllObjects) {
+            std::mt19937 rng(404);
+            std::uniform_real_distribution<double> a(1.5, 4.0), e(0, 0.3), incl(0, 30), angle(0, 360);
+            for (int i = 0; i < 500000; ++i) {
+                TOrbitalElements el;
+                el.Epoch = 2451545;
+                el.A = a(rng);
+                el.Ecc = e(rng);
+                el.Incl = incl(rng);
+                el.Node = angle(rng);
+                el.Peri = angle(rng);
+                el.L = angle(rng);
+                el.N = 0.9856076686L / (el.A * std::sqrt(el.A));
+                s->AsteroidsFullList().Add(std::make_unique<TOEObject>("", el, 0x008080, MinorBodyNumber));
+            }
+        }
+        s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
+    }
+    return *s;
+}
+
+void Run(benchmark::State& State, bool AllObjects) {
+    TSolarSystem& sys = Scene(AllObjects);
+    const int size = int(State.range(0));
+    QImage image = NewSceneImage(size, size);
+    QPainter painter(&image);
+    QFont font("Arial");
+    font.setPointSize(8);
+    painter.setFont(font);
+    TQtCanvas canvas(painter);
+    for (auto _ : State)
+        sys.Draw(&canvas, 0, 0, size, size, 0, 2);
+    sys.ForgetCanvas(&canvas);
+}
+
+void BM_QtDrawDefaultScene(benchmark::State& State) { Run(State, false); }
+void BM_QtDrawAllObjects500k(benchmark::State& State) { Run(State, true); }
+
+void BM_ExportPng(benchmark::State& State) {
+    TSolarSystem& sys = Scene(false);
+    const std::string file = "/tmp/solvista_bench_export.png";
+    for (auto _ : State)
+        SaveSceneGraphic(sys, int(State.range(0)), file);
+    std::remove(file.c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_QtDrawDefaultScene)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtDrawAllObjects500k)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPng)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

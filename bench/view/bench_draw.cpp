@@ -1,0 +1,101 @@
+// Draw on a plain 32-bit pixel buffer: the cost of the drawing rules themselves (projection,
+// visibility tests, orbit walking) plus the pixel writes, for the default scene and for half a
+// million "all objects" dots.
+#include "Canvas.h"
+#include "SolarSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Fills and pixels go into the buffer; lines, ellipses and text are counted only (a few hundred
+// per picture, each one paint call on a real canvas).
+class TBufferCanvas : public TCanvas {
+  public:
+    TBufferCanvas(int W, int H) : FW(W), FH(H), FBits(size_t(W) * size_t(H)) {}
+    void SetPenColor(TColor) override {}
+    void SetPenWidth(int) override {}
+    void SetPenStyle(TPenStyle) override {}
+    void SetBrushColor(TColor C) override { FBrush = C; }
+    void SetBrushStyle(TBrushStyle) override {}
+    void SetFontColor(TColor) override {}
+    void FillRect(int X1, int Y1, int X2, int Y2) override {
+        for (int y = std::max(Y1, 0); y < std::min(Y2, FH); ++y)
+            std::fill(&FBits[size_t(y) * FW + std::max(X1, 0)], &FBits[size_t(y) * FW + std::min(X2, FW)], FBrush);
+    }
+    void FrameRect(int, int, int, int) override { ++Calls; }
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override { ++Calls; }
+    void Ellipse(int, int, int, int) override { ++Calls; }
+    void SetPixel(int X, int Y, TColor C) override {
+        TPixel p{X, Y};
+        SetPixels(&p, 1, C);
+    }
+    void SetPixels(const TPixel* P, size_t N, TColor C) override {
+        for (size_t i = 0; i < N; ++i)
+            if (unsigned(P[i].X) < unsigned(FW) && unsigned(P[i].Y) < unsigned(FH))
+                FBits[size_t(P[i].Y) * FW + P[i].X] = C;
+    }
+    void TextOut(int, int, std::string_view) override { ++Calls; }
+    int TextHeight(std::string_view) override { return 11; }
+    void SetClipRect(int, int, int, int) override {}
+    long Calls = 0;
+
+  private:
+    int FW, FH;
+    std::vector<TColor> FBits;
+    TColor FBrush = 0;
+};
+
+TSolarSystem& DefaultScene() {
+    static TSolarSystem* sys = [] {
+        auto* s = new TSolarSystem;
+        s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
+        return s;
+    }();
+    return *sys;
+}
+
+TSolarSystem& AllObjectsScene() {
+    static TSolarSystem* sys = [] {
+        auto* s = new TSolarSystem;
+        std::mt19937 rng(404);
+        std::uniform_real_distribution<double> a(1.5, 4.0), e(0, 0.3), incl(0, 30), angle(0, 360);
+        s->AsteroidsFullList().Reserve(500000);
+        for (int i = 0; i < 500000; ++i) {
+            TOrbitalElements el;
+            el.Epoch = 2451545;
+            el.A = a(rng);
+            el.Ecc = e(rng);
+            el.Incl = incl(rng);
+            el.Node = angle(rng);
+            el.Peri = angle(rng);
+            el.L = angle(rng);
+            el.N = 0.9856076686L / (el.A * std::sqrt(el.A));
+            s->AsteroidsFullList().Add(std::make_unique<TOEObject>("", el, 0x008080, MinorBodyNumber));
+        }
+        s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
+        return s;
+    }();
+    return *sys;
+}
+
+void Run(benchmark::State& State, TSolarSystem& Sys) {
+    const int size = int(State.range(0));
+    TBufferCanvas canvas(size, size);
+    for (auto _ : State)
+        Sys.Draw(&canvas, 0, 0, size, size, 0, 2);
+    Sys.ForgetCanvas(&canvas);
+}
+
+void BM_DrawDefaultScene(benchmark::State& State) { Run(State, DefaultScene()); }
+void BM_DrawAllObjects500k(benchmark::State& State) { Run(State, AllObjectsScene()); }
+
+} // namespace
+
+BENCHMARK(BM_DrawDefaultScene)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAllObjects500k)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
