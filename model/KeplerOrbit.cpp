@@ -62,11 +62,23 @@ TVector TKeplerOrbit::PositionAt(Extended JD) const {
     const Extended M = ReduceTurns(FMeanMotion * (JD - FEpoch) + FMeanAnomalyAtEpoch);
     const Extended e = FEcc;
     Extended E = M, s, c;
-    for (int i = 0; i < 4; ++i) {
-        SinCosExtended(E, s, c);
-        E += (M + e * s - E) / (1 - e * c);
-    }
     SinCosExtended(E, s, c);
+    for (int i = 0; i < 4; ++i) {
+        const Extended d = (M + e * s - E) / (1 - e * c);
+        E += d;
+        if (std::fabs(d) < 0.01L) {
+            // Small steps (all but the first one or two) move the sine and cosine by the addition
+            // theorem with short series for sin d and cos d - 1 (truncation below 1e-23).
+            const Extended d2 = d * d;
+            const Extended sd = d + d * d2 * (-1.0L / 6 + d2 * (1.0L / 120 + d2 * (-1.0L / 5040)));
+            const Extended cm1 = d2 * (-1.0L / 2 + d2 * (1.0L / 24 + d2 * (-1.0L / 720 + d2 * (1.0L / 40320))));
+            const Extended sNew = s + (s * cm1 + c * sd);
+            c = c + (c * cm1 - s * sd);
+            s = sNew;
+        } else {
+            SinCosExtended(E, s, c);
+        }
+    }
     // r cos v = A (cos E - e), r sin v = B sin E.
     const Extended x = c - e;
     return {FP.X * x + FQ.X * s, FP.Y * x + FQ.Y * s, FP.Z * x + FQ.Z * s};

@@ -39,8 +39,10 @@ TOEObject::TOEObject(std::string Name, const TOrbitalElements& Elements, TColor 
     : TAstronomialObject(std::move(Name), Color, BodyNumber), Elements(Elements) {}
 
 void TOEObject::Update(Extended JD) {
+    // One instant per body: the orbit's orientation would be used once, so ElementsToPosition
+    // itself is as fast as preparing a TKeplerOrbit.
     const TOrbitalElements e = Elements;
-    Position = IsEllipticOrbit(e) ? TKeplerOrbit(e).PositionAt(JD) : NoPosition;
+    Position = IsEllipticOrbit(e) ? ElementsToPosition(e, JD) : NoPosition;
 }
 
 void TOrbitalObject::Update(Extended JD) {

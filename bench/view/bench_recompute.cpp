@@ -66,21 +66,43 @@ void BM_UpdateAllObjects(benchmark::State& State) {
 }
 BENCHMARK(BM_UpdateAllObjects)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The fast path against the reference it reproduces, per body.
-void BM_ElementsToPosition(benchmark::State& State) {
-    std::mt19937_64 rng(7);
-    const TOrbitalElements e = BeltElements(rng);
+// The same bodies through the reference ElementsToPosition, one thread, for comparison.
+void BM_ReferenceAllObjects(benchmark::State& State) {
+    TSolarSystem s;
+    FillAllObjects(s, State);
     Extended jd = 2460400.5L;
-    for (auto _ : State) benchmark::DoNotOptimize(ElementsToPosition(e, jd += 1));
+    for (auto _ : State) {
+        jd += 1;
+        for (const auto& body : s.AsteroidsFullList()) benchmark::DoNotOptimize(ElementsToPosition(body->Elements, jd));
+    }
 }
-BENCHMARK(BM_ElementsToPosition);
+BENCHMARK(BM_ReferenceAllObjects)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-void BM_PlainBodyUpdate(benchmark::State& State) {
-    std::mt19937_64 rng(7);
-    TOEObject body("", BeltElements(rng), 0, MinorBodyNumber);
+} // namespace
+
+namespace {
+
+// A chosen minor body: position and 360 orbit points, against 361 calls of the reference.
+void BM_AsteroidUpdate(benchmark::State& State) {
+    std::mt19937_64 rng(5);
+    TAsteroid body("Test", BeltElements(rng), 0);
     Extended jd = 2460400.5L;
     for (auto _ : State) body.Update(jd += 1);
 }
-BENCHMARK(BM_PlainBodyUpdate);
+BENCHMARK(BM_AsteroidUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_AsteroidReference(benchmark::State& State) {
+    std::mt19937_64 rng(5);
+    const TOrbitalElements e = BeltElements(rng);
+    Extended jd = 2460400.5L;
+    for (auto _ : State) {
+        jd += 1;
+        const Extended step = (360 / e.N) / 359;
+        Extended t = jd;
+        benchmark::DoNotOptimize(ElementsToPosition(e, t));
+        for (int k = 0; k < OrbitPointCount; ++k) benchmark::DoNotOptimize(ElementsToPosition(e, t += step));
+    }
+}
+BENCHMARK(BM_AsteroidReference)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -281,7 +281,7 @@ TEST_F(SolarSystemTest, RecomputeUpdatesEveryListInvisibleBodiesToo) {
     EXPECT_LT(VecLength(VecSub(chosen->Position, ElementsToPosition(e, jd))), 1e-15L);
     EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1), ElementsToPosition(e, jd + 360 / e.N / 359))), 1e-15L);
     const TVector last = Shared->AsteroidsFullList().Items(9999)->Position;
-    EXPECT_EQ(VecLength(VecSub(last, chosen->Position)), 0);
+    EXPECT_LT(VecLength(VecSub(last, ElementsToPosition(e, jd))), 1e-15L);
     const TOEObject& uranus = Shared->Planet(6);
     EXPECT_EQ(Extended(uranus.Elements.Epoch), jd);
     Shared->Planet(6).Visible = true;
