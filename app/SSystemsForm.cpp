@@ -30,9 +30,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -57,12 +61,11 @@ std::string S(const QString& Text) { return Text.toStdString(); }
 QString JulianDayText(Extended JD) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3Lf", static_cast<long double>(JD));
-    QString text = QString::fromLatin1(buf);
-    // snprintf follows LC_NUMERIC already; make sure of the separator whatever the C library did.
-    const char sep = LocaleDecimalSeparator();
-    const int dot = text.lastIndexOf(QRegularExpression("[.,]"));
-    if (dot >= 0) text[dot] = QChar(sep);
-    return "JD " + text;
+    // snprintf follows LC_NUMERIC already; the separator is set here all the same so the label
+    // always agrees with the numbers the user types.
+    for (char* c = buf; *c; ++c)
+        if (*c != '-' && (*c < '0' || *c > '9')) *c = LocaleDecimalSeparator();
+    return "JD " + QString::fromLatin1(buf);
 }
 
 QToolButton* MakeSpeedButton(const QString& Caption, const QString& Hint, QWidget* Parent, bool Toggle = false) {
@@ -74,6 +77,31 @@ QToolButton* MakeSpeedButton(const QString& Caption, const QString& Hint, QWidge
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+
+// The control panel holds many small controls in 156 pixels: smaller check marks and radio
+// buttons and tight rows keep every tab whole at the window's design size.
+class TCompactStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override {
+        switch (Metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight: return 12;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing: return 3;
+        default: return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        }
+    }
+    QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                           const QWidget* Widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+        if ((Type == CT_CheckBox || Type == CT_RadioButton) && Widget)
+            s.setHeight(std::max(Widget->fontMetrics().height(), 12) + 2);
+        return s;
+    }
+};
 
 // Controls whose handlers belong to the view-and-object controls are shown but not usable yet.
 void Inert(QWidget* W) { W->setEnabled(false); }
@@ -361,9 +389,14 @@ void TSolarSystemForm::CreateControlPanel() {
     ControlPanel->setLineWidth(1);
     ControlPanel->setFixedWidth(ControlPanelWidth);
     ControlPanel->setAutoFillBackground(true);
-    ControlPanel->setPalette(QApplication::palette());
+    // The window is black behind the scene; the panel keeps the desktop's colours (set role by role,
+    // since a palette only passes on the roles set in it).
+    QPalette panelPalette = palette();
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        panelPalette.setColor(role, QApplication::palette().color(role));
+    ControlPanel->setPalette(panelPalette);
     QFont f = ControlPanel->font();
-    f.setPointSizeF(8);
+    f.setPixelSize(10);
     ControlPanel->setFont(f);
 
     auto* layout = new QVBoxLayout(ControlPanel);
@@ -371,42 +404,62 @@ void TSolarSystemForm::CreateControlPanel() {
     layout->setSpacing(2);
 
     ToolBar = new QToolBar(ControlPanel);
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
     ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setFixedHeight(23 + 4);
+    ToolBar->setContentsMargins(0, 0, 0, 0);
+    ToolBar->layout()->setSpacing(0);
+    ToolBar->setFixedHeight(23 + 2);
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (QAction* a : {ActOpen, ActSave, ActPrint, ActSaveAsBitmap, ActAbout, ActExit}) ToolBar->addAction(a);
+    for (QAction* a : {ActOpen, ActSave, ActPrint, ActSaveAsBitmap, ActAbout, ActExit}) {
+        ToolBar->addAction(a);
+        if (QWidget* b = ToolBar->widgetForAction(a)) b->setFixedSize(23, 23);
+    }
     layout->addWidget(ToolBar);
 
     PageControl = new QTabWidget(ControlPanel);
     PageControl->setUsesScrollButtons(false);
-    PageControl->setStyleSheet("QTabBar::tab { min-width: 36px; padding: 2px 4px; }");
     PageControl->tabBar()->setMouseTracking(true); // hot tracking
     TSTime = CreateTimeTab();
     TSView = CreateViewTab();
     TSObjects = CreateObjectsTab();
-    PageControl->addTab(TSTime, "&Time");
-    PageControl->addTab(TSView, "&View");
-    PageControl->addTab(TSObjects, "&Objects");
+    // A window made small scrolls a tab rather than squeezing its controls into each other.
+    auto scrolled = [this](QWidget* Page) {
+        auto* area = new QScrollArea(PageControl);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidget(Page);
+        return area;
+    };
+    PageControl->addTab(scrolled(TSTime), "&Time");
+    PageControl->addTab(scrolled(TSView), "&View");
+    PageControl->addTab(scrolled(TSObjects), "&Objects");
     PageControl->setCurrentIndex(1);
     layout->addWidget(PageControl, 1);
+
+    auto* style = new TCompactStyle(QApplication::style()->name());
+    style->setParent(this);
+    for (auto* w : PageControl->findChildren<QWidget*>())
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) w->setStyle(style);
 }
 
 QWidget* TSolarSystemForm::CreateTimeTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setContentsMargins(1, 3, 1, 3);
     layout->setSpacing(4);
 
     GBTime = new QGroupBox("&Time", page);
     auto* g = new QGridLayout(GBTime);
-    g->setContentsMargins(4, 4, 4, 4);
+    g->setContentsMargins(3, 4, 3, 4);
     g->setHorizontalSpacing(2);
     g->setVerticalSpacing(3);
 
     Label2 = new QLabel("Time step:", GBTime);
     g->addWidget(Label2, 0, 0, 1, 6);
     ETimeValue = new QLineEdit(GBTime);
-    ETimeValue->setFixedWidth(48);
+    ETimeValue->setFixedWidth(40);
     g->addWidget(ETimeValue, 1, 0, 1, 2);
     SBSidYears = MakeSpeedButton("Y", "years", GBTime, true);
     SBDays = MakeSpeedButton("D", "days", GBTime, true);
@@ -490,11 +543,11 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
 QWidget* TSolarSystemForm::CreateViewTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(3, 3, 3, 3);
-    layout->setSpacing(2);
+    layout->setContentsMargins(1, 2, 1, 2);
+    layout->setSpacing(0);
     auto tight = [](QLayout* l) {
-        l->setContentsMargins(4, 2, 4, 2);
-        l->setSpacing(1);
+        l->setContentsMargins(2, 0, 2, 1);
+        l->setSpacing(0);
     };
 
     GBGrid = new QGroupBox("&Grid", page);
@@ -564,6 +617,8 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     auto* bg = new QHBoxLayout(GBBackground);
     tight(bg);
     ShpBackground = new TColorSwatch(133, 11, GBBackground);
+    ShpBackground->setMinimumWidth(60);
+    ShpBackground->setMaximumWidth(133);
     bg->addWidget(ShpBackground);
     layout->addWidget(GBBackground);
 
@@ -584,6 +639,7 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     TBDim->setPageStep(1);
     TBDim->setTickInterval(8);
     TBDim->setTickPosition(QSlider::TicksBelow);
+    TBDim->setFixedHeight(22);
     TBDim->setValue(16);
     dim->addWidget(TBDim);
     layout->addWidget(GBDimension);
@@ -596,11 +652,13 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     TBRotX->setPageStep(1);
     TBRotX->setTickInterval(15);
     TBRotX->setTickPosition(QSlider::TicksBelow);
+    TBRotX->setFixedHeight(22);
     TBRotZ = new QSlider(Qt::Horizontal, GBRotate);
     TBRotZ->setRange(-180, 180);
     TBRotZ->setPageStep(1);
     TBRotZ->setTickInterval(30);
     TBRotZ->setTickPosition(QSlider::TicksBelow);
+    TBRotZ->setFixedHeight(22);
     rot->addWidget(TBRotX);
     rot->addWidget(TBRotZ);
     layout->addWidget(GBRotate);
@@ -612,8 +670,8 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     CBDescriptionStayOnTop = new QCheckBox("Stay on top", GBWindows);
     SBMonitor = MakeSpeedButton("Monitor", "view monitor", GBWindows, true);
     CBMonitorStayOnTop = new QCheckBox("Stay on top", GBWindows);
-    SBDescription->setFixedWidth(66);
-    SBMonitor->setFixedWidth(66);
+    SBDescription->setFixedSize(56, 19);
+    SBMonitor->setFixedSize(56, 19);
     win->addWidget(SBDescription, 0, 0);
     win->addWidget(CBDescriptionStayOnTop, 0, 1);
     win->addWidget(SBMonitor, 1, 0);
@@ -633,10 +691,10 @@ QWidget* TSolarSystemForm::CreateViewTab() {
 QWidget* TSolarSystemForm::CreateObjectsTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setContentsMargins(1, 3, 1, 3);
     layout->setSpacing(3);
     auto tight = [](QLayout* l) {
-        l->setContentsMargins(4, 2, 4, 2);
+        l->setContentsMargins(2, 1, 2, 1);
         l->setSpacing(1);
     };
 
@@ -702,8 +760,10 @@ QWidget* TSolarSystemForm::CreateObjectsTab() {
     other->addWidget(SBAllObjects, 3, 0, 1, 3);
     SBDatabase = MakeSpeedButton("Data file", "", GBOtherObjects);
     other->addWidget(SBDatabase, 4, 0, 1, 3);
-    for (QToolButton* b : {SBAddObject, SBRemoveObject, SBClearObjects, SBAllObjects, SBDatabase})
+    for (QToolButton* b : {SBAddObject, SBRemoveObject, SBClearObjects, SBAllObjects, SBDatabase}) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumWidth(30);
+    }
     layout->addWidget(GBOtherObjects, 1);
 
     for (QWidget* w : std::initializer_list<QWidget*>{CBSun, ShSun, CBSatellites, ShSatellites, SBShowSatellites,
