@@ -1,0 +1,76 @@
+// Pictures of the main window for the documentation: each tab, the information box and the about
+// box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
+// Boxes the window would show go to standard error instead, so it runs without a person.
+#include "Dialogs.h"
+#include "InfoBoxes.h"
+#include "SSystemsForm.h"
+#include "plt404.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+class TConsoleDialogs : public TQtDialogs {
+  public:
+    void ShowError(QWidget*, const QString& Text) override { std::fprintf(stderr, "error: %s\n", qPrintable(Text)); }
+    void ShowMessage(QWidget*, const QString& Text) override { std::fprintf(stderr, "%s\n", qPrintable(Text)); }
+    bool Confirm(QWidget*, const QString& Text) override {
+        std::fprintf(stderr, "%s -> No\n", qPrintable(Text));
+        return false;
+    }
+};
+
+bool Save(QWidget& W, const QString& File) {
+    const bool ok = W.grab().save(File, "PNG");
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(File));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Solvista");
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: solvista-screenshots OUTPUT_DIR [scene.orb]\n");
+        return 2;
+    }
+    BindPlan404();
+    const QDir out(args[1]);
+    QDir().mkpath(out.path());
+    TConsoleDialogs dialogs;
+    TFormOptions options;
+    options.ProgramDir = QApplication::applicationDirPath();
+    options.UserDir = QDir::tempPath(); // leave the user's sv.ini and last.orb alone
+    options.Parameters = args.mid(2);
+    options.Dialogs = &dialogs;
+    bool ok = true;
+    {
+        TSolarSystemForm form(options);
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "the window was not shown\n");
+        form.KeepPaintBoxSquare();
+        const char* names[] = {"main-window-time.png", "main-window-view.png", "main-window-objects.png"};
+        for (int tab = 0; tab < 3; ++tab) {
+            form.PageControl->setCurrentIndex(tab);
+            QTest::qWait(150);
+            ok = Save(form, out.filePath(names[tab])) && ok;
+        }
+        TInfoBox info;
+        info.show();
+        QTest::qWait(50);
+        ok = Save(info, out.filePath("info-box.png")) && ok;
+        TAboutBox about;
+        about.show();
+        QTest::qWait(50);
+        ok = Save(about, out.filePath("about-box.png")) && ok;
+        form.FormDestroy(); // writes into the temporary folder only
+    }
+    return ok ? 0 : 1;
+}
