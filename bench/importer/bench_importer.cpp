@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +24,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Seconds(Clock::time_point Since) { return std::chrono::duration<double>(Clock::now() - Since).count(); }
+
+// Processor time (user + system) of this process with all its threads, or of its finished children.
+double CpuSeconds(int Who) {
+    rusage u{};
+    ::getrusage(Who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 // Repeats the real lines of the shipped excerpt, each copy with its own number, name and slightly
 // moved elements, keeping every column where the MPC puts it.
@@ -52,6 +60,7 @@ void WriteCatalogue(const fs::path& File, int Lines) {
 }
 
 struct TFigures {
+    double ImportCpu = 0, ShellCpu = 0;
     double Import = 0, Shell = 0, Open = 0, Count = 0, Nearest = 0, Next = 0;
 };
 
@@ -72,12 +81,15 @@ int main(int argc, char** argv) {
     importer.Definition.TableName = "bench";
     importer.Definition.MaxRecordCount = MaxRecordLimit;
     importer.Location = dir.string();
+    double cpu0 = CpuSeconds(RUSAGE_SELF);
     auto t0 = Clock::now();
     if (!importer.Start()) return 1;
     f.Import = Seconds(t0);
+    f.ImportCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     const int records = importer.Counters().RecordsImported;
     if (argc > 2 && std::string(argv[2]) == "--import-only") {
-        std::printf("import: %.2f s = %.0f records/s\n", f.Import, records / f.Import);
+        std::printf("import: %.2f s = %.0f records/s (processor time %.2f s)\n", f.Import, records / f.Import,
+                    f.ImportCpu);
         std::error_code ec;
         fs::remove_all(dir, ec);
         return 0;
@@ -112,9 +124,11 @@ int main(int argc, char** argv) {
         std::ofstream(dir / "import.sql") << ".import --csv " << (dir / "records.csv").string() << " records\n";
         const std::string command =
             "sqlite3 " + (dir / "shell.db").string() + " < " + (dir / "import.sql").string();
+        cpu0 = CpuSeconds(RUSAGE_CHILDREN);
         t0 = Clock::now();
         if (std::system(command.c_str()) != 0) return 1;
         f.Shell = Seconds(t0);
+        f.ShellCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
     }
 
     // Opening, counting, searching and stepping on the 500 000-row table.
@@ -149,12 +163,15 @@ int main(int argc, char** argv) {
     }
     f.Next = Seconds(t0) / steps;
 
-    std::printf("| measure | result |\n|---|---|\n");
-    std::printf("| records imported (lines %d) | %d |\n", lines, records);
-    std::printf("| elemfeed engine: import with the 8 indexes | %.2f s = %.0f records/s |\n", f.Import,
-                records / f.Import);
-    std::printf("| sqlite3 shell `.import` of the same records as CSV | %.2f s = %.0f records/s |\n", f.Shell,
-                records / f.Shell);
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("%d lines, %d records imported; load average at the end %.1f\n\n", lines, records, load[0]);
+    std::printf("| measure | wall time | processor time |\n|---|---|---|\n");
+    std::printf("| elemfeed engine: import with the 8 indexes | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
+                f.Import, records / f.Import, f.ImportCpu, records / f.ImportCpu);
+    std::printf("| sqlite3 shell `.import` of the same records as CSV | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
+                f.Shell, records / f.Shell, f.ShellCpu, records / f.ShellCpu);
+    std::printf("\n| measure on the imported table | time |\n|---|---|\n");
     std::printf("| open the table (shared) | %.2f ms |\n", f.Open * 1e3);
     std::printf("| count its %d records | %.2f ms |\n", count, f.Count * 1e3);
     std::printf("| position on a name with IDXNAME (nearest key) | %.1f us |\n", f.Nearest * 1e6);
