@@ -1,0 +1,104 @@
+// Fuzz entry point: any bytes as a scene file, read into a solar-system component.
+//
+// Besides surviving the input, every reading must end in a consistent result, leave the component
+// in a state its setters allow, and that state (whatever a failed reading left) must save and load
+// back to the same file: the second save equals the first, but for the three view rotations, which
+// pass through radians and may move in the last bit.
+//
+// The two components are built once and reused: a component costs a full recomputation, which
+// would dominate every run.
+#include "SceneFile.h"
+#include "SolarSystem.h"
+#include "plt404.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+namespace {
+
+[[noreturn]] void Fail(const char* What) {
+    std::fprintf(stderr, "scene_fuzz: %s\n", What);
+    std::abort();
+}
+
+void Check(bool Condition, const char* What) {
+    if (!Condition) Fail(What);
+}
+
+void CheckResult(const TSceneLoadResult& R) {
+    const bool unknown = R.Version == TSceneVersion::Unknown;
+    Check(unknown == (R.Status == TSceneLoadStatus::UnknownVersion), "unknown version and status disagree");
+    const bool failed = R.Status == TSceneLoadStatus::ReadError || R.Status == TSceneLoadStatus::Malformed;
+    Check(failed == !R.Message.empty(), "a message without a failure or a failure without one");
+    Check(R.Version != TSceneVersion::V10 || R.Status != TSceneLoadStatus::Malformed, "1.0 failures are read errors");
+    const bool asks = R.Status == TSceneLoadStatus::Loaded && R.Version != TSceneVersion::V16;
+    Check(asks == !R.ConvertQuestion.empty(), "conversion question out of place");
+    if (R.Status == TSceneLoadStatus::Loaded)
+        Check(R.Reached == (R.Version == TSceneVersion::V10 ? TSceneStage::Table : TSceneStage::Lines),
+              "loaded before the end");
+}
+
+void CheckComponent(const TSolarSystem& S) {
+    Check(S.Dim() >= 0.001L && S.Dim() <= 100, "Dim out of range");
+    Check(S.CenterObject() >= 0 && S.CenterObject() <= 9, "centre out of range");
+    Check(static_cast<int>(S.Plane) >= 0 && static_cast<int>(S.Plane) <= 3, "plane out of range");
+    Check(std::isfinite(S.RotX()) && std::isfinite(S.RotY()) && std::isfinite(S.RotZ()), "rotation not finite");
+    Check(S.JulianDay() >= MinJulianDay && S.JulianDay() <= MaxJulianDay + 1, "date out of range");
+}
+
+// Offset of the three rotation reals in a 1.6 file.
+size_t RotationOffset(std::span<const uint8_t> Bytes) {
+    TValueReader r(Bytes);
+    r.ReadString();
+    r.ReadReal();
+    for (int i = 0; i < 5; ++i) r.ReadInteger();
+    for (int i = 0; i < 10; ++i) r.ReadBoolean();
+    r.ReadInteger();
+    r.ReadReal();
+    r.ReadInteger();
+    return r.Position();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    BindPlan404();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    static TSolarSystem* const reader = new TSolarSystem;
+    static TSolarSystem* const mirror = new TSolarSystem;
+    reader->SetUpdateThreads(1);
+    mirror->SetUpdateThreads(1);
+
+    TSolarSystemScene first(*reader);
+    TSceneRecord record;
+    const TSceneLoadResult result = ReadScene(std::span<const uint8_t>(Data, Size), "fuzz.orb", first, record);
+    CheckResult(result);
+    CheckComponent(*reader);
+
+    // A reading that stops before the common colours leaves satellites and minor bodies with
+    // colours of their own, which a complete reading never keeps; the comparison starts from the
+    // common ones.
+    reader->SetObjectColor(SatelliteColorIndex, reader->GetObjectColor(SatelliteColorIndex));
+    reader->SetObjectColor(MinorBodyColorIndex, reader->GetObjectColor(MinorBodyColorIndex));
+    const std::vector<uint8_t> saved = WriteScene(first, record);
+    TSolarSystemScene second(*mirror);
+    TSceneRecord again;
+    const TSceneLoadResult back = ReadScene(saved, "saved.orb", second, again);
+    Check(back.Version == TSceneVersion::V16 && back.Status == TSceneLoadStatus::Loaded, "a saved scene does not load");
+    const std::vector<uint8_t> resaved = WriteScene(second, again);
+    Check(resaved.size() == saved.size(), "a saved scene changes size on the second save");
+    const size_t rot = RotationOffset(saved);
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (i < rot || i >= rot + 33) Check(saved[i] == resaved[i], "a saved scene changes on the second save");
+    TValueReader a(std::span<const uint8_t>(saved).subspan(rot)), b(std::span<const uint8_t>(resaved).subspan(rot));
+    for (int i = 0; i < 3; ++i) {
+        const Extended x = a.ReadReal(), y = b.ReadReal();
+        Check(std::fabs(x - y) <= 1e-15L * (1 + std::fabs(x)), "a rotation drifts on the second save");
+    }
+    return 0;
+}
