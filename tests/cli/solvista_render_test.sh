@@ -71,5 +71,28 @@ expect_fail "not a scene file" "cannot read the scene\|not a Solvista scene file
 expect_fail "missing scene file" "cannot read the scene\|scene files are not supported yet" "$tmp/none.orb" "$tmp/x.png"
 check "no picture after errors" test ! -e "$tmp/x.png"
 
+# Saved scenes of the three versions (the scene tests' files, $2). Instants are given, since these
+# scenes ask for real-time mode and would otherwise show the present.
+scenes="${2:-}"
+if [ -n "$scenes" ]; then
+    for v in v16_roundtrip v15 v10; do
+        out=$("$render" --jd 2451545 --size 100 "$scenes/$v.orb" "$tmp/$v.bmp" 2>&1)
+        check "scene $v drawn silently" bash -c "test -s '$tmp/$v.bmp' && test -z \"\$0\"" "$out"
+    done
+    # Background $405060 of the saved 1.6 scene (BMP pixels are blue, green, red); 1.0 scenes are black.
+    check "1.6 scene's background colour" test "$(hexat "$tmp/v16_roundtrip.bmp" 54 3)" = "405060"
+    check "1.5 scene's background colour" test "$(hexat "$tmp/v15.bmp" 54 3)" = "222222"
+    check "1.0 scene: black background" test "$(hexat "$tmp/v10.bmp" 54 3)" = "000000"
+    "$render" --jd 2451545 --size 100 "$tmp/default.bmp"
+    check "a scene is not the default picture" bash -c "! cmp -s '$tmp/default.bmp' '$tmp/v10.bmp'"
+    # Without --jd the 1.0 scene shows its own instant, 19 April 1990.
+    "$render" --size 100 "$scenes/v10.orb" "$tmp/own.bmp"
+    "$render" --size 100 --jd 2448000.5 "$scenes/v10.orb" "$tmp/same.bmp"
+    check "a scene keeps its instant" cmp -s "$tmp/own.bmp" "$tmp/same.bmp"
+    head -c 700 "$scenes/v16_roundtrip.orb" > "$tmp/cut.orb"
+    expect_fail "cut scene file" "cannot read the scene: Error reading file $tmp/cut.orb." "$tmp/cut.orb" "$tmp/y.png"
+    check "no picture from a cut scene" test ! -e "$tmp/y.png"
+fi
+
 echo "$fails failed"
 [ "$fails" -eq 0 ]
