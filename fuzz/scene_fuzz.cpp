@@ -5,8 +5,10 @@
 // back to the same file: the second save equals the first, but for the three view rotations, which
 // pass through radians and may move in the last bit.
 //
-// The two components are built once and reused: a component costs a full recomputation, which
-// would dominate every run.
+// The two components are built once and reused, and their satellites are stand-ins that keep
+// still: the satellite theories depend on nothing but the date (which the reader checks) and
+// would take nine tenths of every run. The stand-ins hold the same places in the same lists, so
+// the reader sees the same counts, visibility and colours.
 #include "SceneFile.h"
 #include "SolarSystem.h"
 #include "plt404.h"
@@ -14,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <span>
 
 namespace {
@@ -61,6 +65,25 @@ size_t RotationOffset(std::span<const uint8_t> Bytes) {
     return r.Position();
 }
 
+class TStillSatellite : public TSatellite {
+  public:
+    using TSatellite::TSatellite;
+    void Update(Extended) override {}
+};
+
+TSolarSystem* NewComponent() {
+    auto* s = new TSolarSystem;
+    s->SetUpdateThreads(1);
+    for (int32_t body = 0; body < 9; ++body) {
+        TPlanet& planet = s->Planet(body);
+        const int32_t n = planet.Satellites.Count();
+        planet.Satellites.Clear();
+        for (int32_t i = 0; i < n; ++i)
+            planet.Satellites.Add(std::make_unique<TStillSatellite>("stand-in", 0x008080, &planet));
+    }
+    return s;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,10 +92,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static TSolarSystem* const reader = new TSolarSystem;
-    static TSolarSystem* const mirror = new TSolarSystem;
-    reader->SetUpdateThreads(1);
-    mirror->SetUpdateThreads(1);
+    static TSolarSystem* const reader = NewComponent();
+    static TSolarSystem* const mirror = NewComponent();
 
     TSolarSystemScene first(*reader);
     TSceneRecord record;
