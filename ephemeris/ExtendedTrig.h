@@ -24,3 +24,18 @@ inline void FastSinCos(Extended X, Extended& S, Extended& C) {
     C = std::cos(X);
 #endif
 }
+
+// Sines and cosines of 1..N times an angle whose sine S and cosine C are known, by the
+// angle-addition recurrence: the nutation and lunar series then need no further trigonometric calls.
+inline void FillSinCosMultiples(Extended S, Extended C, Extended* SinRow, Extended* CosRow, int N) {
+    SinRow[0] = S;
+    CosRow[0] = C;
+    Extended su = 2 * S * C, cu = C * C - S * S;
+    for (int i = 1; i < N; ++i) {
+        SinRow[i] = su;
+        CosRow[i] = cu;
+        const Extended sv = S * cu + C * su;
+        cu = C * cu - S * su;
+        su = sv;
+    }
+}

@@ -1,5 +1,6 @@
 #include "moon404.h"
 
+#include "ExtendedTrig.h"
 #include "Obliquity.h"
 #include "generated/moon_tables.h"
 #include "nutate404.h"
@@ -51,20 +52,7 @@ constexpr int MultipleCount[4] = {6, 4, 5, 4};
 void FillMultiples(int k, Extended Arcsec, int n) {
     Extended s, c;
     SinCosArcsec(Arcsec, s, c);
-    Extended* st = MoonState.SinTable[k];
-    Extended* ct = MoonState.CosTable[k];
-    st[0] = s;
-    ct[0] = c;
-    Extended su = 2 * s * c, cu = c * c - s * s;
-    st[1] = su;
-    ct[1] = cu;
-    for (int i = 2; i < n; ++i) {
-        Extended sv = s * cu + c * su;
-        cu = c * cu - s * su;
-        su = sv;
-        st[i] = su;
-        ct[i] = cu;
-    }
+    FillSinCosMultiples(s, c, MoonState.SinTable[k], MoonState.CosTable[k], n);
 }
 
 void MeanArgumentsAt(Extended T, Extended T2) {

@@ -14,20 +14,7 @@ void SinCosMultiples(int k, Extended A, int n) {
         throw std::out_of_range("SinCosMultiples: row or multiple outside the tables");
     Extended s, c;
     FastSinCos(A, s, c);
-    Extended* sn = Nutation.SinTable[k];
-    Extended* cs = Nutation.CosTable[k];
-    sn[0] = s;
-    cs[0] = c;
-    Extended su = 2 * s * c, cu = c * c - s * s;
-    sn[1] = su;
-    cs[1] = cu;
-    for (int i = 2; i < n; ++i) {
-        Extended sv = s * cu + c * su;
-        cu = c * cu - s * su;
-        su = sv;
-        sn[i] = su;
-        cs[i] = cu;
-    }
+    FillSinCosMultiples(s, c, Nutation.SinTable[k], Nutation.CosTable[k], n);
 }
 
 void ComputeNutation(Extended JD) {
