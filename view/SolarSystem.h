@@ -130,7 +130,8 @@ class TSolarSystem {
     // (SolarSystemStream.cpp) join the class here.
     // >>> Scene-file stream (SolarSystemStream.cpp): the component's block of a scene file in
     // versions 1.6 (written and read), 1.5 and 1.0 (read). Reading throws EStreamEnd when the data
-    // end early and EMalformedValue for a value of the wrong kind or one no setting can hold.
+    // end early, EMalformedValue for a value of the wrong kind, a Julian Day outside 0..4000000 or
+    // more satellites than the planet has.
     void WriteData(TValueWriter& Writer) const;
     void ReadData(TValueReader& Reader);
     void ReadDataV15(TValueReader& Reader);
