@@ -7,6 +7,7 @@ SOLVISTA_PACKAGES=(
     libpng-dev
     liberfa-dev
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 # Installs whatever is missing; says nothing when all is there.
