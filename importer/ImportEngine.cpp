@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <locale.h>
 #include <system_error>
 #include <vector>
@@ -107,7 +108,11 @@ bool TryReadReal(std::string_view Text, Extended& Value) {
         return true;
     }
     if (!exact || scale > ExactPowers || scale < -ExactPowers) {
-        Value = SlowRead(Text);
+        // Beyond the table's reals the value could not be stored, and an infinity would turn into a
+        // NaN in the angle reductions, which the table refuses: such text is no number.
+        const Extended v = SlowRead(Text);
+        if (!(std::fabs(v) <= std::numeric_limits<double>::max())) return false;
+        Value = v;
         return true;
     }
     const Extended m = static_cast<Extended>(mantissa);
@@ -142,6 +147,7 @@ Extended ParseEpochSpaced(std::string_view Text) {
     // Days below 10 come with a leading blank ("2025 08  5.9063").
     if (!year || !month || !TryReadReal(TrimView(Text.substr(8)), day)) return -1;
     const Extended whole = std::trunc(day);
+    if (whole < INT32_MIN || whole > INT32_MAX) return -1; // no day number of the calendar
     return DateJD(*year, *month, static_cast<int32_t>(whole)) + (day - whole);
 }
 

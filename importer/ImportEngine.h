@@ -20,7 +20,7 @@
 // trailing blanks and control characters.
 std::string FieldText(std::string_view Line, const TFieldSlot& Slot);
 // FieldText as a real: optional sign, digits with "." as decimal separator, optional exponent.
-// Anything else, and empty text, raises EConvertError.
+// Anything else, empty text and values beyond the range of a double raise EConvertError.
 Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot);
 // The same grammar without an exception; false when the text is no number.
 bool TryReadReal(std::string_view Text, Extended& Value);

@@ -31,7 +31,8 @@ TEST(FieldNumber, AcceptsOnlySignDigitsPointAndExponent) {
         Extended v = 0;
         EXPECT_TRUE(TryReadReal(ok, v)) << ok;
     }
-    for (const char* bad : {"", "+", ".", "1,5", "1e", "1e+", "0x10", "inf", "nan", "1 2", "--1", "1.2.3"}) {
+    for (const char* bad : {"", "+", ".", "1,5", "1e", "1e+", "0x10", "inf", "nan", "1 2", "--1", "1.2.3",
+                            "1e99999", "-1e400"}) { // beyond a double: no number
         Extended v = 0;
         EXPECT_FALSE(TryReadReal(bad, v)) << bad;
     }
@@ -84,6 +85,7 @@ TEST(EpochReaders, DecodeTheFourFormats) {
         {ParseEpochSpaced, "1986 02 13.6855", 2446475.1855L},
         {ParseEpochSpaced, "2000 01 0", -1},
         {ParseEpochSpaced, "2000 01 xx", -1},
+        {ParseEpochSpaced, "2000 01 3e9", -1}, // no day number
         {ParseEpochJD, "2451544.5", 2451544.5L},
         {ParseEpochJD, "JD2451544", -1},
     };

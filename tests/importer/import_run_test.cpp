@@ -128,6 +128,9 @@ TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
              EXPECT_DOUBLE_EQ(s.Date, 2450537.2209);
          }},
         {"no number", [](TLine& l) { l.I = "abc"; }, none, {}},
+        // Numbers a double cannot hold: an infinite node used to end the whole run at the table.
+        {"node beyond any real", [](TLine& l) { l.Node = "1e99999"; }, none, {}},
+        {"inclination beyond a double", [](TLine& l) { l.I = "1e400"; }, none, {}},
         {"no name", [](TLine& l) { l.Name = ""; }, none, {}},
         {"code 0003", [](TLine& l) { l.Code = "0003"; }, none,
          [](const TStored& s) { EXPECT_EQ(s.Class + "/" + s.Nea + "/" + s.Pha, "Apollo/X/"); }},
