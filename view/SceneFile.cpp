@@ -189,6 +189,8 @@ TSceneLoadResult LoadScene(const std::string& Path, TSceneComponent& Component, 
         if (bytes.size() > MaxSceneFileSize) {
             TSceneLoadResult res;
             res.Version = DetectSceneVersion(bytes);
+            // An unknown signature stays silent, whatever the size.
+            if (res.Version == TSceneVersion::Unknown) return res;
             res.Status = TSceneLoadStatus::ReadError;
             res.Message = ReadErrorText(Path);
             return res;

@@ -192,4 +192,23 @@ TEST(Satellites, TheoryVectorsAreTurnedToTheEclipticOfDateThroughTheSharedObliqu
     // Planetocentric, near Io's semi-major axis; the orbit closes after one period.
     EXPECT_NEAR(static_cast<double>(io.PlanetDistance() * KmPerAU), 422000, 422000 * 0.03);
     EXPECT_LT(RelativeDifference(io.GetOrbitPoint(360), io.GetOrbitPoint(1)), 0.01L);
+
+    // Each planet's satellites take their own planet's theory.
+    TPlanet saturn(5, 0), uranus(6, 0);
+    TSaturnMoon titan(164, 0, &saturn);
+    TUranusMoon oberon(174, 0, &uranus);
+    const struct {
+        TSatellite* Satellite;
+        TVector (*Theory)(int32_t, Extended);
+    } others[] = {{&titan, SaturnSatellitePosition}, {&oberon, UranusSatellitePosition}};
+    for (const auto& c : others) {
+        UpdateObliquity(jd);
+        TVector p = EclipticToEquatorial(c.Theory(c.Satellite->BodyNumber, jd));
+        TSpherical sph;
+        PrecessVector(p, -1, jd, p, sph);
+        const TVector want = EquatorialToEcliptic(p);
+        UpdateObliquity(jd);
+        c.Satellite->Update(jd);
+        EXPECT_EQ(RelativeDifference(c.Satellite->Position, want), 0) << c.Satellite->Name;
+    }
 }

@@ -607,6 +607,16 @@ TEST_F(SceneFile, OpeningFailsForMissingDirectoriesAndOversizedFiles) {
     EXPECT_EQ(res.Status, TSceneLoadStatus::ReadError);
     EXPECT_EQ(res.Message, "Error reading file " + big + ".");
     EXPECT_EQ(s.Dim(), 7);
+
+    // An unknown signature says nothing, however large the file.
+    TFixture future = File16({});
+    future.B[8] = '7';
+    Write(big, future.B);
+    fs::resize_file(big, MaxSceneFileSize + 1);
+    const TSceneLoadResult unknown = LoadScene(big, s, rec);
+    EXPECT_EQ(unknown.Version, TSceneVersion::Unknown);
+    EXPECT_EQ(unknown.Status, TSceneLoadStatus::UnknownVersion);
+    EXPECT_EQ(unknown.Message, "");
 }
 
 TEST_F(SceneFile, SaveReplacesTheOldFileOnlyWhenComplete) {
