@@ -112,6 +112,13 @@ void SetCheckedQuietly(QAbstractButton* B, bool On) {
     B->blockSignals(blocked);
 }
 
+// A whole-numbered value as a position of the slider, clamped to its range before it becomes an
+// int (a value beyond the int range would not convert).
+int SliderPosition(const QSlider* S, Extended Value) {
+    if (std::isnan(Value)) return S->minimum();
+    return static_cast<int>(std::clamp<Extended>(Value, S->minimum(), S->maximum()));
+}
+
 void SetSliderQuietly(QSlider* S, int Position) {
     const bool blocked = S->blockSignals(true);
     S->setValue(std::clamp(Position, S->minimum(), S->maximum()));
@@ -834,8 +841,9 @@ void TSolarSystemForm::UpdateControls() {
     ShpBackground->SetColor(s.BgColor);
     ShpAxes->SetColor(s.AxesColor);
     ShpPerpendiculars->SetColor(s.PerpendicularColor);
-    SetSliderQuietly(TBRotX, static_cast<int>(std::lround(static_cast<double>(s.RotX()))));
-    SetSliderQuietly(TBRotZ, static_cast<int>(std::lround(static_cast<double>(s.RotZ()))));
+    // Rounded to nearest with halves to even (the default rounding mode).
+    SetSliderQuietly(TBRotX, SliderPosition(TBRotX, std::nearbyint(s.RotX())));
+    SetSliderQuietly(TBRotZ, SliderPosition(TBRotZ, std::nearbyint(s.RotZ())));
     SetCheckedQuietly(CBShowNames, s.ShowNames);
     SetCheckedQuietly(CBShowOrbits, s.ShowOrbits);
     SetCheckedQuietly(CBShowAxes, s.ShowRotAxis);
@@ -850,8 +858,7 @@ void TSolarSystemForm::UpdateControls() {
     SetCheckedQuietly(CBMonitorStayOnTop, FMonitorPlacement.StayOnTop);
     SetCheckedQuietly(SBDescription, false);
     SetCheckedQuietly(CBDescriptionStayOnTop, FDescriptionPlacement.StayOnTop);
-    const double position = std::trunc(15.0 * std::log(static_cast<double>(s.Dim()) / 0.003));
-    SetSliderQuietly(TBDim, static_cast<int>(std::clamp(position, -1e6, 1e6)));
+    SetSliderQuietly(TBDim, SliderPosition(TBDim, std::trunc(15 * std::log(s.Dim() / 0.003L))));
     for (int item = 0; item < 10; ++item)
         if (CenterItemBodies[item] == s.CenterObject()) CBCenterObject->setCurrentIndex(item);
     ETimeValue->setText(Q(FormatGeneral(FTimeStep, LocaleDecimalSeparator())));
@@ -1060,7 +1067,9 @@ void TSolarSystemForm::FilesDropped(const QStringList& Files) {
 
 void TSolarSystemForm::CommitTimeStep() {
     const QString text = ETimeValue->text().trimmed();
-    if (const auto value = TryStrToFloat(S(text), LocaleDecimalSeparator())) FTimeStep = *value;
+    // A number beyond the range of reals (1e5000) reads as infinite: that is a failed conversion.
+    if (const auto value = TryStrToFloat(S(text), LocaleDecimalSeparator()); value && std::isfinite(*value))
+        FTimeStep = *value;
     ETimeValue->setText(Q(FormatGeneral(FTimeStep, LocaleDecimalSeparator())));
     UpdateTimeStepLabel();
 }
@@ -1107,8 +1116,11 @@ void TSolarSystemForm::SBNowClick() {
 
 void TSolarSystemForm::SBZeroClick() {
     SetRealTime(false);
-    FDate.Hour = FDate.Minute = FDate.Second = 0;
-    ShowDate(FDate);
+    // On a copy, so that ShowDate can refuse a midnight outside the shown span (the first day with
+    // a zone east of Greenwich).
+    TCalendarDate midnight = FDate;
+    midnight.Hour = midnight.Minute = midnight.Second = 0;
+    ShowDate(midnight);
     PaintBox->update();
 }
 
@@ -1161,8 +1173,10 @@ void TSolarSystemForm::SetAnimationIdle() {
 
 void TSolarSystemForm::StartAnimation() {
     FAnimationStart = FDate;
-    // Shown by the first step.
-    FDate.Hour = FDate.Minute = FDate.Second = 0;
+    // Shown by the first step. FDate never leaves the shown span, not even for that moment.
+    TCalendarDate midnight = FDate;
+    midnight.Hour = midnight.Minute = midnight.Second = 0;
+    if (IsShownJulianDay(CalendarToJulianDay(midnight))) FDate = midnight;
     Timer->start();
 }
 
@@ -1221,12 +1235,15 @@ bool TSolarSystemForm::eventFilter(QObject* Watched, QEvent* Event) {
         if (Watched == PaintBox || Watched == ControlPanel || Watched == PageControl) KeepPaintBoxSquare();
         break;
     case QEvent::FocusIn:
-        if (Watched == EDate) Guarded([this] { EDateEnter(); });
-        break;
     case QEvent::FocusOut: {
-        // Leaving the edit for another control commits it; switching to another window does not.
+        // Entering or leaving an edit from or for another control counts; switching windows or
+        // closing a popup menu does not (a date half typed survives a look at another window).
         const auto reason = static_cast<QFocusEvent*>(Event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (Event->type() == QEvent::FocusIn) {
+            if (Watched == EDate) Guarded([this] { EDateEnter(); });
+            break;
+        }
         if (Watched == EDate) Guarded([this] { EDateExit(); });
         if (Watched == ETime) Guarded([this] { ETimeExit(); });
         if (Watched == ETimeValue) Guarded([this] { ETimeValueExit(); });
@@ -1266,8 +1283,8 @@ void TSolarSystemForm::dragEnterEvent(QDragEnterEvent* Event) {
 
 void TSolarSystemForm::dropEvent(QDropEvent* Event) {
     QStringList files;
-    for (const QUrl& url : Event->mimeData()->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
+    // Only the first item counts, so one that is no local file stands in the list as a blank name.
+    for (const QUrl& url : Event->mimeData()->urls()) files << (url.isLocalFile() ? url.toLocalFile() : QString());
     Event->acceptProposedAction();
     Guarded([&] { FilesDropped(files); });
 }

@@ -33,8 +33,10 @@ std::string TimeStepText(Extended Step, int32_t Code, char DecimalSeparator) {
 std::optional<Extended> SteppedJulianDay(Extended JD, Extended Step, int32_t UnitCode, bool Forward) {
     Extended j = JD;
     if (const auto days = TimeUnitDays(UnitCode)) j = Forward ? JD + Step * *days : JD - Step * *days;
-    // Written so that a NaN (a step of "nan" typed by the user) is refused as well.
-    if (Forward ? !(j <= LastShownJulianDay) : !(j >= FirstShownJulianDay)) return std::nullopt;
+    // A negative or huge step can carry the result out on the far side, even to infinity (a step
+    // read from a scene file); such a result would only be dropped by ShowDate, and turning it
+    // into a calendar date first is undefined, so it is refused here. NaN fails both tests.
+    if (!IsShownJulianDay(j)) return std::nullopt;
     return j;
 }
 

@@ -25,7 +25,7 @@ constexpr Extended LastShownJulianDay = 3912515.5L;
 inline bool IsShownJulianDay(Extended JD) { return JD >= FirstShownJulianDay && JD <= LastShownJulianDay; }
 
 // JD moved by one step of Step units forward or backward. Empty when the result leaves the shown
-// span in the direction of travel; an unknown unit code moves nothing.
+// span (on either side: a negative step moves the other way); an unknown unit code moves nothing.
 std::optional<Extended> SteppedJulianDay(Extended JD, Extended Step, int32_t UnitCode, bool Forward);
 
 // The program's parameters: an optional Julian Day, then the words of a scene-file name.

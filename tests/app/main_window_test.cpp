@@ -5,25 +5,32 @@
 #include "TimeControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -279,6 +286,62 @@ TEST_F(MainWindow, StepsWorkOnTheJulianDayInEveryUnit) {
     EXPECT_EQ(f.FTimeUnit, tuHour);
 }
 
+TEST_F(MainWindow, StepsThatLeaveTheSpanOnEitherSideAreRefused) {
+    // A negative or huge step (typed, or read from a scene file) carries the date out on the far
+    // side of its direction of travel; that result must not reach the calendar conversion.
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    struct Case {
+        Extended Step;
+        bool Forward;
+        std::optional<Extended> Expected;
+    } cases[] = {
+        {-1, true, 2451544.0L},            // a negative step goes back
+        {-1e300L, true, std::nullopt},     // ... but not out of the span below
+        {-1e300L, false, std::nullopt},    // nor above
+        {-inf, true, std::nullopt},
+        {std::numeric_limits<Extended>::quiet_NaN(), false, std::nullopt},
+        {1461000, true, std::nullopt},     // over the last day in the direction of travel
+        {1460620, true, 3912165.0L},
+    };
+    for (const Case& c : cases) {
+        const auto j = SteppedJulianDay(2451545, c.Step, tuDay, c.Forward);
+        EXPECT_EQ(j, c.Expected) << static_cast<double>(c.Step) << (c.Forward ? " forward" : " backward");
+    }
+    EXPECT_EQ(SteppedJulianDay(990925.5L, 1, tuDay, false), 990924.5L); // the first day itself is taken
+
+    // A typed step beyond the range of reals is no number: the last step stays.
+    TSolarSystemForm& f = Open();
+    f.ShowDate(Date(1, 1, 2000));
+    SetStep("-1e5000", f.SBDays);
+    EXPECT_EQ(f.FTimeStep, 1);
+    EXPECT_EQ(f.ETimeValue->text(), "1");
+    SetStep("-1e7", f.SBDays);
+    f.SBDateUpDown->UpButton->click();
+    EXPECT_EQ(f.FDate, Date(1, 1, 2000));
+    EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing last.orb
+}
+
+TEST_F(MainWindow, ZeroAndAnimationStartKeepTheFirstDayInTheSpan) {
+    // 01:30 on the first shown day, one hour east of Greenwich, is 00:30 UT; its local midnight
+    // lies before the span.
+    TSolarSystemForm& f = Open();
+    const TCalendarDate early{2, 1, -2000, 1, 30, 0, 60};
+    f.ShowDate(early);
+    ASSERT_EQ(f.FDate, early);
+    f.SBZero->click();
+    EXPECT_EQ(f.FDate, early);
+    EXPECT_EQ(f.ETime->text(), "1:30");
+    f.SBStartAnimate->click();
+    f.Timer->stop();
+    EXPECT_EQ(f.FDate, early);
+    f.SBInvert->click();
+    f.TimerTimer(); // a step back is refused; the date stays where it was
+    EXPECT_EQ(f.FDate, early);
+    EXPECT_EQ(f.SolarSystem->Date(), early);
+    f.SBStopAnimate->click();
+    EXPECT_EQ(f.FDate, early);
+}
+
 TEST_F(MainWindow, TropicalYearComesOnlyFromASceneFile) {
     TSceneRecord record;
     record.TimeUnit = tuTropicalYear;
@@ -326,6 +389,27 @@ TEST_F(MainWindow, BadDateAndTimeTextsAreRestoredSilently) {
     f.SBZero->click();
     EXPECT_EQ(f.FDate, Date(3, 3, 2003));
     EXPECT_EQ(f.ETime->text(), "0:00");
+}
+
+TEST_F(MainWindow, DateEditIsEnteredAndLeftOnlyFromAndForOtherControls) {
+    TSolarSystemForm& f = Open();
+    f.ShowDate(Date(1, 1, 2000));
+    f.EDate->setText("5.5.19");
+    // A look at another window and back keeps the half-typed text and the date.
+    for (QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
+        QFocusEvent e(type, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(f.EDate, &e);
+    }
+    EXPECT_EQ(f.EDate->text(), "5.5.19");
+    EXPECT_EQ(f.FDate, Date(1, 1, 2000));
+    // Tabbing out commits it.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(f.EDate, &out);
+    EXPECT_EQ(f.FDate, Date(5, 5, 19));
+    f.EDate->setText("scribble");
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(f.EDate, &in);
+    EXPECT_EQ(f.EDate->text(), "05.05.19");
 }
 
 TEST_F(MainWindow, RealTimeModeFollowsTheClockUntilADateAction) {
@@ -445,6 +529,20 @@ TEST_F(MainWindow, OnlyTheFirstDroppedFileCountsAndOnlyWithExtensionOrb) {
     f.FilesDropped({Path("moon.orb"), Path("notes.txt")});
     EXPECT_EQ(f.FDate, Date(9, 9, 1999, 9, 0));
     EXPECT_EQ(f.FSceneFileName, Path("moon.orb"));
+
+    // Through the window's drop event: a first item that is no local file counts all the same,
+    // so the scene behind it is not loaded; alone, the scene is.
+    auto drop = [&](const QList<QUrl>& Urls) {
+        QMimeData data;
+        data.setUrls(Urls);
+        QDropEvent e(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject&>(f).event(&e); // straight to the window, as the drag manager delivers it
+    };
+    f.ShowDate(Date(1, 1, 2000));
+    drop({QUrl("https://example.org/notes.txt"), QUrl::fromLocalFile(Path("moon.orb"))});
+    EXPECT_EQ(f.FDate, Date(1, 1, 2000));
+    drop({QUrl::fromLocalFile(Path("moon.orb"))});
+    EXPECT_EQ(f.FDate, Date(9, 9, 1999, 9, 0));
 }
 
 TEST_F(MainWindow, FieldsOfWindowsNotBuiltYetSurviveLoadAndSave) {
@@ -601,6 +699,27 @@ TEST_F(MainWindow, PaintBoxIsKeptSquareAndShowsTheScene) {
     const QPoint centre(picture.width() / 2, picture.height() / 2);
     EXPECT_EQ(QColor(picture.pixel(centre)), QColor(255, 255, 0));
     EXPECT_EQ(QColor(picture.pixel(2, picture.height() - 3)), QColor(Qt::black));
+}
+
+TEST_F(MainWindow, RotationTrackBarsRoundHalvesToEvenAndClampToTheirRange) {
+    TSolarSystemForm& f = Open();
+    struct Case {
+        Extended RotX, RotZ;
+        int X, Z;
+    } cases[] = {
+        {44.5L, -0.5L, 44, 0},
+        {45.5L, 2.5L, 46, 2},
+        {44.49L, -179.5L, 44, -180},
+        {1e30L, -1e30L, 180, -180}, // beyond any int
+        {-3, 200, 0, 180},
+    };
+    for (const Case& c : cases) {
+        f.SolarSystem->SetRotX(c.RotX);
+        f.SolarSystem->SetRotZ(c.RotZ);
+        f.UpdateControls();
+        EXPECT_EQ(f.TBRotX->value(), c.X) << static_cast<double>(c.RotX);
+        EXPECT_EQ(f.TBRotZ->value(), c.Z) << static_cast<double>(c.RotZ);
+    }
 }
 
 TEST_F(MainWindow, ActionsCarryTheirCaptionsHintsAndShortcuts) {
