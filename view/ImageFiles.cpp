@@ -18,6 +18,9 @@ namespace {
 class TTempFile {
   public:
     explicit TTempFile(const std::string& Target) : FTarget(Target) {
+        // The rename would replace a file that may not be written; refuse it as opening it would.
+        if (access(Target.c_str(), F_OK) == 0 && access(Target.c_str(), W_OK) != 0)
+            return;
         std::string dir = ".", base = Target;
         if (auto slash = Target.rfind('/'); slash != std::string::npos) {
             dir = slash == 0 ? "/" : Target.substr(0, slash);

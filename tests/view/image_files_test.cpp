@@ -173,4 +173,21 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
     EXPECT_THROW(ReadPngFile(Path("taken.png")), EImageFileError);
 }
 
+TEST_F(ImageFiles, AReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "every file is writable for root";
+    WritePngFile(Path("kept.png"), Pattern(3, 3));
+    fs::permissions(Path("kept.png"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (auto write : {WritePngFile, WriteBmpFile}) {
+        try {
+            write(Path("kept.png"), Pattern(2, 2));
+            ADD_FAILURE() << "no error";
+        } catch (const EImageFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Error Opening File " + Path("kept.png") + "!");
+        }
+    }
+    EXPECT_EQ(ReadPngFile(Path("kept.png")).Width, 3);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"kept.png"});
+}
+
 } // namespace
