@@ -238,20 +238,23 @@ bool LoadSceneFile(TSolarSystem& System, const std::string& Path) {
 #endif
 }
 
-TCalendarDate ChosenDate(const TRenderOptions& O) {
-    TCalendarDate d;
-    if (O.JD) {
-        d = JulianDayToCalendar(*O.JD, 0);
-    } else {
-        d = TCalendarDate{1, 1, 2000, 0, 0, 0, 0};
-        ParseDateString(*O.DateText, d);
-        if (O.TimeText)
-            ParseTimeString(*O.TimeText, d);
-    }
-    const Extended jd = O.JD ? *O.JD : CalendarToJulianDay(d);
-    if (!(jd >= FirstJulianDay && jd <= LastJulianDay))
-        throw std::runtime_error("the instant (JD " + FormatGeneral(jd) +
+void CheckInstant(Extended JD) {
+    if (!(JD >= FirstJulianDay && JD <= LastJulianDay))
+        throw std::runtime_error("the instant (JD " + FormatGeneral(JD) +
                                  ") lies outside the range 990924.5 .. 3912515.5 (2000 BC .. AD 6000)");
+}
+
+TCalendarDate ChosenDate(const TRenderOptions& O) {
+    if (O.JD) {
+        // Checked before the conversion, which is not defined for Julian Days far out of range.
+        CheckInstant(*O.JD);
+        return JulianDayToCalendar(*O.JD, 0);
+    }
+    TCalendarDate d{1, 1, 2000, 0, 0, 0, 0};
+    ParseDateString(*O.DateText, d);
+    if (O.TimeText)
+        ParseTimeString(*O.TimeText, d);
+    CheckInstant(CalendarToJulianDay(d));
     return d;
 }
 

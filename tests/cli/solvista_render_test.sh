@@ -61,6 +61,7 @@ expect_fail "unknown switch" "unknown item 'stars'" --hide names,stars "$tmp/x.p
 expect_fail "dim out of range" "outside 0.001 .. 100" --dim 101 "$tmp/x.png"
 expect_fail "bad number" "'abc' is not a number" --rot-x abc "$tmp/x.png"
 expect_fail "JD out of range" "outside the range 990924.5 .. 3912515.5" --jd 5000000 "$tmp/x.png"
+expect_fail "JD beyond any date" "(JD -1E300) lies outside the range" --jd -1e300 "$tmp/x.png"
 expect_fail "date parser's message" "year out of range in date-string (6001)" --date 1.1.6001 "$tmp/x.png"
 expect_fail "time without date" "--time needs --date" --time 12:00 "$tmp/x.png"
 expect_fail "unwritable directory" "Error Opening File $tmp/no/dir/x.png!" "$tmp/no/dir/x.png"
