@@ -1,5 +1,8 @@
 // What Draw paints, checked on a recording canvas: colour schemes and mark sizes, grids, orbit
-// steps, apsides and nodes, satellites, Saturn's rings, rotation axes, the Sun and direction lines.
+// steps, perpendiculars, apsides and nodes, satellites, Saturn's rings, rotation axes and arcs, the
+// Sun and direction lines.
+#include "Elements.h"
+#include "Obliquity.h"
 #include "RecordingCanvas.h"
 #include "SceneCaption.h"
 #include "SolarSystem.h"
@@ -404,6 +407,78 @@ TEST_F(Draw, RotationAxesPointToTheEclipticPoles) {
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ((marks[1].X1 + marks[1].X2) / 2, sun.X2);
     EXPECT_EQ((marks[1].Y1 + marks[1].Y2) / 2, sun.Y2);
+}
+
+TEST_F(Draw, RotationArcsTurnAboutTheNorthPoleWithTheDotMarkingTheSense) {
+    Bare();
+    Sys.ShowSun = Sys.ShowRotation = true;
+    Sys.Planet(0).Visible = Sys.Planet(2).Visible = true; // the Earth prograde, Venus retrograde
+    Sys.Plane = TPlane::XY;
+    Sys.SetDim(1);
+    Paint(20000);
+    auto lines = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0; });
+    ASSERT_EQ(lines.size(), 3u * 270) << "Earth, Venus, Sun: 0 .. 270 degrees in whole degrees";
+    auto marks = Canvas.Where([](const TCanvasOp& o) {
+        return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0 && o.PenStyle == TPenStyle::Solid;
+    });
+    ASSERT_EQ(marks.size(), 3u);
+    const Extended jd = CalendarToJulianDay(Jan2000);
+    struct {
+        const char* Name;
+        TVector Pole;
+        bool DotAtEnd;
+    } arcs[] = {{"Earth", EquatorialToEcliptic(PoleDirectionOfDate(0, jd)), false},
+                {"Venus", EquatorialToEcliptic(PoleDirectionOfDate(2, jd)), true},
+                {"Sun", EquatorialToEcliptic(PoleDirectionOfDate(PoleIndexSun, jd)), false}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(arcs[k].Name);
+        const TCanvasOp* arc = &lines[size_t(k) * 270];
+        // Counter-clockwise seen from the tip of the pole: the area swept on the screen (y up)
+        // has the sign of the pole's Z.
+        double area = 0;
+        for (int i = 0; i < 270; ++i) {
+            const TCanvasOp& to = i < 269 ? arc[i + 1] : arc[0]; // closed by the chord
+            area += double(arc[i].X1) * -to.Y1 - double(to.X1) * -arc[i].Y1;
+        }
+        EXPECT_EQ(area > 0, arcs[k].Pole.Z > 0);
+        const int x = arcs[k].DotAtEnd ? arc[269].X2 : arc[0].X1, y = arcs[k].DotAtEnd ? arc[269].Y2 : arc[0].Y1;
+        EXPECT_EQ(std::vector<int>({marks[k].X1, marks[k].Y1, marks[k].X2, marks[k].Y2}),
+                  std::vector<int>({x - 2, y - 2, x + 2, y + 2}));
+    }
+}
+
+TEST_F(Draw, PerpendicularsDropToTheEclipticOrToThePlanetsPlane) {
+    Bare();
+    Sys.ShowPerpendiculars = true;
+    Sys.PerpendicularColor = 0x112233;
+    Sys.Plane = TPlane::XZ; // the foot of a perpendicular lies on the row of Z = Z of the centre
+    Sys.SetDim(3);
+    // Level 3: every third point, although the eccentricity lets the orbit dots use every point.
+    AddAsteroid(0.9L, 0.85L, 0x123456, 20);
+    Paint();
+    auto perps = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0x112233; });
+    EXPECT_EQ(perps.size(), 120u);
+    for (auto& p : perps) {
+        EXPECT_EQ(p.X1, p.X2);
+        EXPECT_EQ(p.Y2, 250);
+    }
+    EXPECT_EQ(PixelsOf(0x123456), 359u);
+
+    // Satellites drop to the plane through Jupiter, one step finer than their orbit dots:
+    // Ganymede (0.0072 AU, between Dim/5 and Dim/4) every third point, Callisto (0.0126 AU,
+    // between Dim/3 and Dim/2) every point; Europa and Io have level 0.
+    Sys.AsteroidsList().Clear();
+    Sys.Planet(4).Visible = Sys.ShowSatellites = true;
+    Sys.SetCenterObject(4);
+    Sys.SetDim(0.032L);
+    Paint();
+    perps = Canvas.Where([](const TCanvasOp& o) {
+        return o.Kind == TCanvasOp::Line && o.PenColor == 0x112233 && o.Y2 == 250;
+    });
+    EXPECT_EQ(perps.size(), 120u + 359u);
+    Sys.ShowOrbits = false;
+    Paint();
+    EXPECT_EQ(LinesOf(0x112233), 0u);
 }
 
 TEST_F(Draw, DirectionLines) {
