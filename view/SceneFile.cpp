@@ -31,16 +31,30 @@ std::string CompanionName(const std::string& Path) {
     return p.string();
 }
 
-void ReadMonitorAndBeyond(TValueReader& R, TSceneRecord& Rec, TSceneLoadResult& Res) {
-    Rec.MonitorVisible = R.ReadBoolean();
-    Rec.MonitorEntry = R.ReadString();
-    Res.Reached = TSceneStage::Monitor;
+TWindowBounds ReadBounds(TValueReader& R) {
+    TWindowBounds b;
+    b.Left = R.ReadInteger();
+    b.Top = R.ReadInteger();
+    b.Width = R.ReadInteger();
+    b.Height = R.ReadInteger();
+    return b;
+}
+
+// The description's colour and visibility, then the table; the same in every version.
+void ReadDescriptionAndTable(TValueReader& R, TSceneRecord& Rec, TSceneLoadResult& Res) {
     Rec.DescriptionColor = static_cast<uint32_t>(R.ReadInteger());
     Rec.DescriptionVisible = R.ReadBoolean();
     Res.Reached = TSceneStage::Description;
     Rec.TableLocation = R.ReadString();
     Rec.TableName = R.ReadString();
     Res.Reached = TSceneStage::Table;
+}
+
+void ReadMonitorAndBeyond(TValueReader& R, TSceneRecord& Rec, TSceneLoadResult& Res) {
+    Rec.MonitorVisible = R.ReadBoolean();
+    Rec.MonitorEntry = R.ReadString();
+    Res.Reached = TSceneStage::Monitor;
+    ReadDescriptionAndTable(R, Rec, Res);
 }
 
 // Versions 1.6 and 1.5: signature, block, then the window fields.
@@ -71,12 +85,7 @@ void ReadSigned(TValueReader& R, TSceneVersion Version, TSceneComponent& Compone
 void ReadOldest(TValueReader& R, TSceneComponent& Component, TSceneRecord& Rec, TSceneLoadResult& Res) {
     Component.ReadDataV10(R);
     Component.Recompute();
-    TWindowBounds main;
-    main.Left = R.ReadInteger();
-    main.Top = R.ReadInteger();
-    main.Width = R.ReadInteger();
-    main.Height = R.ReadInteger();
-    Rec.MainWindow = main;
+    Rec.MainWindow = ReadBounds(R);
     Res.Reached = TSceneStage::Component;
     Rec.ShowAllObjects = R.ReadBoolean();
     Rec.TimeStep = R.ReadReal();
@@ -87,18 +96,8 @@ void ReadOldest(TValueReader& R, TSceneComponent& Component, TSceneRecord& Rec, 
     Rec.MonitorTop = R.ReadInteger();
     Rec.MonitorEntry = R.ReadString();
     Res.Reached = TSceneStage::Monitor;
-    TWindowBounds desc;
-    desc.Left = R.ReadInteger();
-    desc.Top = R.ReadInteger();
-    desc.Width = R.ReadInteger();
-    desc.Height = R.ReadInteger();
-    Rec.DescriptionWindow = desc;
-    Rec.DescriptionColor = static_cast<uint32_t>(R.ReadInteger());
-    Rec.DescriptionVisible = R.ReadBoolean();
-    Res.Reached = TSceneStage::Description;
-    Rec.TableLocation = R.ReadString();
-    Rec.TableName = R.ReadString();
-    Res.Reached = TSceneStage::Table;
+    Rec.DescriptionWindow = ReadBounds(R);
+    ReadDescriptionAndTable(R, Rec, Res);
 }
 
 } // namespace

@@ -35,6 +35,7 @@ TCalendarDate ReadDate(TValueReader& R) {
 class TSolarSystemStreamer {
   public:
     static void Block(TSolarSystem& S, TValueReader& R, const std::function<void()>& ReadRest);
+    static void Colors(TSolarSystem& S, TValueReader& R);
     static void ViewSettings(TSolarSystem& S, TValueReader& R);
     static void OlderBodies(TSolarSystem& S, TValueReader& R, bool Oldest);
 };
@@ -81,11 +82,7 @@ void TSolarSystem::WriteData(TValueWriter& W) const {
 // shared steps below.
 void TSolarSystem::ReadData(TValueReader& R) {
     TSolarSystemStreamer::Block(*this, R, [&] {
-        GridColor = ReadColor(R);
-        BgColor = ReadColor(R);
-        SunColor = ReadColor(R);
-        PerpendicularColor = ReadColor(R);
-        AxesColor = ReadColor(R);
+        TSolarSystemStreamer::Colors(*this, R);
         for (bool* b : {&ShowOrbits, &ShowNames, &ShowSun, &ShowRotAxis, &ShowRotation, &ShowPerpendiculars,
                         &ShowApsides, &ShowLineOfNodes, &ShowSatellites, &ShowDirections})
             *b = R.ReadBoolean();
@@ -119,11 +116,7 @@ void TSolarSystem::ReadData(TValueReader& R) {
 
 void TSolarSystem::ReadDataV15(TValueReader& R) {
     TSolarSystemStreamer::Block(*this, R, [&] {
-        GridColor = ReadColor(R);
-        BgColor = ReadColor(R);
-        SunColor = ReadColor(R);
-        PerpendicularColor = ReadColor(R);
-        AxesColor = ReadColor(R);
+        TSolarSystemStreamer::Colors(*this, R);
         for (bool* b : {&ShowOrbits, &ShowNames, &ShowSun, &ShowRotAxis, &ShowRotation, &ShowPerpendiculars,
                         &ShowApsides, &ShowLineOfNodes})
             *b = R.ReadBoolean();
@@ -160,6 +153,15 @@ void TSolarSystemStreamer::Block(TSolarSystem& S, TValueReader& R, const std::fu
         S.Recompute();
         throw;
     }
+}
+
+// The five colours that open the 1.6 and 1.5 blocks.
+void TSolarSystemStreamer::Colors(TSolarSystem& S, TValueReader& R) {
+    S.GridColor = ReadColor(R);
+    S.BgColor = ReadColor(R);
+    S.SunColor = ReadColor(R);
+    S.PerpendicularColor = ReadColor(R);
+    S.AxesColor = ReadColor(R);
 }
 
 void TSolarSystemStreamer::ViewSettings(TSolarSystem& S, TValueReader& R) {
