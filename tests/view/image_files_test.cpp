@@ -1,5 +1,6 @@
 // PNG and BMP files of the drawn scene: layout, round trip, errors, and safe replacement.
 #include "ImageFiles.h"
+#include "TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ImageFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / ("solvista_images_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> r;
-        for (auto& e : fs::directory_iterator(Dir))
-            r.push_back(e.path().filename().string());
-        std::sort(r.begin(), r.end());
-        return r;
-    }
-    fs::path Dir;
-};
+class ImageFiles : public TTempDirTest {};
 
 // Distinct colours in every pixel so a swapped channel, flipped row or lost padding shows.
 TRgbImage Pattern(int W, int H) {

@@ -4,6 +4,7 @@
 // seeds for the fuzzer (fuzz/corpus).
 #include "SceneFile.h"
 #include "SolarSystem.h"
+#include "TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -177,27 +178,12 @@ std::vector<uint8_t> Saved(TSolarSystem& S, const TSceneRecord& R = {}) {
     return WriteScene(c, R);
 }
 
-class SceneFile : public ::testing::Test {
+class SceneFile : public TTempDirTest {
   protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / ("solvista_scene_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> r;
-        for (auto& e : fs::directory_iterator(Dir)) r.push_back(e.path().filename().string());
-        std::sort(r.begin(), r.end());
-        return r;
-    }
     // Leaves a copy for the fuzzer's seed corpus when asked to.
     static void Seed(const std::string& Name, const std::vector<uint8_t>& Bytes) {
         if (const char* dir = std::getenv("SOLVISTA_SCENE_SEEDS")) Write(fs::path(dir) / Name, Bytes);
     }
-    fs::path Dir;
 };
 
 TEST_F(SceneFile, SavedSceneLoadsBackUnchanged) {
