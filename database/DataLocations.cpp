@@ -22,13 +22,6 @@ bool IsWritableDirectory(const fs::path& p) { return ::access(p.c_str(), W_OK | 
 
 } // namespace
 
-fs::path ExecutableDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path();
-    return exe.parent_path();
-}
-
 fs::path UserDataDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "solvista";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/solvista";

@@ -5,6 +5,8 @@
 // folder MPC beside the executable, or the user's data folder when the executable's folder is not
 // writable.
 
+#include "Files.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,8 +37,6 @@ class TDataLocations {
     std::map<std::string, std::filesystem::path> FNames; // upper-case name -> folder
 };
 
-// The folder of the running program (/proc/self/exe).
-std::filesystem::path ExecutableDirectory();
 // $XDG_DATA_HOME/solvista, or ~/.local/share/solvista.
 std::filesystem::path UserDataDirectory();
 

@@ -1,12 +1,10 @@
 #include "IniFile.h"
 
+#include "Files.h"
+
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -143,30 +141,8 @@ std::string TIniFile::ToText() const {
     return out;
 }
 
-void TIniFile::SaveToFile(const std::filesystem::path& FileName) const { WriteFileAtomically(FileName, ToText()); }
-
-void WriteFileAtomically(const std::filesystem::path& FileName, std::string_view Text) {
-    const std::filesystem::path temp =
-        FileName.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-    auto fail = [&](int err) {
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), FileName.string());
-    };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), FileName.string());
-    size_t done = 0;
-    while (done < Text.size()) {
-        const ssize_t n = ::write(fd, Text.data() + done, Text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            fail(err);
-        }
-        done += static_cast<size_t>(n);
-    }
-    int err = ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) fail(err);
-    if (std::rename(temp.c_str(), FileName.c_str()) != 0) fail(errno);
+void TIniFile::SaveToFile(const std::filesystem::path& FileName) const {
+    const std::string text = ToText();
+    if (!ReplaceFileAtomically(FileName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+        throw std::system_error(errno, std::generic_category(), FileName.string());
 }

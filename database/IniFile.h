@@ -45,5 +45,3 @@ class TIniFile {
 
 bool SameText(std::string_view A, std::string_view B);
 
-// Writes Text to FileName through a temporary file in the same directory and a rename.
-void WriteFileAtomically(const std::filesystem::path& FileName, std::string_view Text);

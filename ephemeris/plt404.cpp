@@ -1,14 +1,13 @@
 #include "plt404.h"
 
+#include "Files.h"
 #include "Obliquity.h"
 #include "Plan404.h"
 #include "moon404.h"
 #include "precess404.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
 namespace {
@@ -16,20 +15,12 @@ namespace {
 using TPlan404Function = int (*)(TPlan404Data*);
 TPlan404Function Plan404Function = nullptr;
 
-std::string ExecutableDirectory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    std::string p(path, static_cast<size_t>(n));
-    return p.substr(0, p.rfind('/') + 1);
-}
-
 } // namespace
 
 void BindPlan404() {
     if (Plan404Function) return;
     const char* name = "libplan404.so";
-    void* handle = dlopen((ExecutableDirectory() + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen((ExecutableDirectory() / name).c_str(), RTLD_NOW | RTLD_LOCAL);
     std::string firstError = handle ? "" : dlerror();
     if (!handle) handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!handle)

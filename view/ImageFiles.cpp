@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "Files.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -8,69 +10,24 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
-// A file being written under a temporary name beside its target; removed unless committed.
-class TTempFile {
-  public:
-    explicit TTempFile(const std::string& Target) : FTarget(Target) {
-        // The rename would replace a file that may not be written; refuse it as opening it would.
-        if (access(Target.c_str(), F_OK) == 0 && access(Target.c_str(), W_OK) != 0)
-            return;
-        std::string dir = ".", base = Target;
-        if (auto slash = Target.rfind('/'); slash != std::string::npos) {
-            dir = slash == 0 ? "/" : Target.substr(0, slash);
-            base = Target.substr(slash + 1);
-        }
-        std::string pattern = dir + "/." + base + ".XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        int fd = mkstemp(buf.data());
-        if (fd < 0)
-            return;
-        // mkstemp makes the file private; give it the mode a plain new file would get.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        FFile = fdopen(fd, "wb");
-        if (!FFile) {
-            close(fd);
-            unlink(buf.data());
-            return;
-        }
-        FName = buf.data();
-    }
-    ~TTempFile() {
-        if (FFile)
-            std::fclose(FFile);
-        if (!FName.empty())
-            unlink(FName.c_str());
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
+// The replacement's rename would overwrite a file that may not be written; such a target is
+// refused, as opening it for writing would be.
+bool MayReplace(const std::string& Target) {
+    return access(Target.c_str(), F_OK) != 0 || access(Target.c_str(), W_OK) == 0;
+}
 
-    FILE* File() const { return FFile; }
-
-    // Flushes, closes and renames over the target; false if any of it fails.
-    bool Commit() {
-        bool ok = std::fflush(FFile) == 0 && !std::ferror(FFile);
-        ok = (std::fclose(FFile) == 0) && ok;
-        FFile = nullptr;
-        if (!ok || std::rename(FName.c_str(), FTarget.c_str()) != 0)
-            return false;
-        FName.clear();
-        return true;
-    }
-
-  private:
-    std::string FTarget;
-    std::string FName;
-    FILE* FFile = nullptr;
-};
+// The new version of an image file, or null when it cannot be opened.
+std::unique_ptr<TFileReplacement> OpenImageFile(const std::string& FileName) {
+    if (!MayReplace(FileName)) return nullptr;
+    auto file = std::make_unique<TFileReplacement>(FileName);
+    if (!file->File()) return nullptr;
+    return file;
+}
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
@@ -135,10 +92,10 @@ std::string PngSoftwareText() { return "Solvista (libpng " PNG_LIBPNG_VER_STRING
 
 void WritePngFile(const std::string& FileName, const TRgbImage& Image) {
     CheckImage(Image);
-    TTempFile out(FileName);
-    if (!out.File())
+    const auto out = OpenImageFile(FileName);
+    if (!out)
         throw EImageFileError("Error Opening File " + FileName + "!");
-    if (!WritePngStream(out.File(), Image, PngSoftwareText()) || !out.Commit())
+    if (!WritePngStream(out->File(), Image, PngSoftwareText()) || !out->Commit())
         throw EImageFileError("Error Writing PNG File!");
 }
 
@@ -174,10 +131,10 @@ void WriteBmpFile(const std::string& FileName, const TRgbImage& Image) {
         }
         b.resize(b.size() + (rowBytes - uint32_t(Image.Width) * 3), 0);
     }
-    TTempFile out(FileName);
-    if (!out.File())
+    const auto out = OpenImageFile(FileName);
+    if (!out)
         throw EImageFileError("Error Opening File " + FileName + "!");
-    if (std::fwrite(b.data(), 1, b.size(), out.File()) != b.size() || !out.Commit())
+    if (std::fwrite(b.data(), 1, b.size(), out->File()) != b.size() || !out->Commit())
         throw EImageFileError("Error Writing BMP File " + FileName + "!");
 }
 

@@ -1,14 +1,12 @@
 #include "SceneFile.h"
 
+#include "Files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -202,53 +200,6 @@ TSceneLoadResult LoadScene(const std::string& Path, TSceneComponent& Component, 
 TSceneLoadResult LoadScene(const std::string& Path, TSolarSystem& System, TSceneRecord& Record) {
     TSolarSystemScene component(System);
     return LoadScene(Path, component, Record);
-}
-
-bool ReplaceFileAtomically(const std::string& Path, std::span<const uint8_t> Bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(Path);
-    // Replace what a link points to, not the link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::read_symlink(target, ec);
-        if (ec) return false;
-        target = resolved.is_absolute() ? resolved : target.parent_path() / resolved;
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string leaf = ".";
-    leaf += target.filename().string();
-    leaf += ".XXXXXX";
-    const std::string tmpl = (dir / leaf).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < Bytes.size()) {
-        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    // mkstemp makes the file private: keep the old file's mode, or give a new one the usual mode.
-    struct stat old {};
-    mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(name.data(), target.c_str()) == 0) return true;
-    std::remove(name.data());
-    return false;
 }
 
 std::string SaveScene(const std::string& Path, TSceneComponent& Component, const TSceneRecord& Record) {

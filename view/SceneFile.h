@@ -132,10 +132,6 @@ TSceneLoadResult LoadScene(const std::string& Path, TSolarSystem& System, TScene
 std::string SaveScene(const std::string& Path, TSceneComponent& Component, const TSceneRecord& Record);
 std::string SaveScene(const std::string& Path, TSolarSystem& System, const TSceneRecord& Record);
 
-// Replaces Path by Bytes through a temporary file in the same directory; false on any failure,
-// which leaves an existing file untouched.
-bool ReplaceFileAtomically(const std::string& Path, std::span<const uint8_t> Bytes);
-
 // The table location a window falls back to when the stored table cannot be opened.
 inline std::string SceneTableFallbackLocation(TSceneVersion Version) {
     return Version == TSceneVersion::V10 ? std::string() : std::string("MPC");

@@ -1,0 +1,77 @@
+#include "Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+fs::path ExecutableDirectory() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+TFileReplacement::TFileReplacement(const fs::path& Target) : FTarget(Target) {
+    std::error_code ec;
+    if (fs::is_symlink(FTarget, ec)) {
+        const fs::path resolved = fs::read_symlink(FTarget, ec);
+        if (ec) return;
+        FTarget = resolved.is_absolute() ? resolved : FTarget.parent_path() / resolved;
+    }
+    fs::path dir = FTarget.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string pattern = (dir / ("." + FTarget.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return;
+    // mkstemp makes the file private: keep the old file's mode, or give a new one the usual mode.
+    mode_t mode;
+    if (struct stat old {}; ::stat(FTarget.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    FFile = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!FFile) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(name.data());
+        errno = err;
+        return;
+    }
+    FTemp = name.data();
+}
+
+TFileReplacement::~TFileReplacement() {
+    const int err = errno; // a failure's errno outlives the clean-up
+    if (FFile) std::fclose(FFile);
+    if (!FTemp.empty()) ::unlink(FTemp.c_str());
+    errno = err;
+}
+
+bool TFileReplacement::Commit() {
+    if (!FFile) return false;
+    bool ok = std::fflush(FFile) == 0 && !std::ferror(FFile) && ::fsync(::fileno(FFile)) == 0;
+    const int err = errno;
+    ok = (std::fclose(FFile) == 0) && ok;
+    if (!ok && err) errno = err;
+    FFile = nullptr;
+    if (!ok || std::rename(FTemp.c_str(), FTarget.c_str()) != 0) return false;
+    FTemp.clear();
+    return true;
+}
+
+bool ReplaceFileAtomically(const fs::path& Path, std::span<const uint8_t> Bytes) {
+    TFileReplacement file(Path);
+    if (!file.File()) return false;
+    if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), file.File()) != Bytes.size()) return false;
+    return file.Commit();
+}

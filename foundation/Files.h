@@ -1,0 +1,33 @@
+#pragma once
+// Files of the running program: where it lives, and replacing a file whole.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+// The folder of the running program (the current folder if the system does not say).
+std::filesystem::path ExecutableDirectory();
+
+// A new version of a file, written to a temporary beside it and renamed over it only once it is
+// complete, so a failure never destroys the previous version. A link is followed: what it points
+// to is replaced. The new file keeps the old one's mode, or gets the mode a plain new file would.
+class TFileReplacement {
+  public:
+    explicit TFileReplacement(const std::filesystem::path& Target);
+    ~TFileReplacement(); // removes a temporary that was not committed
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // The temporary to write, or null when it could not be created (errno tells why).
+    FILE* File() const { return FFile; }
+    // Flushes, syncs, closes and renames over the target; false on any failure, errno kept.
+    bool Commit();
+
+  private:
+    std::filesystem::path FTarget, FTemp;
+    FILE* FFile = nullptr;
+};
+
+// The whole of Bytes as the new content of Path; false on any failure, with errno set.
+bool ReplaceFileAtomically(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
