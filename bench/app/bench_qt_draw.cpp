@@ -1,5 +1,6 @@
 // Draw through the Qt canvas onto an image: the default scene and half a million "all objects"
 // dots, and a whole exported graphic (drawing, caption, PNG).
+#include "../DrawScenes.h"
 #include "ImageFiles.h"
 #include "QtCanvas.h"
 #include "SceneGraphic.h"
@@ -9,39 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
-#include <random>
 
 namespace {
 
-TSolarSystem& Scene(bool AllObjects) {
-    static TSolarSystem* scenes[2] = {nullptr, nullptr};
-    TSolarSystem*& s = scenes[AllObjects];
-    if (!s) {
-        s = new TSolarSystem;
-        if (AllObjects) {
-            std::mt19937 rng(404);
-            std::uniform_real_distribution<double> a(1.5, 4.0), e(0, 0.3), incl(0, 30), angle(0, 360);
-            for (int i = 0; i < 500000; ++i) {
-                TOrbitalElements el;
-                el.Epoch = 2451545;
-                el.A = a(rng);
-                el.Ecc = e(rng);
-                el.Incl = incl(rng);
-                el.Node = angle(rng);
-                el.Peri = angle(rng);
-                el.L = angle(rng);
-                el.N = 0.9856076686L / (el.A * std::sqrt(el.A));
-                s->AsteroidsFullList().Add(std::make_unique<TOEObject>("", el, 0x008080, MinorBodyNumber));
-            }
-        }
-        s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
-    }
-    return *s;
-}
-
 void Run(benchmark::State& State, bool AllObjects) {
-    TSolarSystem& sys = Scene(AllObjects);
+    TSolarSystem& sys = DrawBenchScene(AllObjects);
     const int size = int(State.range(0));
     QImage image = NewSceneImage(size, size);
     QPainter painter(&image);
@@ -58,7 +31,7 @@ void BM_QtDrawDefaultScene(benchmark::State& State) { Run(State, false); }
 void BM_QtDrawAllObjects500k(benchmark::State& State) { Run(State, true); }
 
 void BM_ExportPng(benchmark::State& State) {
-    TSolarSystem& sys = Scene(false);
+    TSolarSystem& sys = DrawBenchScene(false);
     const std::string file = "/tmp/solvista_bench_export.png";
     for (auto _ : State)
         SaveSceneGraphic(sys, int(State.range(0)), file);

@@ -1,13 +1,13 @@
 // Draw on a plain 32-bit pixel buffer: the cost of the drawing rules themselves (projection,
 // visibility tests, orbit walking) plus the pixel writes, for the default scene and for half a
 // million "all objects" dots.
+#include "../DrawScenes.h"
 #include "Canvas.h"
 #include "SolarSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -51,39 +51,6 @@ class TBufferCanvas : public TCanvas {
     TColor FBrush = 0;
 };
 
-TSolarSystem& DefaultScene() {
-    static TSolarSystem* sys = [] {
-        auto* s = new TSolarSystem;
-        s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
-        return s;
-    }();
-    return *sys;
-}
-
-TSolarSystem& AllObjectsScene() {
-    static TSolarSystem* sys = [] {
-        auto* s = new TSolarSystem;
-        std::mt19937 rng(404);
-        std::uniform_real_distribution<double> a(1.5, 4.0), e(0, 0.3), incl(0, 30), angle(0, 360);
-        s->AsteroidsFullList().Reserve(500000);
-        for (int i = 0; i < 500000; ++i) {
-            TOrbitalElements el;
-            el.Epoch = 2451545;
-            el.A = a(rng);
-            el.Ecc = e(rng);
-            el.Incl = incl(rng);
-            el.Node = angle(rng);
-            el.Peri = angle(rng);
-            el.L = angle(rng);
-            el.N = 0.9856076686L / (el.A * std::sqrt(el.A));
-            s->AsteroidsFullList().Add(std::make_unique<TOEObject>("", el, 0x008080, MinorBodyNumber));
-        }
-        s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
-        return s;
-    }();
-    return *sys;
-}
-
 void Run(benchmark::State& State, TSolarSystem& Sys) {
     const int size = int(State.range(0));
     TBufferCanvas canvas(size, size);
@@ -92,8 +59,8 @@ void Run(benchmark::State& State, TSolarSystem& Sys) {
     Sys.ForgetCanvas(&canvas);
 }
 
-void BM_DrawDefaultScene(benchmark::State& State) { Run(State, DefaultScene()); }
-void BM_DrawAllObjects500k(benchmark::State& State) { Run(State, AllObjectsScene()); }
+void BM_DrawDefaultScene(benchmark::State& State) { Run(State, DrawBenchScene(false)); }
+void BM_DrawAllObjects500k(benchmark::State& State) { Run(State, DrawBenchScene(true)); }
 
 } // namespace
 
