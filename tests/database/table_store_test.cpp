@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "MinorBodyTable.h"
 #include "TableStore.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TTempDir {
-    fs::path Path;
-    TTempDir() {
-        std::string templ = (fs::temp_directory_path() / "solvista-db-XXXXXX").string();
-        Path = ::mkdtemp(templ.data());
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-    // A location given as a directory path.
-    std::string Location() const { return Path.string(); }
-};
 
 void CreateMinorBodyTable(const std::string& Location, const std::string& Name, bool Fourteen = true,
                           std::vector<TIndexDef> Indexes = MinorBodyIndexes()) {
@@ -74,18 +61,18 @@ const std::vector<TRow> SampleRows = {
 
 TEST(TableStore, CreatesTheMinorBodyLayoutAndListsOnlyItsOwnTables) {
     TTempDir dir;
-    CreateMinorBodyTable(dir.Location(), "asteroids");
-    CreateMinorBodyTable(dir.Location(), "comets", false);
+    CreateMinorBodyTable(dir.Path.string(), "asteroids");
+    CreateMinorBodyTable(dir.Path.string(), "comets", false);
     std::ofstream(dir.Path / "notes.db") << "not a table";
     std::ofstream(dir.Path / "readme.txt") << "text";
     // A SQLite file that is not one of ours.
     const std::string sql = "sqlite3 '" + (dir.Path / "foreign.db").string() + "' 'CREATE TABLE t(x)'";
     ASSERT_EQ(std::system(sql.c_str()), 0);
-    EXPECT_EQ(ListTables(dir.Location()), (std::vector<std::string>{"asteroids.db", "comets.db"}));
+    EXPECT_EQ(ListTables(dir.Path.string()), (std::vector<std::string>{"asteroids.db", "comets.db"}));
 
     for (bool fourteen : {true, false}) {
         TTable t;
-        t.SetLocation(dir.Location());
+        t.SetLocation(dir.Path.string());
         t.SetTableName(fourteen ? "asteroids" : "comets");
         t.Open();
         EXPECT_EQ(t.TableName(), fourteen ? "asteroids.db" : "comets.db");
@@ -99,7 +86,7 @@ TEST(TableStore, CreatesTheMinorBodyLayoutAndListsOnlyItsOwnTables) {
     // Creating again replaces the table: the records are gone.
     {
         TTable t;
-        t.SetLocation(dir.Location());
+        t.SetLocation(dir.Path.string());
         t.SetTableName("asteroids");
         t.Open(TOpenMode::Exclusive);
         AppendRows(t, SampleRows);
@@ -110,7 +97,7 @@ TEST(TableStore, CreatesTheMinorBodyLayoutAndListsOnlyItsOwnTables) {
         t.Close();
         t.DeleteTable();
         EXPECT_FALSE(t.Exists());
-        EXPECT_EQ(ListTables(dir.Location()), std::vector<std::string>{"comets.db"});
+        EXPECT_EQ(ListTables(dir.Path.string()), std::vector<std::string>{"comets.db"});
     }
 }
 
@@ -142,9 +129,9 @@ TEST(TableStore, TableNamesCannotLeaveTheirLocation) {
 // Every index walked forwards and backwards gives its key order with ties broken by NO.
 TEST(TableStore, NavigatesEveryIndexInKeyOrder) {
     TTempDir dir;
-    CreateMinorBodyTable(dir.Location(), "walk");
+    CreateMinorBodyTable(dir.Path.string(), "walk");
     TTable t;
-    t.SetLocation(dir.Location());
+    t.SetLocation(dir.Path.string());
     t.SetTableName("walk");
     t.Open(TOpenMode::Exclusive);
     AppendRows(t, SampleRows);
@@ -210,9 +197,9 @@ TEST(TableStore, NavigatesEveryIndexInKeyOrder) {
 
 TEST(TableStore, TextIsCutToItsFieldSizeAndUnsetFieldsAreEmpty) {
     TTempDir dir;
-    CreateMinorBodyTable(dir.Location(), "sizes");
+    CreateMinorBodyTable(dir.Path.string(), "sizes");
     TTable t;
-    t.SetLocation(dir.Location());
+    t.SetLocation(dir.Path.string());
     t.SetTableName("sizes");
     t.Open();
     t.Append();
@@ -235,9 +222,9 @@ TEST(TableStore, AddingIndexesNeedsExclusiveUseAndRefusesDuplicates) {
     TTempDir dir;
     std::vector<TIndexDef> partial = MinorBodyIndexes();
     partial.resize(5); // without IDXCL, IDXNEA, IDXPHA
-    CreateMinorBodyTable(dir.Location(), "partial", false, partial);
+    CreateMinorBodyTable(dir.Path.string(), "partial", false, partial);
     TTable t;
-    t.SetLocation(dir.Location());
+    t.SetLocation(dir.Path.string());
     t.SetTableName("partial");
     t.Open();
     EXPECT_THROW(t.AddIndex(MinorBodyIndexes()[5]), ETableError);
@@ -258,14 +245,14 @@ TEST(TableStore, AddingIndexesNeedsExclusiveUseAndRefusesDuplicates) {
 
 TEST(TableStore, BulkAppendRestoresIndexesEvenAfterACrash) {
     TTempDir dir;
-    CreateMinorBodyTable(dir.Location(), "bulk");
+    CreateMinorBodyTable(dir.Path.string(), "bulk");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Dies in the middle of a bulk append, after committing part of it.
         try {
             TTable t;
-            t.SetLocation(dir.Location());
+            t.SetLocation(dir.Path.string());
             t.SetTableName("bulk");
             t.Open(TOpenMode::Exclusive);
             t.BeginBulkAppend();
@@ -281,7 +268,7 @@ TEST(TableStore, BulkAppendRestoresIndexesEvenAfterACrash) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     TTable t;
-    t.SetLocation(dir.Location());
+    t.SetLocation(dir.Path.string());
     t.SetTableName("bulk");
     t.Open();
     EXPECT_EQ(t.RecordCount(), 10);
@@ -302,9 +289,9 @@ TEST(TableStore, BulkAppendRestoresIndexesEvenAfterACrash) {
 // refusal names the table.
 TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
     TTempDir dir;
-    CreateMinorBodyTable(dir.Location(), "shared");
+    CreateMinorBodyTable(dir.Path.string(), "shared");
     auto openIn = [&](TTable& t, TOpenMode mode) {
-        t.SetLocation(dir.Location());
+        t.SetLocation(dir.Path.string());
         t.SetTableName("shared");
         t.Open(mode);
     };
@@ -348,7 +335,7 @@ TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
         if (held == TOpenMode::Exclusive) {
             EXPECT_NE(shared.find("'shared.db'"), std::string::npos) << shared;
             TTable t;
-            t.SetLocation(dir.Location());
+            t.SetLocation(dir.Path.string());
             t.SetTableName("shared");
             EXPECT_THROW(t.DeleteTable(), ETableError);
             EXPECT_THROW(t.CreateTable(MinorBodyFields(), MinorBodyIndexes()), ETableError);

@@ -4,7 +4,7 @@
 
 #include "ImportEngine.h"
 #include "MinorBodyTable.h"
-#include "TestSupport.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "IniFile.h"
 #include "ImportDefinition.h"
-#include "TestSupport.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ImportEngine.h"
 #include "MinorBodyTable.h"
-#include "TestSupport.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 // A fixture with a fresh folder of its own for every test, removed afterwards.
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,19 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 class TTempDirTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Dir = std::filesystem::temp_directory_path() /
-              ("solvista_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(Dir);
-        std::filesystem::create_directories(Dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
     std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
     // The folder's entries by name, sorted.
     std::vector<std::string> Entries() const {
@@ -28,5 +19,6 @@ class TTempDirTest : public ::testing::Test {
         std::sort(r.begin(), r.end());
         return r;
     }
-    std::filesystem::path Dir;
+    TTempDir Temp;
+    const std::filesystem::path Dir = Temp.Path;
 };
