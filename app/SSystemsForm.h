@@ -33,6 +33,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TAsteroid;
 class TDialogs;
 class TQtCanvas;
 class TSolarSystemForm;
@@ -157,6 +158,17 @@ class TSolarSystemForm : public QWidget {
     void ActLoadTemplateExecute();
     void ActAboutExecute();
     void ActNextTabExecute();
+
+    // --- Links to the secondary windows (app/WindowLinks.cpp) -----------------------------------
+    // Offers a new minor body to AsteroidsList: appended when its name is new, else renamed to
+    // "name (n)" on Yes or discarded on No. True when it was appended.
+    bool AddMinorBody(std::unique_ptr<TAsteroid> Object);
+    // The monitor window reads the component again (its list, the selected body, every value).
+    void RefreshMonitor();
+    // The monitor window selects the body of that name (list selection in the Objects tab).
+    void MonitorSelectObject(const QString& Name);
+    // The object browser's table: true while it is open, with its location and table name.
+    bool BrowserTable(std::string& Location, std::string& TableName) const;
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;
