@@ -169,6 +169,12 @@ class TSolarSystemForm : public QWidget {
     void MonitorSelectObject(const QString& Name);
     // The object browser's table: true while it is open, with its location and table name.
     bool BrowserTable(std::string& Location, std::string& TableName) const;
+    // Scene loading, in file order: the monitor's visibility, the browser's table (closed, then
+    // reopened on Location and TableName; a store error leaves it closed on "MPC" with no name),
+    // and "Show all objects" as the button's click would do it.
+    void ShowMonitor(bool Visible);
+    void OpenBrowserTable(const std::string& Location, const std::string& TableName);
+    void SetShowAllObjects(bool On);
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;

@@ -42,3 +42,12 @@ bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableNam
     TableName = FScene.TableName;
     return false;
 }
+
+void TSolarSystemForm::ShowMonitor(bool) {}
+
+void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::string& TableName) {
+    FScene.TableLocation = Location;
+    FScene.TableName = TableName;
+}
+
+void TSolarSystemForm::SetShowAllObjects(bool On) { FScene.ShowAllObjects = On; }
