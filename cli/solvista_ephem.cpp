@@ -1,7 +1,9 @@
 // solvista-ephem: positions of the Sun, planets, Moon, satellites and bodies given by orbital
-// elements, as CSV, computed exactly as Solvista computes them.
+// elements, as CSV, computed exactly as Solvista computes them; with --monitor, the monitor
+// window's rows instead.
 #include "DatesAndTimes.h"
 #include "Elements.h"
+#include "MonitorReadout.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
 #include "SSClasses.h"
@@ -9,6 +11,7 @@
 #include "plt404.h"
 #include "satellites.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +27,7 @@
 namespace {
 
 const char* const kUsage = R"(usage: solvista-ephem [--raw | --orbit] TIMES BODIES
+       solvista-ephem --monitor [--center BODY] TIMES BODIES
 
 TIMES (at least one):
   --jd JD                  a Julian Day (UT); may be repeated
@@ -59,6 +63,17 @@ OUTPUT: CSV with the header jd,body,x,y,z,lon_deg,lat_deg,dist.
   and element bodies, the tabulated period for satellites), so points 1 and 360 are one period
   apart; same frames and units as the default rows (planets: the ellipse of the mean elements of
   the date). The Sun has no orbit and gives no rows.
+  --monitor: the rows of Solvista's monitor window instead, exactly as the window shows them
+  (decimal point '.'), one block per date and body: a line '# ENTRY at JD J (DATE TIME UT)' with
+  the body's entry in the monitor's list, then one line 'LABEL<TAB>VALUE' per row in the window's
+  order and layout (planet, satellite, Moon or minor body), then an empty line. BODIES may also
+  be monitor entries such as 'Titan (S VI)'; the Sun and satellites without an entry in the
+  monitor's list are refused. Bodies given by --elements are the scene's minor bodies, named
+  'elements', 'elements (1)', ... in order; outside the years 1950 to 2050 the window cannot
+  show them and shows the Earth instead, and so does this block (with a note on stderr).
+  Values that cannot be computed are empty.
+  --center BODY (with --monitor): the centre of the view, the Sun (default) or a planet; it gives
+  the rows "distance from centered object" and "elongation from sun".
 )";
 
 struct TRow {
@@ -210,7 +225,7 @@ TBody ParseBody(const std::string& arg) {
     Fail("unknown body '" + arg + "' (try --help)");
 }
 
-TBody ParseElements(const std::string& arg) {
+TOrbitalElements ElementsOf(const std::string& arg) {
     std::vector<Extended> v;
     size_t start = 0;
     while (true) {
@@ -226,6 +241,11 @@ TBody ParseElements(const std::string& arg) {
     TOrbitalElements e;
     e.Epoch = v[0], e.Incl = v[1], e.Node = v[2], e.Peri = v[3], e.A = v[4], e.N = v[5], e.Ecc = v[6], e.L = v[7];
     if (e.N <= 0 || e.A <= 0 || e.Ecc < 0 || e.Ecc >= 1) Fail("--elements: an elliptic orbit needs A > 0, N > 0, 0 <= Ecc < 1");
+    return e;
+}
+
+TBody ParseElements(const std::string& arg) {
+    const TOrbitalElements e = ElementsOf(arg);
     auto body = std::make_shared<TAsteroid>("elements", e, 0);
     return {"elements", [e](Extended jd, bool) { return FromVector(ElementsToPosition(e, jd)); },
             [body](Extended jd) {
@@ -244,13 +264,76 @@ Extended ParseJD(const char* option, const std::string& text) {
 
 void Print(Extended v) { std::printf(",%.17Lg", v); }
 
+// A --body argument as a monitor entry: the entry's own text, or a name or number that names the
+// same body.
+std::string MonitorEntryFor(const std::string& Arg) {
+    for (const TMonitorFixedEntry& e : MonitorFixedEntries())
+        if (Lower(std::string(e.Text)) == Lower(Arg)) return std::string(e.Text);
+    const std::string label = ParseBody(Arg).Label;
+    for (const TMonitorFixedEntry& e : MonitorFixedEntries()) {
+        const std::string text = Lower(std::string(e.Text));
+        if (text == label || text.rfind(label + " (", 0) == 0) return std::string(e.Text);
+    }
+    Fail("'" + Arg + "' has no entry in the monitor's list");
+}
+
+int32_t CenterBody(const std::string& Arg) {
+    const std::string label = ParseBody(Arg).Label;
+    if (label == "sun") return SunBodyNumber;
+    for (int32_t body = 0; body < PlanetCount; ++body)
+        if (Lower(std::string(BodyNames[body])) == label) return body;
+    Fail("--center: '" + Arg + "' is neither the Sun nor a planet");
+}
+
+struct TMonitorBody {
+    std::string Entry;            // a fixed entry, or empty for a body given by elements
+    TOrbitalElements Elements{};
+};
+
+int RunMonitor(const std::vector<Extended>& Times, const std::vector<TMonitorBody>& Bodies, int32_t Center) {
+    TSolarSystem system;
+    std::vector<std::string> names;
+    for (const TMonitorBody& b : Bodies) {
+        if (!b.Entry.empty()) continue;
+        std::string name = "elements";
+        for (int n = 1; std::find(names.begin(), names.end(), name) != names.end(); ++n)
+            name = "elements (" + std::to_string(n) + ")";
+        names.push_back(name);
+        system.AsteroidsList().Add(std::make_unique<TAsteroid>(name, b.Elements, system.GetObjectColor(MinorBodyColorIndex)));
+    }
+    system.SetCenterObject(Center);
+    for (const Extended jd : Times) {
+        const TCalendarDate date = JulianDayToCalendar(jd, 0);
+        system.SetDate(date);
+        const std::vector<std::string> entries = MonitorEntries(system);
+        size_t minor = 0;
+        for (const TMonitorBody& b : Bodies) {
+            const std::string& wanted = b.Entry.empty() ? names[minor++] : b.Entry;
+            const int entry = MonitorFindEntry(entries, wanted);
+            const std::string& shown = entries[static_cast<size_t>(entry)];
+            if (!system.CanShowObjects() && b.Entry.empty())
+                std::fprintf(stderr, "solvista-ephem: %s can be shown only from 1950 to 2050; the monitor shows the %s\n",
+                             wanted.c_str(), shown.c_str());
+            const TMonitorReadout r = MonitorReadout(system, MonitorEntryObject(system, entry, shown), '.');
+            std::printf("# %s at JD %.17Lg (%s %s UT)\n", shown.c_str(), jd, FormatDateNumeric(date).c_str(),
+                        FormatTime(date, tfHourMinuteSecond).c_str());
+            for (const TMonitorRow& row : r.Rows) std::printf("%s\t%s\n", row.Label.c_str(), row.Value.c_str());
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool raw = false, orbit = false;
+    bool raw = false, orbit = false, monitor = false;
+    std::optional<std::string> center;
     std::vector<Extended> times;
     std::vector<TBody> bodies;
+    std::vector<std::string> bodyArgs, elementArgs;
+    std::vector<TMonitorBody> monitorBodies;
     std::optional<Extended> from, to, step;
     auto value = [&](size_t& i) -> const std::string& {
         if (i + 1 >= args.size()) Fail(args[i] + " needs a value");
@@ -265,6 +348,10 @@ int main(int argc, char** argv) {
             raw = true;
         } else if (a == "--orbit") {
             orbit = true;
+        } else if (a == "--monitor") {
+            monitor = true;
+        } else if (a == "--center") {
+            center = value(i);
         } else if (a == "--jd") {
             times.push_back(ParseJD("--jd", value(i)));
         } else if (a == "--from") {
@@ -290,9 +377,13 @@ int main(int argc, char** argv) {
         } else if (a == "--time") {
             Fail("--time belongs right after a --date");
         } else if (a == "--body") {
-            bodies.push_back(ParseBody(value(i)));
+            // Kept as given: with --monitor a body may be a monitor entry such as "Titan (S VI)".
+            bodyArgs.push_back(value(i));
+            monitorBodies.push_back({bodyArgs.back(), {}});
         } else if (a == "--elements") {
             bodies.push_back(ParseElements(value(i)));
+            elementArgs.push_back(args[i]);
+            monitorBodies.push_back({});
         } else {
             Fail("unknown option '" + a + "' (try --help)");
         }
@@ -305,14 +396,36 @@ int main(int argc, char** argv) {
         for (long long k = 0; k < count; ++k) times.push_back(*from + k * *step);
     }
     if (times.empty()) Fail("no date given (--jd, --from/--to/--step or --date; try --help)");
-    if (bodies.empty()) Fail("no body given (--body or --elements; try --help)");
+    if (monitorBodies.empty()) Fail("no body given (--body or --elements; try --help)");
     if (raw && orbit) Fail("--raw and --orbit do not go together");
+    if (monitor && (raw || orbit)) Fail("--monitor goes neither with --raw nor with --orbit");
+    if (center && !monitor) Fail("--center belongs to --monitor");
+    int32_t centerBody = SunBodyNumber;
+    if (monitor) {
+        size_t nextBody = 0, nextElements = 0;
+        for (TMonitorBody& b : monitorBodies) {
+            if (b.Entry.empty()) {
+                b.Elements = ElementsOf(elementArgs[nextElements++]);
+            } else {
+                b.Entry = MonitorEntryFor(bodyArgs[nextBody++]);
+            }
+        }
+        if (center) centerBody = CenterBody(*center);
+    } else {
+        // Rows follow the order of the options: rebuild the list with the named bodies in place.
+        std::vector<TBody> ordered;
+        size_t nextBody = 0, nextElements = 0;
+        for (const TMonitorBody& b : monitorBodies)
+            ordered.push_back(b.Entry.empty() ? bodies[nextElements++] : ParseBody(bodyArgs[nextBody++]));
+        bodies = std::move(ordered);
+    }
 
     try {
         BindPlan404();
     } catch (const std::exception& e) {
         Fail(e.what());
     }
+    if (monitor) return RunMonitor(times, monitorBodies, centerBody);
     if (orbit) {
         std::printf("jd,body,k,x,y,z\n");
         for (const Extended jd : times)

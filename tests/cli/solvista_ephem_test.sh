@@ -56,6 +56,30 @@ expect_fail "incomplete range" "go together" --from 1 --to 2 --body sun
 expect_fail "raw orbit" "do not go together" --raw --orbit --jd 2451545 --body mars
 expect_fail "satellite without a theory" "has no theory" --jd 2451545 --body pan
 
+# --monitor: the monitor window's rows, one block per date and body, in the window's layouts.
+mon=$("$ephem" --monitor --jd 2451545 --jd 2451600 --body Mars --body "phoebe (s ix)" --body moon \
+      --elements 2451545,10,80,70,2.77,0.2141,0.08,100 --center earth)
+check "--monitor: one header per date and body, entries as the list shows them" \
+    test "$(echo "$mon" | sed -n 's/^# \(.*\) at JD \([0-9]*\) .*/\1 \2/p' | tr '\n' '|')" = \
+    "Mars 2451545|Phoebe (S IX) 2451545|Moon 2451545|elements 2451545|Mars 2451600|Phoebe (S IX) 2451600|Moon 2451600|elements 2451600|"
+check "--monitor: 20, 10, 14 and 16 rows of label<TAB>value" \
+    test "$(echo "$mon" | awk -F'\t' '/^# /{if (n) printf "%d ", n; n = 0; next} NF == 2 {n++} END {print n}')" = \
+    "20 10 14 16 20 10 14 16"
+check "--monitor: Phoebe's retrograde labels" bash -c "echo \"\$0\" | grep -q \$'^mean orbital period (retrograde)\t'" "$mon"
+csv=$("$ephem" --jd 2451545 --body mars | tail -1 | cut -d, -f8)
+shown=$(echo "$mon" | awk -F'\t' '$1 == "heliocentric distance [AU]" {print $2; exit}')
+check "--monitor: the heliocentric distance is the CSV's, to six decimals" test "$shown" = "$(printf '%.6f' "$csv")"
+near=$("$ephem" --monitor --jd 2451545 --elements 2451545,0,0,0,0.05,88.2,0,0 | grep '^helio')
+check "--monitor: below 10 million km in thousands of km" test "$near" = "$(printf 'heliocentric distance [1000 km]\t7480')"
+late=$("$ephem" --monitor --jd 2480000 --elements 2451545,10,80,70,2.77,0.2141,0.08,100 2>&1 >/dev/null)
+check "--monitor: after 2050 a minor body is not shown: a note, and the Earth's block" bash -c \
+    "echo \"\$0\" | grep -q 'the monitor shows the Earth' && \"\$1\" --monitor --jd 2480000 --elements 2451545,10,80,70,2.77,0.2141,0.08,100 2>/dev/null | head -1 | grep -q '^# Earth at JD 2480000 '" "$late" "$ephem"
+expect_fail "--monitor: the Sun has no readout" "'sun' has no entry in the monitor's list" --monitor --jd 2451545 --body sun
+expect_fail "--monitor: Telesto is not in the list" "has no entry" --monitor --jd 2451545 --body telesto
+expect_fail "--monitor with --raw" "neither with --raw" --monitor --raw --jd 2451545 --body mars
+expect_fail "--center alone" "belongs to --monitor" --center earth --jd 2451545 --body mars
+expect_fail "--center on the Moon" "neither the Sun nor a planet" --monitor --center moon --jd 2451545 --body mars
+
 # Without the planetary-theory library beside it, the program says so and stops cleanly.
 tmp=$(mktemp -d)
 cp "$ephem" "$tmp/"
