@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "IniFile.h"
 #include "InfoBoxes.h"
+#include "MonitorForm.h"
 #include "NumberFormat.h"
 #include "QtCanvas.h"
 #include "TimeControl.h"
@@ -289,6 +290,8 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
         w->installEventFilter(this);
     }
 
+    CreateMonitor();
+
     Timer = new QTimer(this);
     Timer->setInterval(200);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
@@ -333,6 +336,7 @@ TSolarSystemForm::~TSolarSystemForm() {
     Timer->stop();
     RTTimer->stop();
     FormDestroy();
+    delete MonitorForm; // before the component it shows
 }
 
 void TSolarSystemForm::FormDestroy() {
@@ -814,6 +818,7 @@ void TSolarSystemForm::ShowDate(const TCalendarDate& D) {
         text += ".";
         FDialogs->ShowMessage(this, text);
     }
+    RefreshMonitor();
 }
 
 void TSolarSystemForm::UpdateTimeStepLabel() {
@@ -854,7 +859,7 @@ void TSolarSystemForm::UpdateControls() {
     SetCheckedQuietly(CBShowDirections, s.ShowDirections);
     SBAllObjects->setEnabled(false); // the object browser's table is not open in this window yet
     SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
-    SetCheckedQuietly(SBMonitor, false);
+    SetCheckedQuietly(SBMonitor, MonitorForm && MonitorForm->isVisible());
     SetCheckedQuietly(CBMonitorStayOnTop, FMonitorPlacement.StayOnTop);
     SetCheckedQuietly(SBDescription, false);
     SetCheckedQuietly(CBDescriptionStayOnTop, FDescriptionPlacement.StayOnTop);
@@ -879,6 +884,7 @@ void TSolarSystemForm::UpdateControls() {
     if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(0);
     UpdateOtherObjectsCaption();
     GBOtherObjects->setEnabled(s.CanShowObjects());
+    RefreshMonitor();
 }
 
 // ------------------------------------------------------------------------------------------------

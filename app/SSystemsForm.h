@@ -35,6 +35,7 @@ class QToolBar;
 class QToolButton;
 class TAsteroid;
 class TDialogs;
+class TMonitorForm;
 class TQtCanvas;
 class TSolarSystemForm;
 
@@ -169,6 +170,8 @@ class TSolarSystemForm : public QWidget {
     void MonitorSelectObject(const QString& Name);
     // The object browser's table: true while it is open, with its location and table name.
     bool BrowserTable(std::string& Location, std::string& TableName) const;
+    // The monitor window, its Monitor and stay-on-top controls and the refresh on centre changes.
+    void CreateMonitor();
     // Scene loading, in file order: the monitor's visibility, the browser's table (closed, then
     // reopened on Location and TableName; a store error leaves it closed on "MPC" with no name),
     // and "Show all objects" as the button's click would do it.
@@ -197,6 +200,8 @@ class TSolarSystemForm : public QWidget {
     TDialogs& Dialogs() const { return *FDialogs; }
 
     std::unique_ptr<TSolarSystem> SolarSystem;
+    // Secondary windows, owned as child windows.
+    TMonitorForm* MonitorForm = nullptr;
 
     // --- Controls -------------------------------------------------------------------------------
     TPaintBox* PaintBox = nullptr;

@@ -1,12 +1,28 @@
 // What the main window uses of its secondary windows: the monitor, the object browser, and the
 // offer of new minor bodies to the chosen list.
 #include "Dialogs.h"
+#include "MonitorForm.h"
 #include "SSClasses.h"
 #include "SSystemsForm.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSignalBlocker>
 #include <QString>
+#include <QToolButton>
 
 namespace {
+// As the window's own handlers: a failure is shown in the error box and the program goes on.
+template <typename F>
+void Guard(TSolarSystemForm* Window, F&& Handler) {
+    try {
+        Handler();
+    } catch (const std::exception& e) {
+        Window->Dialogs().ShowError(Window, QString::fromStdString(e.what()));
+    }
+}
+
 bool HasName(const TOEObjectList& List, const std::string& Name) {
     for (const auto& body : List)
         if (body->Name == Name) return true;
@@ -33,9 +49,44 @@ bool TSolarSystemForm::AddMinorBody(std::unique_ptr<TAsteroid> Object) {
     return true;
 }
 
-void TSolarSystemForm::RefreshMonitor() {}
+void TSolarSystemForm::CreateMonitor() {
+    MonitorForm = new TMonitorForm(this);
+    MonitorForm->move(FMonitorPlacement.Left, FMonitorPlacement.Top);
+    connect(MonitorForm, &TMonitorForm::ObjectSelected, this,
+            [this](const QString& Name) { FScene.MonitorEntry = Name.toStdString(); });
+    connect(MonitorForm, &TMonitorForm::Hidden, this, [this] {
+        const QSignalBlocker block(SBMonitor);
+        SBMonitor->setChecked(false);
+        FScene.MonitorVisible = false;
+    });
+    connect(MonitorForm, &TMonitorForm::Moved, this, [this](const QPoint& P) {
+        FMonitorPlacement.Left = P.x();
+        FMonitorPlacement.Top = P.y();
+    });
+    SBMonitor->setEnabled(true);
+    CBMonitorStayOnTop->setEnabled(true);
+    connect(SBMonitor, &QToolButton::toggled, this, [this](bool Down) { Guard(this, [&] { ShowMonitor(Down); }); });
+    connect(CBMonitorStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
+        FMonitorPlacement.StayOnTop = On;
+        MonitorForm->SetStayOnTop(On);
+    });
+    // The centre changes the distances and elongations shown; a click in the list of minor bodies
+    // shows that body.
+    connect(CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guard(this, [this] { RefreshMonitor(); }); });
+    connect(ObjectsListBox, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* Item) { Guard(this, [&] { MonitorSelectObject(Item->text()); }); });
+}
 
-void TSolarSystemForm::MonitorSelectObject(const QString&) {}
+void TSolarSystemForm::RefreshMonitor() {
+    if (MonitorForm) MonitorForm->RefreshFromSystem(SolarSystem.get());
+}
+
+void TSolarSystemForm::MonitorSelectObject(const QString& Name) {
+    if (!MonitorForm) return;
+    if (!MonitorForm->SolarSystem) MonitorForm->RefreshFromSystem(SolarSystem.get());
+    MonitorForm->SelectObject(Name);
+    FScene.MonitorEntry = MonitorForm->SelectedName.toStdString();
+}
 
 bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableName) const {
     Location = FScene.TableLocation;
@@ -43,7 +94,20 @@ bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableNam
     return false;
 }
 
-void TSolarSystemForm::ShowMonitor(bool) {}
+void TSolarSystemForm::ShowMonitor(bool Visible) {
+    FScene.MonitorVisible = Visible;
+    {
+        const QSignalBlocker block(SBMonitor);
+        SBMonitor->setChecked(Visible);
+    }
+    if (!MonitorForm) return;
+    if (Visible) {
+        MonitorForm->SetStayOnTop(FMonitorPlacement.StayOnTop);
+        MonitorForm->show();
+    } else {
+        MonitorForm->hide();
+    }
+}
 
 void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::string& TableName) {
     FScene.TableLocation = Location;

@@ -1,0 +1,229 @@
+#include "MonitorForm.h"
+
+#include "NumberFormat.h"
+#include "SSystemsForm.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int LabelColumnWidth = 200;
+constexpr int ValueColumnWidth = 87;
+constexpr int RowHeight = 16;
+constexpr int IndentRole = Qt::UserRole + 1;
+const QColor Navy(0, 0, 128);
+
+// Satellites sit one level below their planet; the item text stays the plain entry, so that the
+// list's type-ahead and the selection by name both see the name itself.
+class TIndentDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        QStyleOptionViewItem o(Option);
+        if (Index.data(IndentRole).toBool()) o.rect.adjust(12, 0, 0, 0);
+        QStyledItemDelegate::paint(Painter, o, Index);
+    }
+};
+
+} // namespace
+
+TMonitorForm::TMonitorForm(TSolarSystemForm* MainForm)
+    : QWidget(MainForm, Qt::Tool | Qt::WindowStaysOnTopHint), FMain(MainForm) {
+    setWindowTitle("Monitor");
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, Navy);
+    pal.setColor(QPalette::WindowText, Navy);
+    setPalette(pal);
+
+    CBObject = new QComboBox(this);
+    CBObject->setItemDelegate(new TIndentDelegate(CBObject));
+    CBObject->setMaxVisibleItems(20);
+    QFont bold = CBObject->font();
+    bold.setBold(true);
+    CBObject->setFont(bold);
+    for (const TMonitorFixedEntry& e : MonitorFixedEntries()) {
+        CBObject->addItem(QString::fromUtf8(e.Text.data(), static_cast<int>(e.Text.size())));
+        CBObject->setItemData(CBObject->count() - 1, e.Indented, IndentRole);
+    }
+    CBObject->setCurrentIndex(MonitorEarthEntry);
+    SBShowObject = new QToolButton(this);
+    SBShowObject->setText("Show");
+    SBShowObject->setToolTip("show object");
+    SBShowObject->setFocusPolicy(Qt::NoFocus);
+
+    StringGrid = new QTableWidget(this);
+    StringGrid->setColumnCount(2);
+    StringGrid->horizontalHeader()->hide();
+    StringGrid->verticalHeader()->hide();
+    StringGrid->horizontalHeader()->setMinimumSectionSize(10);
+    StringGrid->verticalHeader()->setMinimumSectionSize(RowHeight);
+    StringGrid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    StringGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid->setColumnWidth(0, LabelColumnWidth);
+    StringGrid->setColumnWidth(1, ValueColumnWidth);
+    StringGrid->setShowGrid(true);
+    StringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont small = StringGrid->font();
+    small.setPixelSize(11);
+    StringGrid->setFont(small);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(2);
+    top->addWidget(CBObject, 1);
+    top->addWidget(SBShowObject);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(top);
+    layout->addWidget(StringGrid);
+
+    connect(CBObject, &QComboBox::activated, this, &TMonitorForm::CBObjectChange);
+    connect(SBShowObject, &QToolButton::clicked, this, &TMonitorForm::SBShowObjectClick);
+    move(100, 100);
+    SetLayout(TMonitorLayout::Planet);
+}
+
+void TMonitorForm::FitToRows(int Rows) {
+    const int frame = 2 * StringGrid->frameWidth();
+    StringGrid->setFixedSize(LabelColumnWidth + ValueColumnWidth + frame, Rows * RowHeight + frame);
+    // The window's height follows the layout: the list, the table and the margins, no more.
+    const int h = StringGrid->height() + std::max(CBObject->sizeHint().height(), SBShowObject->sizeHint().height()) + 6;
+    setFixedSize(StringGrid->width() + 4, h);
+}
+
+void TMonitorForm::SetLayout(TMonitorLayout Kind) {
+    LayoutKind = Kind;
+    const std::vector<std::string> labels = MonitorLabels(Kind);
+    const int rows = static_cast<int>(labels.size());
+    if (StringGrid->rowCount() != rows) {
+        StringGrid->setRowCount(rows);
+        FitToRows(rows);
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 2; ++c)
+            if (!StringGrid->item(r, c)) {
+                auto* item = new QTableWidgetItem;
+                item->setForeground(Navy);
+                StringGrid->setItem(r, c, item);
+            }
+        StringGrid->item(r, 0)->setText(QString::fromStdString(labels[static_cast<size_t>(r)]));
+    }
+}
+
+void TMonitorForm::RefreshFromSystem(TSolarSystem* System) {
+    const QString kept = SelectedName;
+    SolarSystem = System;
+    if (!System) return;
+    FEntries = MonitorEntries(*System);
+    {
+        const QSignalBlocker block(CBObject);
+        while (CBObject->count() > MonitorFixedEntryCount) CBObject->removeItem(CBObject->count() - 1);
+        for (size_t i = MonitorFixedEntryCount; i < FEntries.size(); ++i)
+            CBObject->addItem(QString::fromStdString(FEntries[i]));
+    }
+    SetLayout(LayoutKind);
+    SelectObject(kept);
+}
+
+void TMonitorForm::SelectObject(const QString& Name) {
+    if (!SolarSystem) return;
+    if (FEntries.empty()) FEntries = MonitorEntries(*SolarSystem);
+    FSelectedEntry = MonitorFindEntry(FEntries, Name.toStdString());
+    SelectedName = QString::fromStdString(FEntries[static_cast<size_t>(FSelectedEntry)]);
+    {
+        const QSignalBlocker block(CBObject);
+        CBObject->setCurrentIndex(FSelectedEntry);
+    }
+    ShowValues();
+}
+
+TAstronomialObject* TMonitorForm::SelectedObject() const {
+    if (!SolarSystem) return nullptr;
+    const std::string text = FSelectedEntry < static_cast<int>(FEntries.size())
+                                 ? FEntries[static_cast<size_t>(FSelectedEntry)]
+                                 : std::string();
+    return &MonitorEntryObject(*SolarSystem, FSelectedEntry, text);
+}
+
+void TMonitorForm::ShowValues() {
+    TAstronomialObject* body = SelectedObject();
+    if (!body) return;
+    const TMonitorReadout r = MonitorReadout(*SolarSystem, *body, LocaleDecimalSeparator());
+    SetLayout(r.Layout);
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        StringGrid->item(row, 0)->setText(QString::fromStdString(r.Rows[i].Label));
+        StringGrid->item(row, 1)->setText(QString::fromStdString(r.Rows[i].Value));
+    }
+}
+
+void TMonitorForm::CBObjectChange(int Index) {
+    if (Index < 0) return;
+    SelectObject(CBObject->itemText(Index));
+    emit ObjectSelected(SelectedName);
+}
+
+void TMonitorForm::SBShowObjectClick() {
+    TAstronomialObject* body = SelectedObject();
+    if (!body || !FMain) return;
+    const TMonitorFrame f = MonitorShowFrame(*body);
+    SolarSystem->SetCenterObject(f.CenterObject);
+    {
+        const QSignalBlocker block(FMain->CBCenterObject);
+        FMain->CBCenterObject->setCurrentIndex(f.CenterItem);
+    }
+    if (f.TrackPosition > 0) {
+        // The track bar's position and the dimension it stands for; then the exact dimension,
+        // which the component refuses beyond its range (the position's dimension then stays).
+        QSlider* bar = FMain->TBDim;
+        const int position = std::clamp(f.TrackPosition, bar->minimum(), bar->maximum());
+        if (bar->value() != position) {
+            const QSignalBlocker block(bar);
+            bar->setValue(position);
+            SolarSystem->SetDim(0.003L * std::exp(Extended(position) / 15));
+        }
+        SolarSystem->SetDim(f.Dim);
+    }
+    if (FMain->PaintBox) FMain->PaintBox->update();
+    ShowValues(); // distances from the new centre
+}
+
+void TMonitorForm::SetStayOnTop(bool On) {
+    if (StayOnTop() == On) return;
+    const bool visible = isVisible();
+    FChangingStyle = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, On);
+    if (visible) show();
+    FChangingStyle = false;
+}
+
+bool TMonitorForm::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void TMonitorForm::hideEvent(QHideEvent* Event) {
+    QWidget::hideEvent(Event);
+    // A minimised main window hides its tool windows on its own: that is no close by the user.
+    if (!Event->spontaneous() && !FChangingStyle) emit Hidden();
+}
+
+void TMonitorForm::moveEvent(QMoveEvent* Event) {
+    QWidget::moveEvent(Event);
+    emit Moved(pos());
+}
