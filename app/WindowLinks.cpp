@@ -103,6 +103,7 @@ void TSolarSystemForm::ShowMonitor(bool Visible) {
     if (!MonitorForm) return;
     if (Visible) {
         MonitorForm->SetStayOnTop(FMonitorPlacement.StayOnTop);
+        if (!MonitorForm->isVisible()) MonitorForm->move(FMonitorPlacement.Left, FMonitorPlacement.Top);
         MonitorForm->show();
     } else {
         MonitorForm->hide();
