@@ -331,6 +331,10 @@ class TRtfReader {
             return;
         }
 
+        // Characters by number count in every destination that keeps text (font names too).
+        if (W == "u" && HasParam) return Unicode(Param);
+        if (W == "uc" && HasParam) return void(st.Uc = static_cast<int>(std::clamp(Param, 0L, 16L)));
+
         if (st.Dest == TDest::FontTable) {
             if (W == "f" && HasParam) FontNumber = static_cast<int>(Param);
             return;
@@ -365,8 +369,6 @@ class TRtfReader {
         else if (W == "rquote") Character(0x2019);
         else if (W == "ldblquote") Character(0x201C);
         else if (W == "rdblquote") Character(0x201D);
-        else if (W == "u" && HasParam) Unicode(Param);
-        else if (W == "uc" && HasParam) st.Uc = static_cast<int>(std::clamp(Param, 0L, 16L));
         else if (W == "b") st.Bold = on;
         else if (W == "i") st.Italic = on;
         else if (IsUnderlineWord(W)) st.Underline = on;
@@ -695,7 +697,7 @@ class TRtfWriter {
             else if (c < 0x20) continue;
             else if (c == '\\' || c == '{' || c == '}') literal(std::string("\\") + static_cast<char>(c));
             else if (c == 0xA0) literal("\\~");
-            else if (c < 0x80) literal(std::string(1, static_cast<char>(c)));
+            else if (c < 0x7F) literal(std::string(1, static_cast<char>(c)));
             else if (const int b = ToCp1252(c); b >= 0) {
                 static const char hex[] = "0123456789abcdef";
                 literal(std::string("\\'") + hex[b >> 4] + hex[b & 15]);
