@@ -701,6 +701,23 @@ TEST_F(MainWindow, PaintBoxIsKeptSquareAndShowsTheScene) {
     EXPECT_EQ(QColor(picture.pixel(2, picture.height() - 3)), QColor(Qt::black));
 }
 
+TEST_F(MainWindow, SceneWithABodyThatIsNoEllipseIsPaintedAndAnimated) {
+    TSolarSystemForm& f = Open();
+    TOrbitalElements e{2451545, 10, 80, 150, 2.5L, 0.25L, 1.2L, 10};
+    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Odd", e, 0x008080));
+    f.SolarSystem->ShowApsides = f.SolarSystem->ShowLineOfNodes = f.SolarSystem->ShowPerpendiculars = true;
+    f.SolarSystem->SetDim(3);
+    f.ShowDate(Date(1, 1, 2000));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SBStartAnimate->click();
+    QTest::qWait(450);
+    f.PaintBox->repaint();
+    f.SBStopAnimate->click();
+    EXPECT_TRUE(Dialogs.Errors.size() <= 1) << Str(Dialogs.Errors.join("; ")); // the missing last.orb only
+    EXPECT_EQ(f.FDate, Date(1, 1, 2000));
+}
+
 TEST_F(MainWindow, RotationTrackBarsRoundHalvesToEvenAndClampToTheirRange) {
     TSolarSystemForm& f = Open();
     struct Case {
