@@ -347,9 +347,21 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
         try {
             LoadScene(sceneName);
         } catch (const ESceneOpenError& e) {
-            // The first start has no "last.orb": say so, and run on with the defaults.
-            FDialogs->ShowError(this, Q(e.what()));
-            return;
+            // No last scene at all is the first start: it opens the template without a word. A
+            // last scene that is there but cannot be read, or a scene named on the command line,
+            // is reported, and the window runs on with the defaults.
+            const bool firstStart = args.SceneFileName.empty() && !QFileInfo(sceneName).exists() &&
+                                    !QFileInfo(sceneName).isSymLink();
+            if (!firstStart) {
+                FDialogs->ShowError(this, Q(e.what()));
+                return;
+            }
+            try {
+                ActLoadTemplateExecute();
+            } catch (const ESceneOpenError& t) {
+                FDialogs->ShowError(this, Q(t.what()));
+                return;
+            }
         }
         if (args.JulianDay) {
             SolarSystem->SetDate(JulianDayToCalendar(*args.JulianDay, LocalZoneMinutes));
