@@ -220,7 +220,7 @@ TPaintBox::~TPaintBox() {
     if (FPainter) FPainter->end();
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
+void TPaintBox::Paint(QPaintEvent*) {
     const int w = std::max(width(), 1), h = std::max(height(), 1);
     if (FImage.size() != QSize(w, h) || !FCanvas) {
         // A new image for the new size: the component draws on it before the old canvas goes, so
@@ -245,15 +245,46 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, FImage);
 }
 
+void TPaintBox::paintEvent(QPaintEvent* Event) {
+    // An exception must not leave a paint event (Qt would end the program): what was drawn stays,
+    // the failure is logged once.
+    try {
+        Paint(Event);
+    } catch (const std::exception& e) {
+        LogOnce(e.what());
+    } catch (...) {
+        LogOnce("unknown exception");
+    }
+}
+
+void TPaintBox::LogOnce(const std::string& What) {
+    if (What == FLastFailure) return;
+    FLastFailure = What;
+    std::fprintf(stderr, "solvista: drawing failed: %s\n", What.c_str());
+}
+
 // ------------------------------------------------------------------------------------------------
 // Creation
 
 template <typename F>
 void TSolarSystemForm::Guarded(F&& Handler) {
+    // Timers go on ticking while an error box is open: one box at a time, the others are logged.
+    static bool boxOpen = false;
+    auto report = [this](const QString& Text) {
+        if (boxOpen) {
+            std::fprintf(stderr, "solvista: %s\n", Text.toLocal8Bit().constData());
+            return;
+        }
+        boxOpen = true;
+        FDialogs->ShowError(this, Text);
+        boxOpen = false;
+    };
     try {
         Handler();
     } catch (const std::exception& e) {
-        FDialogs->ShowError(this, Q(e.what()));
+        report(Q(e.what()));
+    } catch (...) {
+        report("Unknown error");
     }
 }
 
@@ -319,9 +350,21 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
         try {
             LoadScene(sceneName);
         } catch (const ESceneOpenError& e) {
-            // The first start has no "last.orb": say so, and run on with the defaults.
-            FDialogs->ShowError(this, Q(e.what()));
-            return;
+            // No last scene at all is the first start: it opens the template without a word. A
+            // last scene that is there but cannot be read, or a scene named on the command line,
+            // is reported, and the window runs on with the defaults.
+            const bool firstStart = args.SceneFileName.empty() && !QFileInfo(sceneName).exists() &&
+                                    !QFileInfo(sceneName).isSymLink();
+            if (!firstStart) {
+                FDialogs->ShowError(this, Q(e.what()));
+                return;
+            }
+            try {
+                ActLoadTemplateExecute();
+            } catch (const ESceneOpenError& t) {
+                FDialogs->ShowError(this, Q(t.what()));
+                return;
+            }
         }
         if (args.JulianDay) {
             SolarSystem->SetDate(JulianDayToCalendar(*args.JulianDay, LocalZoneMinutes));

@@ -90,7 +90,10 @@ class TPaintBox : public QWidget {
     void paintEvent(QPaintEvent* Event) override;
 
   private:
+    void Paint(QPaintEvent* Event);
+    void LogOnce(const std::string& What);
     TSolarSystemForm& FForm;
+    std::string FLastFailure;
     QImage FImage;
     std::unique_ptr<QPainter> FPainter;
     std::unique_ptr<TQtCanvas> FCanvas;

@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "SSystemsForm.h"
+#include "SessionEnd.h"
 #include "plt404.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    TSessionEnd sessionEnd; // from the start: a log-out during start-up still keeps the scene
     TInfoBox info;
     info.show();
     info.repaint();
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
     {
         TSolarSystemForm form(options);
         form.show();
-        result = QApplication::exec();
+        if (!sessionEnd.Requested()) result = QApplication::exec();
     } // the window writes sv.ini and "last.orb" as it goes
     return result;
 }

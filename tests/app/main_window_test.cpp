@@ -87,10 +87,32 @@ class MainWindow : public ::testing::Test {
 
 // --- Start and end ------------------------------------------------------------------------------
 
-TEST_F(MainWindow, FirstStartReportsMissingLastOrbUsesDefaultsAndWritesBothFilesAtExit) {
-    TSolarSystemForm& f = Open();
+TEST_F(MainWindow, FirstStartOpensTheTemplateSilentlyButABrokenLastSceneIsReported) {
+    TSceneRecord record;
+    record.TimeUnit = tuHour;
+    WriteScene(Path("template.orb"), Date(3, 3, 2003, 3, 0), record);
+    TSolarSystemForm& f = Open({"2451545"});
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("; "));
+    EXPECT_EQ(f.FTimeUnit, tuHour);
+    EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
+    EXPECT_EQ(CalendarToJulianDay(f.FDate), 2451545); // the command line's instant still applies
+    Close();
+    // A last scene that is there but broken says so.
+    WriteFile(Path("last.orb"), "\x06\x07sv v1.6\x05");
+    Open();
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_TRUE(Dialogs.Errors[0].contains("last.orb")) << Str(Dialogs.Errors[0]);
+    Close();
+    // So does a scene named on the command line that is not there.
+    Open({"gone.orb"});
+    ASSERT_EQ(Dialogs.Errors.size(), 2);
+    EXPECT_TRUE(Dialogs.Errors[1].contains("gone.orb")) << Str(Dialogs.Errors[1]);
+}
+
+TEST_F(MainWindow, FirstStartWithoutTemplateReportsItUsesDefaultsAndWritesBothFilesAtExit) {
+    TSolarSystemForm& f = Open();
+    ASSERT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_TRUE(Dialogs.Errors[0].contains("template.orb")) << Str(Dialogs.Errors[0]);
     EXPECT_EQ(f.pos(), QPoint(508, 260));
     EXPECT_EQ(f.size(), QSize(744, 631));
     EXPECT_EQ(f.PageControl->currentIndex(), 1);
@@ -318,7 +340,7 @@ TEST_F(MainWindow, StepsThatLeaveTheSpanOnEitherSideAreRefused) {
     SetStep("-1e7", f.SBDays);
     f.SBDateUpDown->UpButton->click();
     EXPECT_EQ(f.FDate, Date(1, 1, 2000));
-    EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing last.orb
+    EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing template
 }
 
 TEST_F(MainWindow, ZeroAndAnimationStartKeepTheFirstDayInTheSpan) {
@@ -382,7 +404,7 @@ TEST_F(MainWindow, BadDateAndTimeTextsAreRestoredSilently) {
         EXPECT_EQ(f.FDate, c.Expected) << c.Typed;
         EXPECT_EQ(edit->text(), c.Shown) << c.Typed;
     }
-    EXPECT_TRUE(Dialogs.Errors.size() == 1 && Dialogs.Messages.isEmpty()); // only the missing last.orb
+    EXPECT_TRUE(Dialogs.Errors.size() == 1 && Dialogs.Messages.isEmpty()); // only the missing template
 
     // Zero keeps the day.
     f.ShowDate(Date(3, 3, 2003, 17, 45, 12));
@@ -634,7 +656,7 @@ TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(back.DescriptionLines, (std::vector<std::string>{"{\\rtf1 old notes\\par", "}"}));
     EXPECT_EQ(back.TableName, "asteroids");
     EXPECT_EQ(back.TimeUnit, tuHour);
-    EXPECT_TRUE(Dialogs.Errors.size() == 1); // only the missing last.orb at start
+    EXPECT_TRUE(Dialogs.Errors.size() == 1); // only the missing template at start
 }
 
 TEST_F(MainWindow, BrokenAndUnknownScenesKeepTheWindowRunning) {
@@ -667,7 +689,7 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
     ASSERT_TRUE(QFile::copy(shipped, Path("template.orb")));
     TSolarSystemForm& f = Open();
     f.ActLoadTemplate->trigger();
-    EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing last.orb
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()); // the first start opened it already
     EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
     EXPECT_TRUE(f.FRealTime);
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
@@ -699,6 +721,23 @@ TEST_F(MainWindow, PaintBoxIsKeptSquareAndShowsTheScene) {
     const QPoint centre(picture.width() / 2, picture.height() / 2);
     EXPECT_EQ(QColor(picture.pixel(centre)), QColor(255, 255, 0));
     EXPECT_EQ(QColor(picture.pixel(2, picture.height() - 3)), QColor(Qt::black));
+}
+
+TEST_F(MainWindow, SceneWithABodyThatIsNoEllipseIsPaintedAndAnimated) {
+    TSolarSystemForm& f = Open();
+    TOrbitalElements e{2451545, 10, 80, 150, 2.5L, 0.25L, 1.2L, 10};
+    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Odd", e, 0x008080));
+    f.SolarSystem->ShowApsides = f.SolarSystem->ShowLineOfNodes = f.SolarSystem->ShowPerpendiculars = true;
+    f.SolarSystem->SetDim(3);
+    f.ShowDate(Date(1, 1, 2000));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SBStartAnimate->click();
+    QTest::qWait(450);
+    f.PaintBox->repaint();
+    f.SBStopAnimate->click();
+    EXPECT_TRUE(Dialogs.Errors.size() <= 1) << Str(Dialogs.Errors.join("; ")); // the missing template only
+    EXPECT_EQ(f.FDate, Date(1, 1, 2000));
 }
 
 TEST_F(MainWindow, RotationTrackBarsRoundHalvesToEvenAndClampToTheirRange) {

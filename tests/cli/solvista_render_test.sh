@@ -95,5 +95,31 @@ if [ -n "$scenes" ]; then
     check "no picture from a cut scene" test ! -e "$tmp/y.png"
 fi
 
+# A foreign scene with a hyperbolic body (the template's Ceres given eccentricity 1.2), drawn with
+# apsides, nodes and perpendiculars: the body is skipped and the rest is drawn ($3: template.orb).
+template="${3:-}"
+if [ -n "$template" ] && [ -f "$template" ]; then
+    python3 - "$template" "$tmp/hyperbolic.orb" <<'PY'
+import sys
+from fractions import Fraction
+def extended(x):  # tag 5 and the 80-bit value nearest to the decimal x
+    x, e = Fraction(x), 0
+    while x >= 2 ** (e + 1): e += 1
+    while x < 2 ** e: e -= 1
+    q = x * Fraction(2) ** (63 - e)
+    m, r = divmod(q.numerator, q.denominator)
+    if 2 * r > q.denominator or (2 * r == q.denominator and m % 2): m += 1
+    if m == 2 ** 64: m, e = m // 2, e + 1
+    return b"\x05" + m.to_bytes(8, "little") + (e + 16383).to_bytes(2, "little")
+data = open(sys.argv[1], "rb").read()
+old, new = extended("0.0790274"), extended("1.2")
+assert data.count(old) == 1
+open(sys.argv[2], "wb").write(data.replace(old, new))
+PY
+    out=$("$render" --size 200 --dim 3 --show apsides,nodes,perpendiculars,axes,rotation "$tmp/hyperbolic.orb" \
+          "$tmp/hyperbolic.png" 2>&1)
+    check "scene with a hyperbolic body drawn silently" bash -c "test -s '$tmp/hyperbolic.png' && test -z \"\$0\"" "$out"
+fi
+
 echo "$fails failed"
 [ "$fails" -eq 0 ]

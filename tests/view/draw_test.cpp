@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -277,6 +278,40 @@ TEST_F(Draw, ApsidesAndNodesBelongToTheOrbitPhase) {
     EXPECT_TRUE(Canvas.Texts("P").empty());
     EXPECT_EQ(LinesOf(ScaleColor(0x204080, 50)), 0u);
     EXPECT_EQ(PixelsOf(0x204080), 0u);
+}
+
+// A foreign or crafted scene may hold orbits that are no ellipses: whatever cannot be drawn is
+// skipped, and everything else is drawn as usual.
+TEST_F(Draw, OrbitsThatAreNoEllipsesAreSkippedWithEverythingSwitchedOn) {
+    Sys.Plane = TPlane::XY;
+    Sys.SetDim(3);
+    Sys.ShowApsides = Sys.ShowLineOfNodes = Sys.ShowPerpendiculars = Sys.ShowRotAxis = Sys.ShowRotation = true;
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    struct {
+        Extended A, Ecc, N;
+    } cases[] = {
+        {2, 1.2L, 0.35L}, {2, 1, 0.35L}, {2, nan, 0.35L}, {2, -0.1L, 0.35L}, {2, inf, 0.35L},
+        {nan, 0.2L, 0.35L}, {2, 0.2L, nan}, {inf, 0.5L, 0.35L},
+    };
+    for (auto& c : cases) {
+        TOrbitalElements e;
+        e.Epoch = 2451545;
+        e.A = c.A;
+        e.Ecc = c.Ecc;
+        e.N = c.N;
+        e.Incl = 10;
+        e.Peri = 30;
+        Sys.AsteroidsList().Add(std::make_unique<TAsteroid>("Odd", e, 0x102030));
+    }
+    Sys.Recompute();
+    ASSERT_NO_THROW(Paint());
+    // Nothing of the odd bodies, everything of the planets: the Earth's apsides with their dates.
+    EXPECT_EQ(PixelsOf(0x102030), 0u);
+    EXPECT_EQ(LinesOf(ScaleColor(0x102030, 50)), 0u);
+    EXPECT_EQ(Canvas.Texts("P").size(), 0u);
+    EXPECT_EQ(Canvas.Texts("P  (03.01.2000)").size(), 1u);
+    EXPECT_GT(PixelsOf(Sys.Planet(0).Color), 0u);
 }
 
 TEST_F(Draw, PlanetApsidesCarryTheirPassageDatesWhileTheTablesLast) {
