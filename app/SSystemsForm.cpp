@@ -220,6 +220,12 @@ TPaintBox::~TPaintBox() {
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
+    DrawOnImage();
+    QPainter p(this);
+    p.drawImage(0, 0, FImage);
+}
+
+void TPaintBox::DrawOnImage() {
     const int w = std::max(width(), 1), h = std::max(height(), 1);
     if (FImage.size() != QSize(w, h) || !FCanvas) {
         // A new image for the new size: the component draws on it before the old canvas goes, so
@@ -240,8 +246,11 @@ void TPaintBox::paintEvent(QPaintEvent*) {
         FCanvas = std::make_unique<TQtCanvas>(*FPainter);
     }
     FForm.SolarSystem->Draw(FCanvas.get(), 0, 0, w, h, 0, 2);
-    QPainter p(this);
-    p.drawImage(0, 0, FImage);
+}
+
+void TPaintBox::DrawScene() {
+    DrawOnImage();
+    update();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -376,8 +385,10 @@ void TSolarSystemForm::CreateActions() {
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
     connect(ActNextTab, &QAction::triggered, this, [this] { Guarded([this] { ActNextTabExecute(); }); });
     connect(ActLoadTemplate, &QAction::triggered, this, [this] { Guarded([this] { ActLoadTemplateExecute(); }); });
-    // Printing, image export, zoom and rotation come with their windows and track-bar handlers.
-    for (QAction* a : {ActPrint, ActSaveAsBitmap, ActZoomIn, ActZoomOut, ActRotZ0, ActRotZ1, ActRotX0, ActRotX1})
+    connect(ActPrint, &QAction::triggered, this, [this] { Guarded([this] { ActPrintExecute(); }); });
+    connect(ActSaveAsBitmap, &QAction::triggered, this, [this] { Guarded([this] { ActSaveAsBitmapExecute(); }); });
+    // Zoom and rotation come with their track-bar handlers.
+    for (QAction* a : {ActZoomIn, ActZoomOut, ActRotZ0, ActRotZ1, ActRotX0, ActRotX1})
         a->setEnabled(false);
 
     PopupMenu = new QMenu(this);
