@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 void TQtDialogs::ShowError(QWidget* Parent, const QString& Text) {
     QMessageBox::critical(Parent, QApplication::applicationName(), Text, QMessageBox::Ok);
@@ -21,18 +22,25 @@ bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
 
 namespace {
 
-// The dialogs add the default extension "orb" when the user types a name without one.
+// The first "*.ext" of a filter ("" when it has none).
+QString FirstExtension(const QString& Filter) {
+    const auto match = QRegularExpression(R"(\*\.(\w+))").match(Filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The dialogs add the selected filter's extension ("orb" for scenes) when the user types a name
+// without one.
 QString WithDefaultExtension(const QString& Name, const QFileDialog& Dialog) {
     if (Name.isEmpty() || !QFileInfo(Name).suffix().isEmpty()) return Name;
-    if (Dialog.selectedNameFilter().contains("*.orb")) return Name + ".orb";
-    return Name;
+    const QString ext = FirstExtension(Dialog.selectedNameFilter());
+    return ext.isEmpty() ? Name : Name + "." + ext;
 }
 
 std::optional<QString> RunFileDialog(QWidget* Parent, const QString& Title, const QString& Directory,
                                      const QString& FileName, const QString& Filter, bool Save) {
     QFileDialog dialog(Parent, Title, Directory);
     dialog.setNameFilters(Filter.split(";;"));
-    dialog.setDefaultSuffix("orb");
+    dialog.setDefaultSuffix(FirstExtension(Filter));
     if (Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -220,7 +220,7 @@ TPaintBox::~TPaintBox() {
     if (FPainter) FPainter->end();
 }
 
-void TPaintBox::Paint(QPaintEvent*) {
+void TPaintBox::DrawOnImage() {
     const int w = std::max(width(), 1), h = std::max(height(), 1);
     if (FImage.size() != QSize(w, h) || !FCanvas) {
         // A new image for the new size: the component draws on it before the old canvas goes, so
@@ -241,15 +241,24 @@ void TPaintBox::Paint(QPaintEvent*) {
         FCanvas = std::make_unique<TQtCanvas>(*FPainter);
     }
     FForm.SolarSystem->Draw(FCanvas.get(), 0, 0, w, h, 0, 2);
+}
+
+void TPaintBox::DrawScene() {
+    GuardedDraw();
+    update();
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    GuardedDraw();
     QPainter p(this);
     p.drawImage(0, 0, FImage);
 }
 
-void TPaintBox::paintEvent(QPaintEvent* Event) {
+void TPaintBox::GuardedDraw() {
     // An exception must not leave a paint event (Qt would end the program): what was drawn stays,
     // the failure is logged once.
     try {
-        Paint(Event);
+        DrawOnImage();
     } catch (const std::exception& e) {
         LogOnce(e.what());
     } catch (...) {
@@ -423,8 +432,10 @@ void TSolarSystemForm::CreateActions() {
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
     connect(ActNextTab, &QAction::triggered, this, [this] { Guarded([this] { ActNextTabExecute(); }); });
     connect(ActLoadTemplate, &QAction::triggered, this, [this] { Guarded([this] { ActLoadTemplateExecute(); }); });
-    // Printing, image export, zoom and rotation come with their windows and track-bar handlers.
-    for (QAction* a : {ActPrint, ActSaveAsBitmap, ActZoomIn, ActZoomOut, ActRotZ0, ActRotZ1, ActRotX0, ActRotX1})
+    connect(ActPrint, &QAction::triggered, this, [this] { Guarded([this] { ActPrintExecute(); }); });
+    connect(ActSaveAsBitmap, &QAction::triggered, this, [this] { Guarded([this] { ActSaveAsBitmapExecute(); }); });
+    // Zoom and rotation come with their track-bar handlers.
+    for (QAction* a : {ActZoomIn, ActZoomOut, ActRotZ0, ActRotZ1, ActRotX0, ActRotX1})
         a->setEnabled(false);
 
     PopupMenu = new QMenu(this);

@@ -36,6 +36,8 @@ class QToolButton;
 class TAsteroid;
 class TDialogs;
 class TMonitorForm;
+class TPrintDlg;
+class TSaveAsBitmapDlg;
 class TQtCanvas;
 class TSolarSystemForm;
 
@@ -85,12 +87,16 @@ class TPaintBox : public QWidget {
     ~TPaintBox() override;
     // The picture of the last paint.
     const QImage& Picture() const { return FImage; }
+    // Draws the scene now (the screen's canvas becomes the component's last one) and asks for a
+    // paint; after printing or exporting, which drew on other canvases.
+    void DrawScene();
 
   protected:
     void paintEvent(QPaintEvent* Event) override;
 
   private:
-    void Paint(QPaintEvent* Event);
+    void DrawOnImage();
+    void GuardedDraw();
     void LogOnce(const std::string& What);
     TSolarSystemForm& FForm;
     std::string FLastFailure;
@@ -162,6 +168,9 @@ class TSolarSystemForm : public QWidget {
     void ActLoadTemplateExecute();
     void ActAboutExecute();
     void ActNextTabExecute();
+    // Printing and the export as a graphic file (app/FormPrinting.cpp).
+    void ActPrintExecute();
+    void ActSaveAsBitmapExecute();
 
     // --- Links to the secondary windows (app/WindowLinks.cpp) -----------------------------------
     // Offers a new minor body to AsteroidsList: appended when its name is new, else renamed to
@@ -217,6 +226,8 @@ class TSolarSystemForm : public QWidget {
     QTimer* Timer = nullptr;
     QTimer* RTTimer = nullptr;
     QMenu* PopupMenu = nullptr;
+    TPrintDlg* PrintDlg = nullptr;               // made at the first print
+    TSaveAsBitmapDlg* SaveAsBitmapDlg = nullptr; // made at the first export
 
     QAction* ActOpen = nullptr;
     QAction* ActSave = nullptr;

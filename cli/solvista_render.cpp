@@ -1,5 +1,5 @@
 // solvista-render: draws a scene into a PNG or BMP file exactly as Solvista's "Save as graphic"
-// does, without a window. For batch pictures, documentation, and looking at the drawing headless.
+// does, or into a PDF or SVG file in vectors through the same drawing, without a window. For batch pictures, documentation, and looking at the drawing headless.
 #include "DatesAndTimes.h"
 #include "ImageFiles.h"
 #include "NumberFormat.h"
@@ -27,11 +27,12 @@
 
 namespace {
 
-const char* const kUsage = R"(usage: solvista-render [SCENE.orb] [options] OUT.png|OUT.bmp
+const char* const kUsage = R"(usage: solvista-render [SCENE.orb] [options] OUT.png|OUT.bmp|OUT.pdf|OUT.svg
 
 Draws the solar system into a square image, as Solvista exports it: screen marks and colours,
 and two caption lines (the instant, the plane and the centre body) in the top-left corner. The
-format follows the extension of OUT (.png or .bmp, any case). Without SCENE the default scene of a
+format follows the extension of OUT (.png, .bmp, .pdf or .svg, any case); PDF and SVG hold the
+same drawing in vectors, for papers and web pages at any size. Without SCENE the default scene of a
 new Solvista window is drawn; options override the scene's settings.
 
 Instant (default: the scene's date, or the present instant without a scene):
@@ -203,8 +204,8 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
     if (positional.size() == 2)
         o.Scene = positional.front();
     const std::string ext = Lower(o.Output.size() >= 4 ? o.Output.substr(o.Output.size() - 4) : o.Output);
-    if (ext != ".png" && ext != ".bmp")
-        throw EUsage("the output file must end in .png or .bmp: " + o.Output);
+    if (ext != ".png" && ext != ".bmp" && ext != ".pdf" && ext != ".svg")
+        throw EUsage("the output file must end in .png, .bmp, .pdf or .svg: " + o.Output);
     if (o.JD && o.DateText)
         throw EUsage("--jd and --date exclude each other");
     if (o.TimeText && !o.DateText)

@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Obliquity.h"
 
+#include <cmath>
 #include <cstdio>
 
 std::string CenterObjectName(int32_t CenterObject) {
@@ -47,4 +48,23 @@ void DrawSceneCaption(TCanvas& Canvas, const TSolarSystem& System, int X, int Y,
         Canvas.TextOut(X, Y, line);
         Y += Canvas.TextHeight(line);
     }
+}
+
+TColor SceneBackground(const TSolarSystem& System, uint8_t ColorScheme) {
+    switch (ColorScheme) {
+    case 1:
+        return 0x000000;
+    case 0:
+    case 3:
+        return 0xFFFFFF;
+    default:
+        return System.BgColor;
+    }
+}
+
+void DrawSceneGraphic(TCanvas& Canvas, TSolarSystem& System, int Size, uint8_t MarkSizeMode, uint8_t ColorScheme) {
+    System.Draw(&Canvas, 0, 0, Size, Size, MarkSizeMode, ColorScheme);
+    const int x = int(std::lrint(Size * 0.04)), y = int(std::lrint(Size * 0.03));
+    DrawSceneCaption(Canvas, System, x, y, ComplementColor(SceneBackground(System, ColorScheme)));
+    System.ForgetCanvas(&Canvas);
 }

@@ -43,6 +43,33 @@ err=$("$render" "$tmp/taken.png" 2>&1); code=$?
 check "failed write: exit 2 and libpng's message" bash -c "test $code -eq 2 && echo \"\$0\" | grep -q 'Error Writing PNG File!'" "$err"
 check "failed write leaves the directory alone" test -d "$tmp/taken.png/x"
 
+# Vector output: the same drawing as an SVG document and as a PDF page.
+"$render" --jd 2451545 "$tmp/v.svg"
+check "SVG: XML with the scene's elements and both caption lines" python3 - "$tmp/v.svg" <<'PY'
+import sys, xml.etree.ElementTree as ET
+ns = "{http://www.w3.org/2000/svg}"
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == ns + "svg" and root.get("width") == "500" and root.get("height") == "500", root.attrib
+texts = [t.text for t in root.iter(ns + "text")]
+assert "01.01.2000 - 12:00:00UT (JD 2451545.000)" in texts and "3D-plot, centered to Sun" in texts, texts
+assert {"Sun", "Earth", "Mars"} <= set(texts), texts
+back = next((r for r in root.iter(ns + "rect") if r.get("fill")), None)
+assert back is not None and back.get("fill") == "#000000" and back.get("width") == "500", "black background first"
+assert any(e.get("fill") == "#ffff00" for e in root.iter(ns + "ellipse")), "the Sun's yellow disc"
+assert len(list(root.iter(ns + "line"))) > 10 and len(list(root.iter(ns + "path"))) > 3, "grid lines, orbit dots"
+PY
+"$render" --jd 2451545 "$tmp/v.PDF"
+check "PDF: one page of 500 pixels at 96 dpi" bash -c "pdfinfo '$tmp/v.PDF' | grep -q 'Page size: *375 x 375 pts' && pdfinfo '$tmp/v.PDF' | grep -q 'Pages: *1$'"
+pdftoppm -r 96 -singlefile "$tmp/v.PDF" "$tmp/vpdf"
+# P6 header "P6\n500 500\n255\n" (15 bytes), then red, green, blue per pixel.
+check "PDF page rendered 500 x 500" test "$(head -c 15 "$tmp/vpdf.ppm" | tr '\n' ' ')" = "P6 500 500 255 "
+check "PDF: the Sun's disc at the centre, yellow" test "$(hexat "$tmp/vpdf.ppm" $((15 + (250 * 500 + 250) * 3)) 3)" = "ffff00"
+check "PDF: black background" test "$(hexat "$tmp/vpdf.ppm" $((15 + (499 * 500 + 1) * 3)) 3)" = "000000"
+mkdir -p "$tmp/taken.svg/x"
+err=$("$render" "$tmp/taken.svg" 2>&1); code=$?
+check "failed SVG write: exit 2, message, directory kept" bash -c "test $code -eq 2 && echo \"\$0\" | grep -q 'Error Writing SVG File' && test -d '$tmp/taken.svg/x'" "$err"
+check "no temporary left after failed writes" test -z "$(ls -A "$tmp" | grep '^\.')"
+
 check "--help" bash -c "'$render' --help | grep -q 'usage: solvista-render'"
 
 expect_fail() { # description, expected message part, args...
@@ -53,7 +80,7 @@ expect_fail() { # description, expected message part, args...
     check "$what" bash -c "echo \"\$0\" | grep -q -- \"\$1\"" "$err" "$msg"
 }
 expect_fail "no output" "no output file given" --jd 2451545
-expect_fail "wrong extension" "must end in .png or .bmp" "$tmp/x.jpg"
+expect_fail "wrong extension" "must end in .png, .bmp, .pdf or .svg" "$tmp/x.jpg"
 expect_fail "size too small" "'49' is not a whole number from 50 to 4000" --size 49 "$tmp/x.png"
 expect_fail "bad plane" "is not one of xy, xz, zy, 3d" --plane yz "$tmp/x.png"
 expect_fail "unknown centre" "unknown body 'vulcan'" --center vulcan "$tmp/x.png"
