@@ -5,6 +5,7 @@
 #include "SSystemsForm.h"
 
 #include <QString>
+#include <QToolButton>
 
 namespace {
 bool HasName(const TOEObjectList& List, const std::string& Name) {
@@ -50,4 +51,14 @@ void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::
     FScene.TableName = TableName;
 }
 
-void TSolarSystemForm::SetShowAllObjects(bool On) { FScene.ShowAllObjects = On; }
+void TSolarSystemForm::SetShowAllObjects(bool On) {
+    FScene.ShowAllObjects = On;
+    const bool blocked = SBAllObjects->blockSignals(true);
+    SBAllObjects->setChecked(On);
+    SBAllObjects->blockSignals(blocked);
+    SBAllObjectsClick();
+}
+
+bool TSolarSystemForm::RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>&) { return false; }
+
+bool TSolarSystemForm::RunDataFilesDialog(std::string&, std::string&) { return false; }
