@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -68,3 +69,10 @@ std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const QStrin
 }
 
 int TQtDialogs::RunModal(QDialog& Dialog) { return Dialog.exec(); }
+
+std::optional<uint32_t> TQtDialogs::GetColor(QWidget* Parent, uint32_t Initial) {
+    const QColor initial(int(Initial & 0xFF), int((Initial >> 8) & 0xFF), int((Initial >> 16) & 0xFF));
+    const QColor c = QColorDialog::getColor(initial, Parent);
+    if (!c.isValid()) return std::nullopt;
+    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}

@@ -3,6 +3,7 @@
 // interface so that the windows can be driven without a person: the tests put in their own answers.
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 class QDialog;
@@ -24,6 +25,12 @@ class TDialogs {
                                                    const QString& FileName, const QString& Filter) = 0;
     // Runs a window modally and returns its result code.
     virtual int RunModal(QDialog& Dialog) = 0;
+    // The colour dialog opened on Initial ($00BBGGRR); empty on Cancel.
+    virtual std::optional<uint32_t> GetColor(QWidget* Parent, uint32_t Initial) {
+        (void)Parent;
+        (void)Initial;
+        return std::nullopt;
+    }
 };
 
 // The real boxes and dialogs of Qt.
@@ -37,4 +44,5 @@ class TQtDialogs : public TDialogs {
     std::optional<QString> GetSaveFileName(QWidget* Parent, const QString& Title, const QString& Directory,
                                            const QString& FileName, const QString& Filter) override;
     int RunModal(QDialog& Dialog) override;
+    std::optional<uint32_t> GetColor(QWidget* Parent, uint32_t Initial) override;
 };

@@ -53,8 +53,6 @@ namespace {
 
 const char* const SceneFilter = "orbit files (*.orb);;all files (*.*)";
 constexpr int ControlPanelWidth = 156;
-// Body numbers of the centre list's items: Sun first, then the planets by distance from the Sun.
-constexpr int32_t CenterItemBodies[10] = {9, 1, 2, 0, 3, 4, 5, 6, 7, 8};
 
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 std::string S(const QString& Text) { return Text.toStdString(); }
@@ -104,26 +102,10 @@ class TCompactStyle : public QProxyStyle {
     }
 };
 
-// Controls whose handlers belong to the view-and-object controls are shown but not usable yet.
-void Inert(QWidget* W) { W->setEnabled(false); }
-
 void SetCheckedQuietly(QAbstractButton* B, bool On) {
     const bool blocked = B->blockSignals(true);
     B->setChecked(On);
     B->blockSignals(blocked);
-}
-
-// A whole-numbered value as a position of the slider, clamped to its range before it becomes an
-// int (a value beyond the int range would not convert).
-int SliderPosition(const QSlider* S, Extended Value) {
-    if (std::isnan(Value)) return S->minimum();
-    return static_cast<int>(std::clamp<Extended>(Value, S->minimum(), S->maximum()));
-}
-
-void SetSliderQuietly(QSlider* S, int Position) {
-    const bool blocked = S->blockSignals(true);
-    S->setValue(std::clamp(Position, S->minimum(), S->maximum()));
-    S->blockSignals(blocked);
 }
 
 bool IsWritableDir(const QString& Dir) {
@@ -173,6 +155,11 @@ void TColorSwatch::SetColor(TColor Color) {
     if (Color == FColor) return;
     FColor = Color;
     update();
+}
+
+void TColorSwatch::mousePressEvent(QMouseEvent* Event) {
+    QFrame::mousePressEvent(Event);
+    emit MouseDown();
 }
 
 void TColorSwatch::paintEvent(QPaintEvent* Event) {
@@ -434,9 +421,6 @@ void TSolarSystemForm::CreateActions() {
     connect(ActLoadTemplate, &QAction::triggered, this, [this] { Guarded([this] { ActLoadTemplateExecute(); }); });
     connect(ActPrint, &QAction::triggered, this, [this] { Guarded([this] { ActPrintExecute(); }); });
     connect(ActSaveAsBitmap, &QAction::triggered, this, [this] { Guarded([this] { ActSaveAsBitmapExecute(); }); });
-    // Zoom and rotation come with their track-bar handlers.
-    for (QAction* a : {ActZoomIn, ActZoomOut, ActRotZ0, ActRotZ1, ActRotX0, ActRotX1})
-        a->setEnabled(false);
 
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(ActOpen);
@@ -743,13 +727,7 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     win->addWidget(CBMonitorStayOnTop, 1, 1);
     layout->addWidget(GBWindows);
     layout->addStretch(1);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             RBNone, RBRectangular, RBRadial, ShpGrid, RBXY, RBXZ, RBZY, RB3D, CBShowNames, CBShowOrbits, CBShowAxes,
-             CBShowRotation, CBShowPerpendiculars, CBShowApsides, CBShowLinesOfNodes, CBShowDirections, ShpAxes,
-             ShpPerpendiculars, SBLines, ShpBackground, CBCenterObject, TBDim, TBRotX, TBRotZ, SBDescription,
-             CBDescriptionStayOnTop, SBMonitor, CBMonitorStayOnTop})
-        Inert(w);
+    ConnectViewTab();
     return page;
 }
 
@@ -830,15 +808,7 @@ QWidget* TSolarSystemForm::CreateObjectsTab() {
         b->setMinimumWidth(30);
     }
     layout->addWidget(GBOtherObjects, 1);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{CBSun, ShSun, CBSatellites, ShSatellites, SBShowSatellites,
-                                                      SBSelAll, SBDeselAll, SBAddObject, SBRemoveObject, SBClearObjects,
-                                                      ShAsteroids, SBAllObjects, SBDatabase})
-        Inert(w);
-    for (int i = 0; i < 9; ++i) {
-        Inert(PlanetBoxes[i]);
-        Inert(PlanetSwatches[i]);
-    }
+    ConnectObjectsTab();
     return page;
 }
 
@@ -885,60 +855,12 @@ void TSolarSystemForm::UpdateOtherObjectsCaption() {
 }
 
 void TSolarSystemForm::UpdateControls() {
-    TSolarSystem& s = *SolarSystem;
-    if (auto* b = PlaneButtons->button(static_cast<int>(s.Plane))) SetCheckedQuietly(b, true);
-    // Rotation group and radial grid follow the plane as the plane buttons' handler will have it.
-    GBRotate->setVisible(s.Plane == TPlane::D3);
-    if (auto* b = GridButtons->button(s.GridMode)) {
-        SetCheckedQuietly(b, true);
-    } else {
-        GridButtons->setExclusive(false);
-        for (auto* g : GridButtons->buttons()) SetCheckedQuietly(g, false);
-        GridButtons->setExclusive(true);
-    }
-    ShpGrid->SetColor(s.GridColor);
-    ShpBackground->SetColor(s.BgColor);
-    ShpAxes->SetColor(s.AxesColor);
-    ShpPerpendiculars->SetColor(s.PerpendicularColor);
-    // Rounded to nearest with halves to even (the default rounding mode).
-    SetSliderQuietly(TBRotX, SliderPosition(TBRotX, std::nearbyint(s.RotX())));
-    SetSliderQuietly(TBRotZ, SliderPosition(TBRotZ, std::nearbyint(s.RotZ())));
-    SetCheckedQuietly(CBShowNames, s.ShowNames);
-    SetCheckedQuietly(CBShowOrbits, s.ShowOrbits);
-    SetCheckedQuietly(CBShowAxes, s.ShowRotAxis);
-    SetCheckedQuietly(CBShowRotation, s.ShowRotation);
-    SetCheckedQuietly(CBShowPerpendiculars, s.ShowPerpendiculars);
-    SetCheckedQuietly(CBShowApsides, s.ShowApsides);
-    SetCheckedQuietly(CBShowLinesOfNodes, s.ShowLineOfNodes);
-    SetCheckedQuietly(CBShowDirections, s.ShowDirections);
-    SBAllObjects->setEnabled(false); // the object browser's table is not open in this window yet
-    SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
-    SetCheckedQuietly(SBMonitor, MonitorForm && MonitorForm->isVisible());
-    SetCheckedQuietly(CBMonitorStayOnTop, FMonitorPlacement.StayOnTop);
-    SetCheckedQuietly(SBDescription, false);
-    SetCheckedQuietly(CBDescriptionStayOnTop, FDescriptionPlacement.StayOnTop);
-    SetSliderQuietly(TBDim, SliderPosition(TBDim, std::trunc(15 * std::log(s.Dim() / 0.003L))));
-    for (int item = 0; item < 10; ++item)
-        if (CenterItemBodies[item] == s.CenterObject()) CBCenterObject->setCurrentIndex(item);
+    UpdateViewControls();
     ETimeValue->setText(Q(FormatGeneral(FTimeStep, LocaleDecimalSeparator())));
     if (auto* b = UnitButtons->button(FTimeUnit)) SetCheckedQuietly(b, true);
     SetCheckedQuietly(SBRealTime, FRealTime);
     UpdateTimeStepLabel();
-    SetCheckedQuietly(CBSun, s.ShowSun);
-    for (int body = 0; body < 9; ++body) {
-        SetCheckedQuietly(PlanetBoxes[body], s.Planet(body).Visible);
-        PlanetSwatches[body]->SetColor(s.Planet(body).Color);
-    }
-    SetCheckedQuietly(CBSatellites, s.ShowSatellites);
-    ShSun->SetColor(s.SunColor);
-    ShAsteroids->SetColor(s.GetObjectColor(MinorBodyColorIndex));
-    ShSatellites->SetColor(s.GetObjectColor(SatelliteColorIndex));
-    ObjectsListBox->clear();
-    for (const auto& body : s.AsteroidsList()) ObjectsListBox->addItem(Q(body->Name));
-    if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(0);
-    UpdateOtherObjectsCaption();
-    GBOtherObjects->setEnabled(s.CanShowObjects());
-    RefreshMonitor();
+    UpdateObjectsControls();
 }
 
 // ------------------------------------------------------------------------------------------------

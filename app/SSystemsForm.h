@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -26,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QProgressBar;
 class QPainter;
 class QRadioButton;
 class QSlider;
@@ -38,6 +40,8 @@ class TDialogs;
 class TMonitorForm;
 class TPrintDlg;
 class TSaveAsBitmapDlg;
+class TDirectionsDlg;
+class TSatellitesDlg;
 class TQtCanvas;
 class TSolarSystemForm;
 
@@ -58,9 +62,12 @@ class TColorSwatch : public QFrame {
     TColorSwatch(int Width, int Height, QWidget* Parent);
     void SetColor(TColor Color);
     TColor Color() const { return FColor; }
+  signals:
+    void MouseDown();
 
   protected:
     void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
 
   private:
     TColor FColor = 0;
@@ -172,6 +179,46 @@ class TSolarSystemForm : public QWidget {
     void ActPrintExecute();
     void ActSaveAsBitmapExecute();
 
+    // Tabs View and Objects (app/ViewTab.cpp, app/ObjectsTab.cpp). Setting one of their check
+    // boxes, radio buttons or track bars runs the handler, as a user's change would.
+    void PlaneButtonClick(int Plane);
+    void GridButtonClick(int Mode);
+    void CBShowClick(QCheckBox* Box);
+    void ViewSwatchMouseDown(TColorSwatch* Swatch);
+    void CBCenterObjectChange();
+    void TBDimChange();
+    void TBRotXChange();
+    void TBRotZChange();
+    void ActZoomInExecute();
+    void ActZoomOutExecute();
+    void ActRotZ0Execute();
+    void ActRotZ1Execute();
+    void ActRotX0Execute();
+    void ActRotX1Execute();
+    void SBLinesClick();
+    void CBSunClick();
+    void ShSunMouseDown();
+    void PlanetBoxClick(int Body);
+    // Planet swatches by body number, ShSatellites with 12, ShAsteroids with 11.
+    void ObjectSwatchMouseDown(int Index);
+    void CBSatellitesClick();
+    void SBShowSatellitesClick();
+    void SBSelAllClick(int Tag); // 0 All, 1 None
+    void SBAllObjectsClick();
+    void SBAddObjectClick();
+    // The second half of Add: the bodies the browser gave (Ok false: it was cancelled).
+    void AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen);
+    void SBRemoveObjectClick();
+    void SBClearObjectsClick();
+    void ObjectsListBoxClick();
+    void SBDatabaseClick();
+    // Show all objects at work: true from the button's press until the table is read.
+    bool AllObjectsLoading() const;
+    // Waits for a running load to end and shows its bodies (for tests and scripts).
+    void WaitForAllObjects();
+    // The worker's note that load number Load has ended.
+    void AllObjectsRead(unsigned Load);
+
     // --- Links to the secondary windows (app/WindowLinks.cpp) -----------------------------------
     // Offers a new minor body to AsteroidsList: appended when its name is new, else renamed to
     // "name (n)" on Yes or discarded on No. True when it was appended.
@@ -190,6 +237,11 @@ class TSolarSystemForm : public QWidget {
     void ShowMonitor(bool Visible);
     void OpenBrowserTable(const std::string& Location, const std::string& TableName);
     void SetShowAllObjects(bool On);
+    // The object browser, run modally for Add: its chosen bodies (the selection, else the current
+    // row); false on Cancel.
+    bool RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen);
+    // The data-files dialog preset with Location and TableName; on OK true with the choice.
+    bool RunDataFilesDialog(std::string& Location, std::string& TableName);
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;
@@ -334,6 +386,11 @@ class TSolarSystemForm : public QWidget {
     TColorSwatch* ShAsteroids = nullptr;
     QToolButton* SBAllObjects = nullptr;
     QToolButton* SBDatabase = nullptr;
+    QProgressBar* PBAllObjects = nullptr;      // shown while Show all objects reads the table
+    QToolButton* SBCancelAllObjects = nullptr; // "Cancel" beside it
+    QLabel* LAllObjects = nullptr;             // records skipped as no ellipse
+    TDirectionsDlg* DirectionsDlg = nullptr;
+    TSatellitesDlg* SatellitesDlg = nullptr;
 
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -350,6 +407,17 @@ class TSolarSystemForm : public QWidget {
     QWidget* CreateViewTab();
     QWidget* CreateObjectsTab();
     void SetAnimationIdle();
+    void ConnectViewTab();
+    void ConnectObjectsTab();
+    // UpdateControls in three parts: View (steps 1-9), the time controls, Objects (14-20).
+    void UpdateViewControls();
+    void UpdateObjectsControls();
+    void RefillObjectsList();
+    void UpdateObjectButtons();
+    void RepaintWindow();
+    void StartAllObjects();
+    void FinishAllObjects();
+    void StopAllObjects();
     // The record handed to the scene file: the kept fields plus the window's own.
     TSceneRecord CollectScene() const;
     void ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded);
@@ -362,4 +430,5 @@ class TSolarSystemForm : public QWidget {
     QString FProgramDir;
     QString FUserDir;
     bool FDestroyed = false;
+    std::shared_ptr<class TAllObjectsLoad> FAllObjectsLoad; // shared: destroyed where its type is known
 };

@@ -115,4 +115,14 @@ void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::
     FScene.TableName = TableName;
 }
 
-void TSolarSystemForm::SetShowAllObjects(bool On) { FScene.ShowAllObjects = On; }
+void TSolarSystemForm::SetShowAllObjects(bool On) {
+    FScene.ShowAllObjects = On;
+    const bool blocked = SBAllObjects->blockSignals(true);
+    SBAllObjects->setChecked(On);
+    SBAllObjects->blockSignals(blocked);
+    SBAllObjectsClick();
+}
+
+bool TSolarSystemForm::RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>&) { return false; }
+
+bool TSolarSystemForm::RunDataFilesDialog(std::string&, std::string&) { return false; }

@@ -107,6 +107,11 @@ class TOwningList {
     void Clear() {
         while (!FItems.empty()) FItems.pop_back();
     }
+    // Frees and removes item Index; an index outside 0..Count-1 throws std::out_of_range.
+    void Delete(int32_t Index) {
+        Items(Index);
+        FItems.erase(FItems.begin() + Index);
+    }
     void Reserve(size_t Count) { FItems.reserve(Count); }
 
     auto begin() const { return FItems.begin(); }

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 class TTestDialogs : public TDialogs {
   public:
@@ -25,9 +27,13 @@ class TTestDialogs : public TDialogs {
                                            const QString& FileName, const QString&) override {
         return Answer(Title, Directory, FileName);
     }
-    int RunModal(QDialog&) override {
+    int RunModal(QDialog& Dialog) override {
         ++ModalRuns;
-        return 1;
+        return Modal ? Modal(Dialog) : 1;
+    }
+    std::optional<uint32_t> GetColor(QWidget*, uint32_t Initial) override {
+        ColorsOffered.push_back(Initial);
+        return ColorAnswer;
     }
 
     QStringList Errors, Messages, Questions;
@@ -35,6 +41,9 @@ class TTestDialogs : public TDialogs {
     std::optional<QString> FileAnswer;  // the file dialogs' choice; cancel when empty
     QString ProposedTitle, ProposedDirectory, ProposedName;
     int ModalRuns = 0;
+    std::function<int(QDialog&)> Modal;  // plays the user in a modal window; OK (1) when empty
+    std::optional<uint32_t> ColorAnswer; // the colour dialog's choice; Cancel when empty
+    std::vector<uint32_t> ColorsOffered;
 
   private:
     std::optional<QString> Answer(const QString& Title, const QString& Directory, const QString& FileName) {

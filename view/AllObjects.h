@@ -1,0 +1,46 @@
+#pragma once
+// "Show all objects": every body of an element table as an unnamed dot of the view. The table is
+// read in key order in batches straight from the store's file, so a catalogue of 1.5 million rows
+// loads in about a second; rows that cannot be an ellipse are skipped and counted. Qt-free, so the
+// window runs it on a worker thread and solvista-render calls it as it stands.
+
+#include "SSClasses.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The orbital elements of one table row, as the object browser reads them: N from A with the
+// constant 0.9856262, L = M + NW without reduction.
+TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double E, double A, double Date);
+
+// True when the elements make an ellipse the orbit code may take: every value finite,
+// 0 <= Ecc < 1 and A > 0.
+bool IsDrawableEllipse(const TOrbitalElements& E);
+
+struct TAllObjectsReport {
+    int64_t Rows = 0;    // rows read
+    int64_t Skipped = 0; // of them no ellipse
+    bool Cancelled = false;
+};
+
+// Done rows of Total so far; false cancels the reading after the current batch.
+using TAllObjectsProgress = std::function<bool(int64_t Done, int64_t Total)>;
+
+using TBodyVector = std::vector<std::unique_ptr<TOEObject>>;
+
+// Reads the table TableName of Location (a directory or an alias, as the store resolves it) and
+// appends one TOEObject per ellipse to Bodies: empty name, the elements, Color, body number 11.
+// A cancelled reading leaves Bodies empty. Throws ETableError when the table cannot be read.
+TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName, TColor Color,
+                                 TBodyVector& Bodies, const TAllObjectsProgress& Progress = {});
+
+// Moves the bodies to the end of List.
+void AppendBodies(TOEObjectList& List, TBodyVector&& Bodies);
+
+// "[LOCATION:]TABLE" split at its last colon; without one, Location is DefaultLocation. A colon
+// that only ends a Windows drive letter ("C:") belongs to the location.
+void SplitTableSpec(const std::string& Spec, const std::string& DefaultLocation, std::string& Location,
+                    std::string& TableName);
