@@ -44,6 +44,12 @@ using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
 
 enum class TOpenMode { Shared, Exclusive };
 
+// One record as read in a batch: its bookmark and its field values in table order.
+struct TTableRow {
+    int64_t Bookmark = 0;
+    std::vector<TFieldValue> Values;
+};
+
 // The file name of a table: the name with ".db" appended unless it ends with it. Throws ETableError
 // for names that could leave their location or that the file system would not keep as they are:
 // empty names, path separators, "..", leading dots, control characters and : * ? " < > |.
@@ -104,6 +110,21 @@ class TTable {
     bool Bof() const { return FBof; }
     bool HasRecord() const { return FHasRecord; }
 
+    // Reads up to Count records in the order of the active index, from the current record on
+    // (Forward) or back; the record after the last one read becomes current. When the records run
+    // out, Eof (Bof) is set and the last record read stays current. A whole table in batches:
+    //   for (t.First(); !t.Eof();) for (const TTableRow& r : t.ReadRows(10000)) ...
+    std::vector<TTableRow> ReadRows(int Count, bool Forward = true);
+
+    // The number of records before the current one in the active index (0 without a record), and
+    // the record at such a number counted from the first record or, FromEnd, back from the last.
+    // Both count through the index: their cost grows with the number, not with the table.
+    int64_t Position();
+    bool GotoPosition(int64_t Position, bool FromEnd = false);
+
+    // EXPLAIN QUERY PLAN of every statement that walks the active index ("sql => plan").
+    std::vector<std::string> NavigationPlans();
+
     // A remembered position: the primary key of the current record.
     int64_t Bookmark() const;
     bool GotoBookmark(int64_t Bookmark);
@@ -146,6 +167,7 @@ class TTable {
     TOpenMode FMode = TOpenMode::Shared;
     bool FEof = true, FBof = true, FHasRecord = false, FAppending = false, FBulk = false;
 
+    bool Step(bool Forward);
     void RequireActive(const char* What) const;
     [[noreturn]] void Fail(const std::string& What) const;
 };
