@@ -28,6 +28,7 @@ constexpr const char* DataTable = "records";
 constexpr const char* PendingTable = "solvista_pending_indexes";
 constexpr int64_t BulkBatchRows = 100000;
 constexpr const char* CachePragma = "PRAGMA cache_size=-65536"; // KiB
+constexpr const char* MapPragma = "PRAGMA mmap_size=4294967296";
 // Index building after a bulk append: helper threads of SQLite's sorter and the memory of one sorted run.
 constexpr int SorterThreads = 2;
 constexpr int SorterCacheKiB = -16384;
@@ -268,6 +269,16 @@ struct TTable::TImpl {
     std::vector<TStmt> StNearest; // by number of key values
     int64_t BulkRows = 0;
     std::string IndexBeforeBulk;
+    std::function<bool()> Progress;
+    int ProgressSteps = 0;
+
+    static int OnProgress(void* Self) {
+        const auto* m = static_cast<const TImpl*>(Self);
+        return m->Progress && !m->Progress() ? 1 : 0;
+    }
+    void InstallProgress() {
+        if (Db) sqlite3_progress_handler(Db, Progress ? ProgressSteps : 0, Progress ? &OnProgress : nullptr, this);
+    }
 
     ~TImpl() { CloseDb(); }
 
@@ -496,8 +507,12 @@ void TTable::Open(TOpenMode Mode) {
         }
         if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
         sqlite3_busy_timeout(m.Db, 5000);
+        m.InstallProgress();
         Exec(m.Db, CachePragma, FTableName);
         Exec(m.Db, "PRAGMA temp_store=MEMORY", FTableName);
+        // Reading through a mapping spares a copy of every page: walks in an order other than the
+        // table's touch a new page at almost every record.
+        Exec(m.Db, MapPragma, FTableName);
         // The SQLite lock is kept for the whole open, in both modes: shared opens hold a shared lock,
         // so no statement pays for taking locks and revalidating its cache. The advisory lock has
         // already ruled out an exclusive user; a write on a shared open therefore succeeds only while
@@ -596,6 +611,12 @@ void TTable::AddIndex(const TIndexDef& Index) {
         if (SameText(idx.Name, Index.Name)) Fail("the index '" + Index.Name + "' exists already.");
     Exec(FImpl->Db, IndexSql(Index), FTableName);
     FImpl->Secondary.push_back(Index);
+}
+
+void TTable::SetProgressHandler(std::function<bool()> Handler, int Steps) {
+    FImpl->Progress = std::move(Handler);
+    FImpl->ProgressSteps = std::max(Steps, 1);
+    FImpl->InstallProgress();
 }
 
 const std::vector<TFieldDef>& TTable::Fields() const { return FImpl->Fields; }
@@ -758,7 +779,9 @@ namespace {
 // Binds the prefix of a record's key as ?1 ... ?n and, when Rest is given, its primary key as ?n+1.
 void BindPrefix(sqlite3_stmt* S, const std::vector<int>& Prefix, const std::vector<TFieldValue>& Values,
                 const int64_t* RowId = nullptr) {
-    for (size_t i = 0; i < Prefix.size(); ++i) Bind(S, static_cast<int>(i + 1), Values[static_cast<size_t>(Prefix[i])]);
+    // The values outlive the statement's step: no copy of their text.
+    for (size_t i = 0; i < Prefix.size(); ++i)
+        Bind(S, static_cast<int>(i + 1), Values[static_cast<size_t>(Prefix[i])], true);
     if (RowId) sqlite3_bind_int64(S, static_cast<int>(Prefix.size() + 1), *RowId);
 }
 

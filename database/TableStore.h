@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,11 @@ class TTable {
 
     // Needs an exclusive open; an index of that name existing already is an error.
     void AddIndex(const TIndexDef& Index);
+
+    // Called every Steps instructions of SQLite's while a statement runs (an index being added, a
+    // count): a window keeps painting from here. Returning false interrupts the statement, which
+    // then throws ETableError and leaves the table as it was. Kept across Close and Open.
+    void SetProgressHandler(std::function<bool()> Handler, int Steps = 20000);
 
     const std::vector<TFieldDef>& Fields() const;
     std::vector<TIndexDef> Indexes() const; // primary first, then in order of creation
