@@ -1,5 +1,6 @@
 #include "SSystemsForm.h"
 
+#include "AsterForm.h"
 #include "Dialogs.h"
 #include "Icons.h"
 #include "IniFile.h"
@@ -265,6 +266,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
 
     SolarSystem = std::make_unique<TSolarSystem>();
     FDate = SolarSystem->Date();
+    AsterForm = new TAsterForm(*FDialogs, this);
 
     setWindowIcon(ProgramIcon());
     setWindowTitle("Solvista");
@@ -774,9 +776,11 @@ QWidget* TSolarSystemForm::CreateObjectsTab() {
     layout->addWidget(GBOtherObjects, 1);
 
     for (QWidget* w : std::initializer_list<QWidget*>{CBSun, ShSun, CBSatellites, ShSatellites, SBShowSatellites,
-                                                      SBSelAll, SBDeselAll, SBAddObject, SBRemoveObject, SBClearObjects,
-                                                      ShAsteroids, SBAllObjects, SBDatabase})
+                                                      SBSelAll, SBDeselAll, SBRemoveObject, SBClearObjects,
+                                                      ShAsteroids, SBAllObjects})
         Inert(w);
+    connect(SBAddObject, &QToolButton::clicked, this, [this] { Guarded([this] { SBAddObjectClick(); }); });
+    connect(SBDatabase, &QToolButton::clicked, this, [this] { Guarded([this] { SBDatabaseClick(); }); });
     for (int i = 0; i < 9; ++i) {
         Inert(PlanetBoxes[i]);
         Inert(PlanetSwatches[i]);
@@ -946,6 +950,7 @@ TSceneRecord TSolarSystemForm::CollectScene() const {
     r.TimeStep = FTimeStep;
     r.TimeUnit = FTimeUnit;
     r.ShowAllObjects = SBAllObjects->isChecked();
+    BrowserTable(r.TableLocation, r.TableName);
     return r;
 }
 
@@ -970,6 +975,7 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
     const TSceneRecord before = FScene;
     FScene = Loaded;
     if (reached < TSceneStage::Table) FScene.ShowAllObjects = showAll;
+    if (reached >= TSceneStage::Table) OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
     if (reached < TSceneStage::Lines && !v10) FScene.DescriptionLines = before.DescriptionLines;
     SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
 }

@@ -34,6 +34,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TAsteroid;
+class TAsterForm;
 class TDialogs;
 class TQtCanvas;
 class TSolarSystemForm;
@@ -175,6 +176,13 @@ class TSolarSystemForm : public QWidget {
     void ShowMonitor(bool Visible);
     void OpenBrowserTable(const std::string& Location, const std::string& TableName);
     void SetShowAllObjects(bool On);
+    // Add: the object browser runs modally; on OK its chosen rows (or its current row) are offered
+    // to AddMinorBody. Returns the number of bodies added.
+    int RunObjectBrowser();
+    void SBAddObjectClick();
+    // Data file: the data-files dialog on the browser's table; on OK the browser opens the chosen
+    // table and Add follows.
+    void SBDatabaseClick();
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;
@@ -197,6 +205,7 @@ class TSolarSystemForm : public QWidget {
     TDialogs& Dialogs() const { return *FDialogs; }
 
     std::unique_ptr<TSolarSystem> SolarSystem;
+    TAsterForm* AsterForm = nullptr; // the object browser, a child window of this one
 
     // --- Controls -------------------------------------------------------------------------------
     TPaintBox* PaintBox = nullptr;

@@ -1,9 +1,12 @@
 // What the main window uses of its secondary windows: the monitor, the object browser, and the
 // offer of new minor bodies to the chosen list.
+#include "AsterForm.h"
 #include "Dialogs.h"
 #include "SSClasses.h"
 #include "SSystemsForm.h"
 
+#include <QGroupBox>
+#include <QListWidget>
 #include <QString>
 
 namespace {
@@ -38,16 +41,48 @@ void TSolarSystemForm::RefreshMonitor() {}
 void TSolarSystemForm::MonitorSelectObject(const QString&) {}
 
 bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableName) const {
-    Location = FScene.TableLocation;
-    TableName = FScene.TableName;
-    return false;
+    Location = AsterForm->Table.Location();
+    TableName = AsterForm->TableName();
+    return AsterForm->Table.Active();
 }
 
 void TSolarSystemForm::ShowMonitor(bool) {}
 
 void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::string& TableName) {
-    FScene.TableLocation = Location;
-    FScene.TableName = TableName;
+    // Quietly: a scene whose table is gone still loads, with the table closed.
+    if (!AsterForm->OpenTable(Location, TableName, false)) AsterForm->ClearTable();
+    FScene.TableLocation = AsterForm->Table.Location();
+    FScene.TableName = AsterForm->TableName();
+}
+
+int TSolarSystemForm::RunObjectBrowser() {
+    if (FDialogs->RunModal(*AsterForm) != QDialog::Accepted) return 0;
+    int added = 0;
+    const int selected = AsterForm->SelectedCount();
+    if (selected > 0) {
+        for (int i = 0; i < selected; ++i)
+            if (AddMinorBody(AsterForm->CreateSelectedObject(i))) ++added;
+    } else if (AddMinorBody(AsterForm->CreateCurrentObject())) {
+        ++added;
+    }
+    SolarSystem->Recompute();
+    ObjectsListBox->clear();
+    for (const auto& body : SolarSystem->AsteroidsList()) ObjectsListBox->addItem(QString::fromStdString(body->Name));
+    return added;
+}
+
+void TSolarSystemForm::SBAddObjectClick() {
+    RunObjectBrowser();
+    if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(ObjectsListBox->count() - 1);
+    UpdateOtherObjectsCaption();
+    // New bodies take the colour the swatch shows.
+    SolarSystem->SetObjectColor(MinorBodyColorIndex, ShAsteroids->Color());
+    RefreshMonitor();
+    PaintBox->update();
+}
+
+void TSolarSystemForm::SBDatabaseClick() {
+    if (AsterForm->RunDataFiles()) SBAddObjectClick();
 }
 
 void TSolarSystemForm::SetShowAllObjects(bool On) { FScene.ShowAllObjects = On; }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 class TTestDialogs : public TDialogs {
   public:
@@ -25,9 +26,9 @@ class TTestDialogs : public TDialogs {
                                            const QString& FileName, const QString&) override {
         return Answer(Title, Directory, FileName);
     }
-    int RunModal(QDialog&) override {
+    int RunModal(QDialog& Dialog) override {
         ++ModalRuns;
-        return 1;
+        return OnModal ? OnModal(Dialog) : 1;
     }
 
     QStringList Errors, Messages, Questions;
@@ -35,6 +36,7 @@ class TTestDialogs : public TDialogs {
     std::optional<QString> FileAnswer;  // the file dialogs' choice; cancel when empty
     QString ProposedTitle, ProposedDirectory, ProposedName;
     int ModalRuns = 0;
+    std::function<int(QDialog&)> OnModal; // plays the user of a modal window; accepted when unset
 
   private:
     std::optional<QString> Answer(const QString& Title, const QString& Directory, const QString& FileName) {
