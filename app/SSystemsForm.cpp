@@ -1,5 +1,6 @@
 #include "SSystemsForm.h"
 
+#include "AsterForm.h"
 #include "Dialogs.h"
 #include "Icons.h"
 #include "IniFile.h"
@@ -293,6 +294,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
 
     SolarSystem = std::make_unique<TSolarSystem>();
     FDate = SolarSystem->Date();
+    AsterForm = new TAsterForm(*FDialogs, this);
 
     setWindowIcon(ProgramIcon());
     setWindowTitle("Solvista");
@@ -928,6 +930,7 @@ TSceneRecord TSolarSystemForm::CollectScene() const {
     r.TimeStep = FTimeStep;
     r.TimeUnit = FTimeUnit;
     r.ShowAllObjects = SBAllObjects->isChecked();
+    BrowserTable(r.TableLocation, r.TableName);
     return r;
 }
 
@@ -952,6 +955,7 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
     const TSceneRecord before = FScene;
     FScene = Loaded;
     if (reached < TSceneStage::Table) FScene.ShowAllObjects = showAll;
+    if (reached >= TSceneStage::Table) OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
     if (reached < TSceneStage::Lines && !v10) FScene.DescriptionLines = before.DescriptionLines;
     SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
 }

@@ -36,6 +36,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TAsteroid;
+class TAsterForm;
 class TDialogs;
 class TMonitorForm;
 class TPrintDlg;
@@ -266,6 +267,7 @@ class TSolarSystemForm : public QWidget {
     std::unique_ptr<TSolarSystem> SolarSystem;
     // Secondary windows, owned as child windows.
     TMonitorForm* MonitorForm = nullptr;
+    TAsterForm* AsterForm = nullptr; // the object browser, a child window of this one
 
     // --- Controls -------------------------------------------------------------------------------
     TPaintBox* PaintBox = nullptr;

@@ -1,5 +1,6 @@
 // What the main window uses of its secondary windows: the monitor, the object browser, and the
 // offer of new minor bodies to the chosen list.
+#include "AsterForm.h"
 #include "Dialogs.h"
 #include "MonitorForm.h"
 #include "SSClasses.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QString>
@@ -89,9 +91,9 @@ void TSolarSystemForm::MonitorSelectObject(const QString& Name) {
 }
 
 bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableName) const {
-    Location = FScene.TableLocation;
-    TableName = FScene.TableName;
-    return false;
+    Location = AsterForm->Table.Location();
+    TableName = AsterForm->TableName();
+    return AsterForm->Table.Active();
 }
 
 void TSolarSystemForm::ShowMonitor(bool Visible) {
@@ -111,8 +113,10 @@ void TSolarSystemForm::ShowMonitor(bool Visible) {
 }
 
 void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::string& TableName) {
-    FScene.TableLocation = Location;
-    FScene.TableName = TableName;
+    // Quietly: a scene whose table is gone still loads, with the table closed.
+    if (!AsterForm->OpenTable(Location, TableName, false)) AsterForm->ClearTable();
+    FScene.TableLocation = AsterForm->Table.Location();
+    FScene.TableName = AsterForm->TableName();
 }
 
 void TSolarSystemForm::SetShowAllObjects(bool On) {
@@ -123,6 +127,22 @@ void TSolarSystemForm::SetShowAllObjects(bool On) {
     SBAllObjectsClick();
 }
 
-bool TSolarSystemForm::RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>&) { return false; }
+bool TSolarSystemForm::RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen) {
+    if (FDialogs->RunModal(*AsterForm) != QDialog::Accepted) return false;
+    // The selected rows, else the current one; records that are no ellipse come back null.
+    const int selected = AsterForm->SelectedCount();
+    if (selected > 0) {
+        for (int i = 0; i < selected; ++i)
+            if (auto body = AsterForm->CreateSelectedObject(i)) Chosen.push_back(std::move(body));
+    } else if (auto body = AsterForm->CreateCurrentObject()) {
+        Chosen.push_back(std::move(body));
+    }
+    return true;
+}
 
-bool TSolarSystemForm::RunDataFilesDialog(std::string&, std::string&) { return false; }
+bool TSolarSystemForm::RunDataFilesDialog(std::string& Location, std::string& TableName) {
+    if (!AsterForm->RunDataFiles()) return false;
+    Location = AsterForm->Table.Location();
+    TableName = AsterForm->TableName();
+    return true;
+}

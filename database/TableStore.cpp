@@ -28,6 +28,7 @@ constexpr const char* DataTable = "records";
 constexpr const char* PendingTable = "solvista_pending_indexes";
 constexpr int64_t BulkBatchRows = 100000;
 constexpr const char* CachePragma = "PRAGMA cache_size=-65536"; // KiB
+constexpr const char* MapPragma = "PRAGMA mmap_size=4294967296";
 // Index building after a bulk append: helper threads of SQLite's sorter and the memory of one sorted run.
 constexpr int SorterThreads = 2;
 constexpr int SorterCacheKiB = -16384;
@@ -259,11 +260,25 @@ struct TTable::TImpl {
 
     // Active index: its key fields and the statements that walk it.
     std::vector<int> KeyFields;
-    bool KeyUnique = true; // the key already ends in the primary key
+    std::vector<int> Prefix;     // key fields before the primary key
+    std::string RowIdName;       // the primary key as the statements name it
+    std::string IndexedBy;       // empty for the primary index
     TStmt StFirst, StLast, StNextSame, StNextGreater, StPriorSame, StPriorLess, StById, StInsert, StCount;
+    TStmt StCountLess, StCountSame, StAtOffset[2];
+    TStmt StRowsSame[2], StRowsGreater[2]; // by direction: 0 forward, 1 backward
     std::vector<TStmt> StNearest; // by number of key values
     int64_t BulkRows = 0;
     std::string IndexBeforeBulk;
+    std::function<bool()> Progress;
+    int ProgressSteps = 0;
+
+    static int OnProgress(void* Self) {
+        const auto* m = static_cast<const TImpl*>(Self);
+        return m->Progress && !m->Progress() ? 1 : 0;
+    }
+    void InstallProgress() {
+        if (Db) sqlite3_progress_handler(Db, Progress ? ProgressSteps : 0, Progress ? &OnProgress : nullptr, this);
+    }
 
     ~TImpl() { CloseDb(); }
 
@@ -277,7 +292,39 @@ struct TTable::TImpl {
         StById.reset();
         StInsert.reset();
         StCount.reset();
+        StCountLess.reset();
+        StCountSame.reset();
+        for (int d = 0; d < 2; ++d) {
+            StAtOffset[d].reset();
+            StRowsSame[d].reset();
+            StRowsGreater[d].reset();
+        }
         StNearest.clear();
+    }
+
+    std::string Column(int F) const;
+    std::string OrderBy(bool Descending) const {
+        std::string out;
+        for (int f : Prefix) out += Column(f) + (Descending ? " DESC, " : ", ");
+        return out + RowIdName + (Descending ? " DESC" : "");
+    }
+    // prefix1 = ?1 AND prefix2 = ?2 ...
+    std::string PrefixEquals() const {
+        std::string out;
+        for (size_t i = 0; i < Prefix.size(); ++i)
+            out += (i ? " AND " : "") + Column(Prefix[i]) + " = ?" + std::to_string(i + 1);
+        return out;
+    }
+    // (prefix1, prefix2) Op (?1, ?2), or a plain comparison for one field.
+    std::string PrefixCompare(const std::string& Op, size_t Count = std::string::npos) const {
+        const size_t n = std::min(Count, Prefix.size());
+        std::string cols, params;
+        for (size_t i = 0; i < n; ++i) {
+            cols += (i ? ", " : "") + Column(Prefix[i]);
+            params += (i ? ", ?" : "?") + std::to_string(i + 1);
+        }
+        if (n == 1) return cols + " " + Op + " " + params;
+        return "(" + cols + ") " + Op + " (" + params + ")";
     }
 
     void CloseDb() {
@@ -287,6 +334,8 @@ struct TTable::TImpl {
         Lock.Release();
     }
 };
+
+std::string TTable::TImpl::Column(int F) const { return Quote(Fields[static_cast<size_t>(F)].Name); }
 
 namespace {
 
@@ -458,8 +507,12 @@ void TTable::Open(TOpenMode Mode) {
         }
         if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
         sqlite3_busy_timeout(m.Db, 5000);
+        m.InstallProgress();
         Exec(m.Db, CachePragma, FTableName);
         Exec(m.Db, "PRAGMA temp_store=MEMORY", FTableName);
+        // Reading through a mapping spares a copy of every page: walks in an order other than the
+        // table's touch a new page at almost every record.
+        Exec(m.Db, MapPragma, FTableName);
         // The SQLite lock is kept for the whole open, in both modes: shared opens hold a shared lock,
         // so no statement pays for taking locks and revalidating its cache. The advisory lock has
         // already ruled out an exclusive user; a write on a shared open therefore succeeds only while
@@ -560,6 +613,12 @@ void TTable::AddIndex(const TIndexDef& Index) {
     FImpl->Secondary.push_back(Index);
 }
 
+void TTable::SetProgressHandler(std::function<bool()> Handler, int Steps) {
+    FImpl->Progress = std::move(Handler);
+    FImpl->ProgressSteps = std::max(Steps, 1);
+    FImpl->InstallProgress();
+}
+
 const std::vector<TFieldDef>& TTable::Fields() const { return FImpl->Fields; }
 
 std::vector<TIndexDef> TTable::Indexes() const {
@@ -607,42 +666,39 @@ void TTable::SetIndexName(std::string_view Name) {
     }
     m.ClearStatements();
     m.KeyFields = key;
-    m.KeyUnique = key.empty() || (m.PrimaryField >= 0 && std::find(key.begin(), key.end(), m.PrimaryField) != key.end());
+    // The walk order is the prefix of the key up to the primary key, then the primary key: an index
+    // that holds the primary key ends there, any other one is broken by it.
+    m.Prefix.clear();
+    m.RowIdName = "rowid";
+    for (int f : key) {
+        if (f == m.PrimaryField) {
+            m.RowIdName = Quote(m.Fields[f].Name);
+            break;
+        }
+        m.Prefix.push_back(f);
+    }
+    m.IndexedBy = m.Prefix.empty() ? std::string() : " INDEXED BY " + Quote(name);
     FIndexName = name;
 
-    const std::string from = std::string("SELECT rowid, * FROM ") + DataTable;
-    std::string asc, desc, eq, tuple, params;
-    for (size_t i = 0; i < key.size(); ++i) {
-        const std::string col = Quote(m.Fields[key[i]].Name);
-        std::string p = "?";
-        p += std::to_string(i + 1);
-        asc += col + ", ";
-        desc += col + " DESC, ";
-        eq += col + " = " + p + " AND ";
-        tuple += (i ? ", " : "") + col;
-        params += (i ? ", " : "") + p;
-    }
-    asc += "rowid";
-    desc += "rowid DESC";
-    std::string last = "?";
-    last += std::to_string(key.size() + 1);
-    m.StFirst = Prepare(m.Db, from + " ORDER BY " + asc + " LIMIT 1", FTableName);
-    m.StLast = Prepare(m.Db, from + " ORDER BY " + desc + " LIMIT 1", FTableName);
+    // SQLite uses a row-value comparison only up to an index column that is the primary key, so
+    // every step is two seeks that each use the whole of their condition: the rest of the run of
+    // equal prefixes (prefix = ? AND key > ?), then the next prefix ((prefix) > (?)).
+    const std::string from = std::string("SELECT rowid, * FROM ") + DataTable + m.IndexedBy;
+    const std::string last = "?" + std::to_string(m.Prefix.size() + 1);
+    m.StFirst = Prepare(m.Db, from + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
+    m.StLast = Prepare(m.Db, from + " ORDER BY " + m.OrderBy(true) + " LIMIT 1", FTableName);
     m.StById = Prepare(m.Db, from + " WHERE rowid = ?1", FTableName);
-    if (key.empty()) {
+    if (m.Prefix.empty()) {
         m.StNextGreater = Prepare(m.Db, from + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1", FTableName);
         m.StPriorLess = Prepare(m.Db, from + " WHERE rowid < ?1 ORDER BY rowid DESC LIMIT 1", FTableName);
     } else {
-        // Two seeks: the rest of a run of equal keys, then the next key; each is one index lookup.
-        if (!m.KeyUnique) {
-            m.StNextSame = Prepare(m.Db, from + " WHERE " + eq + "rowid > " + last + " ORDER BY rowid LIMIT 1", FTableName);
-            m.StPriorSame =
-                Prepare(m.Db, from + " WHERE " + eq + "rowid < " + last + " ORDER BY rowid DESC LIMIT 1", FTableName);
-        }
-        m.StNextGreater =
-            Prepare(m.Db, from + " WHERE (" + tuple + ") > (" + params + ") ORDER BY " + asc + " LIMIT 1", FTableName);
-        m.StPriorLess =
-            Prepare(m.Db, from + " WHERE (" + tuple + ") < (" + params + ") ORDER BY " + desc + " LIMIT 1", FTableName);
+        const std::string same = from + " WHERE " + m.PrefixEquals() + " AND " + m.RowIdName;
+        m.StNextSame = Prepare(m.Db, same + " > " + last + " ORDER BY " + m.RowIdName + " LIMIT 1", FTableName);
+        m.StPriorSame = Prepare(m.Db, same + " < " + last + " ORDER BY " + m.RowIdName + " DESC LIMIT 1", FTableName);
+        m.StNextGreater = Prepare(m.Db, from + " WHERE " + m.PrefixCompare(">") + " ORDER BY " + m.OrderBy(false) + " LIMIT 1",
+                                  FTableName);
+        m.StPriorLess = Prepare(m.Db, from + " WHERE " + m.PrefixCompare("<") + " ORDER BY " + m.OrderBy(true) + " LIMIT 1",
+                                FTableName);
     }
 }
 
@@ -714,29 +770,51 @@ bool TTable::Last() {
     return FHasRecord;
 }
 
-bool TTable::Next() {
+bool TTable::Next() { return Step(true); }
+
+bool TTable::Prior() { return Step(false); }
+
+namespace {
+
+// Binds the prefix of a record's key as ?1 ... ?n and, when Rest is given, its primary key as ?n+1.
+void BindPrefix(sqlite3_stmt* S, const std::vector<int>& Prefix, const std::vector<TFieldValue>& Values,
+                const int64_t* RowId = nullptr) {
+    // The values outlive the statement's step: no copy of their text.
+    for (size_t i = 0; i < Prefix.size(); ++i)
+        Bind(S, static_cast<int>(i + 1), Values[static_cast<size_t>(Prefix[i])], true);
+    if (RowId) sqlite3_bind_int64(S, static_cast<int>(Prefix.size() + 1), *RowId);
+}
+
+} // namespace
+
+bool TTable::Step(bool Forward) {
     RequireActive("Moving");
     FAppending = false;
     TImpl& m = *FImpl;
-    if (!FHasRecord) return First();
-    const size_t n = m.KeyFields.size();
+    if (!FHasRecord) return Forward ? First() : Last();
     int64_t rowid = m.RowId;
     std::vector<TFieldValue> row;
     bool found = false;
-    if (m.StNextSame) {
-        for (size_t i = 0; i < n; ++i) Bind(m.StNextSame.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
-        sqlite3_bind_int64(m.StNextSame.get(), static_cast<int>(n + 1), m.RowId);
-        found = LoadRow(m.Db, m.StNextSame.get(), rowid, row, FTableName);
+    if (!m.Prefix.empty()) {
+        sqlite3_stmt* same = (Forward ? m.StNextSame : m.StPriorSame).get();
+        BindPrefix(same, m.Prefix, m.Current, &m.RowId);
+        found = LoadRow(m.Db, same, rowid, row, FTableName);
     }
     if (!found) {
-        if (n == 0)
-            sqlite3_bind_int64(m.StNextGreater.get(), 1, m.RowId);
+        sqlite3_stmt* other = (Forward ? m.StNextGreater : m.StPriorLess).get();
+        if (m.Prefix.empty())
+            sqlite3_bind_int64(other, 1, m.RowId);
         else
-            for (size_t i = 0; i < n; ++i) Bind(m.StNextGreater.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
-        found = LoadRow(m.Db, m.StNextGreater.get(), rowid, row, FTableName);
+            BindPrefix(other, m.Prefix, m.Current);
+        found = LoadRow(m.Db, other, rowid, row, FTableName);
     }
-    FBof = false;
-    FEof = !found;
+    if (Forward) {
+        FBof = false;
+        FEof = !found;
+    } else {
+        FEof = false;
+        FBof = !found;
+    }
     if (found) {
         m.RowId = rowid;
         m.Current = std::move(row);
@@ -744,34 +822,143 @@ bool TTable::Next() {
     return found;
 }
 
-bool TTable::Prior() {
+std::vector<TTableRow> TTable::ReadRows(int Count, bool Forward) {
+    RequireActive("Reading");
+    FAppending = false;
+    std::vector<TTableRow> out;
+    if (Count <= 0 || !FHasRecord) return out;
+    TImpl& m = *FImpl;
+    const int d = Forward ? 0 : 1;
+    const char* cmp = Forward ? " >= " : " <= ";
+    const std::string from = std::string("SELECT rowid, * FROM ") + DataTable + m.IndexedBy + " WHERE ";
+    const std::string limit = " LIMIT ?" + std::to_string(m.Prefix.size() + 2);
+    if (!m.StRowsSame[d]) {
+        const std::string last = "?" + std::to_string(m.Prefix.size() + 1);
+        if (m.Prefix.empty())
+            m.StRowsSame[d] = Prepare(m.Db, from + "rowid" + cmp + "?1 ORDER BY rowid" + (Forward ? "" : " DESC") + " LIMIT ?3",
+                                      FTableName);
+        else
+            m.StRowsSame[d] = Prepare(m.Db,
+                                      from + m.PrefixEquals() + " AND " + m.RowIdName + cmp + last + " ORDER BY " +
+                                          m.RowIdName + (Forward ? "" : " DESC") + limit,
+                                      FTableName);
+        if (!m.Prefix.empty())
+            m.StRowsGreater[d] = Prepare(m.Db,
+                                         from + m.PrefixCompare(Forward ? ">" : "<") + " ORDER BY " + m.OrderBy(!Forward) +
+                                             " LIMIT ?" + std::to_string(m.Prefix.size() + 1),
+                                         FTableName);
+    }
+    // One record more than asked for: it becomes the current record.
+    const int64_t want = static_cast<int64_t>(Count) + 1;
+    auto run = [&](sqlite3_stmt* S, int LimitParam) {
+        sqlite3_bind_int64(S, LimitParam, want - static_cast<int64_t>(out.size()));
+        int rc;
+        while ((rc = sqlite3_step(S)) == SQLITE_ROW) {
+            TTableRow r;
+            r.Bookmark = sqlite3_column_int64(S, 0);
+            const int n = sqlite3_column_count(S) - 1;
+            r.Values.resize(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) r.Values[static_cast<size_t>(i)] = ColumnValue(S, i + 1);
+            out.push_back(std::move(r));
+        }
+        sqlite3_reset(S);
+        sqlite3_clear_bindings(S);
+        if (rc != SQLITE_DONE) Fail(sqlite3_errmsg(m.Db));
+    };
+    const int n = static_cast<int>(m.Prefix.size());
+    BindPrefix(m.StRowsSame[d].get(), m.Prefix, m.Current, &m.RowId);
+    run(m.StRowsSame[d].get(), m.Prefix.empty() ? 3 : n + 2);
+    if (static_cast<int64_t>(out.size()) < want && !m.Prefix.empty()) {
+        BindPrefix(m.StRowsGreater[d].get(), m.Prefix, m.Current);
+        run(m.StRowsGreater[d].get(), n + 1);
+    }
+    if (static_cast<int64_t>(out.size()) == want) {
+        m.RowId = out.back().Bookmark;
+        m.Current = std::move(out.back().Values);
+        out.pop_back();
+        FEof = FBof = false;
+    } else {
+        if (!out.empty()) {
+            m.RowId = out.back().Bookmark;
+            m.Current = out.back().Values;
+        }
+        (Forward ? FEof : FBof) = true;
+    }
+    return out;
+}
+
+int64_t TTable::Position() {
+    RequireActive("Counting records");
+    TImpl& m = *FImpl;
+    if (!FHasRecord) return 0;
+    auto count = [&](TStmt& St, const std::string& Where, bool WithRowId) {
+        if (!St)
+            St = Prepare(m.Db, std::string("SELECT count(*) FROM ") + DataTable + m.IndexedBy + " WHERE " + Where, FTableName);
+        if (m.Prefix.empty())
+            sqlite3_bind_int64(St.get(), 1, m.RowId);
+        else
+            BindPrefix(St.get(), m.Prefix, m.Current, WithRowId ? &m.RowId : nullptr);
+        const int rc = sqlite3_step(St.get());
+        const int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(St.get(), 0) : 0;
+        sqlite3_reset(St.get());
+        sqlite3_clear_bindings(St.get());
+        if (rc != SQLITE_ROW) Fail(sqlite3_errmsg(m.Db));
+        return n;
+    };
+    if (m.Prefix.empty()) return count(m.StCountLess, "rowid < ?1", false);
+    const std::string last = "?" + std::to_string(m.Prefix.size() + 1);
+    return count(m.StCountLess, m.PrefixCompare("<"), false) +
+           count(m.StCountSame, m.PrefixEquals() + " AND " + m.RowIdName + " < " + last, true);
+}
+
+bool TTable::GotoPosition(int64_t Position, bool FromEnd) {
     RequireActive("Moving");
     FAppending = false;
     TImpl& m = *FImpl;
-    if (!FHasRecord) return Last();
-    const size_t n = m.KeyFields.size();
-    int64_t rowid = m.RowId;
-    std::vector<TFieldValue> row;
-    bool found = false;
-    if (m.StPriorSame) {
-        for (size_t i = 0; i < n; ++i) Bind(m.StPriorSame.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
-        sqlite3_bind_int64(m.StPriorSame.get(), static_cast<int>(n + 1), m.RowId);
-        found = LoadRow(m.Db, m.StPriorSame.get(), rowid, row, FTableName);
+    if (Position < 0) return false;
+    TStmt& st = m.StAtOffset[FromEnd ? 1 : 0];
+    if (!st)
+        st = Prepare(m.Db,
+                     std::string("SELECT rowid FROM ") + DataTable + m.IndexedBy + " ORDER BY " + m.OrderBy(FromEnd) +
+                         " LIMIT 1 OFFSET ?1",
+                     FTableName);
+    sqlite3_bind_int64(st.get(), 1, Position);
+    const int rc = sqlite3_step(st.get());
+    const int64_t rowid = rc == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+    sqlite3_reset(st.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(sqlite3_errmsg(m.Db));
+    return rc == SQLITE_ROW && GotoBookmark(rowid);
+}
+
+std::vector<std::string> TTable::NavigationPlans() {
+    RequireActive("Explaining");
+    TImpl& m = *FImpl;
+    std::vector<std::string> out;
+    auto explain = [&](sqlite3_stmt* S) {
+        if (!S) return;
+        const std::string sql = sqlite3_sql(S);
+        TStmt plan = Prepare(m.Db, "EXPLAIN QUERY PLAN " + sql, FTableName);
+        std::string text = sql + " =>";
+        while (sqlite3_step(plan.get()) == SQLITE_ROW) text += std::string(" ") + reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3));
+        out.push_back(text);
+    };
+    if (FHasRecord) {
+        // Prepares the nearest-key and row-reading statements of the full key as well.
+        const int64_t mark = m.RowId;
+        std::vector<TFieldValue> key;
+        for (int f : m.KeyFields) key.push_back(m.Current[static_cast<size_t>(f)]);
+        FindNearest(key);
+        ReadRows(1, true);
+        ReadRows(1, false);
+        Position();
+        GotoBookmark(mark);
     }
-    if (!found) {
-        if (n == 0)
-            sqlite3_bind_int64(m.StPriorLess.get(), 1, m.RowId);
-        else
-            for (size_t i = 0; i < n; ++i) Bind(m.StPriorLess.get(), static_cast<int>(i + 1), m.Current[m.KeyFields[i]]);
-        found = LoadRow(m.Db, m.StPriorLess.get(), rowid, row, FTableName);
-    }
-    FEof = false;
-    FBof = !found;
-    if (found) {
-        m.RowId = rowid;
-        m.Current = std::move(row);
-    }
-    return found;
+    for (sqlite3_stmt* s : {m.StFirst.get(), m.StLast.get(), m.StNextSame.get(), m.StNextGreater.get(), m.StPriorSame.get(),
+                            m.StPriorLess.get(), m.StRowsSame[0].get(), m.StRowsGreater[0].get(), m.StRowsSame[1].get(),
+                            m.StRowsGreater[1].get(), m.StCountLess.get(), m.StCountSame.get()})
+        explain(s);
+    for (auto& s : m.StNearest) explain(s.get());
+    return out;
 }
 
 int64_t TTable::Bookmark() const {
@@ -799,30 +986,41 @@ bool TTable::FindNearest(const std::vector<TFieldValue>& Key) {
     FAppending = false;
     TImpl& m = *FImpl;
     if (Key.empty()) return First();
-    const size_t n = m.KeyFields.empty() ? 1 : std::min(Key.size(), m.KeyFields.size());
-    if (m.StNearest.size() <= n) m.StNearest.resize(n + 1);
-    TStmt& st = m.StNearest[n];
-    if (!st) {
-        std::string sql = std::string("SELECT rowid, * FROM ") + DataTable + " WHERE ";
-        std::string asc;
-        if (m.KeyFields.empty()) {
-            sql += "rowid >= ?1";
+    // Values beyond the primary key in the index cannot change the result.
+    const size_t n = m.KeyFields.empty() ? 1 : std::min(Key.size(), m.Prefix.size() + 1);
+    const bool withRowId = n > m.Prefix.size();
+    const size_t prefix = withRowId ? m.Prefix.size() : n;
+    // Statements by number of values: first the rest of an equal prefix, then greater prefixes.
+    if (m.StNearest.size() < 2 * (n + 1)) m.StNearest.resize(2 * (n + 1));
+    TStmt& same = m.StNearest[2 * n];
+    TStmt& greater = m.StNearest[2 * n + 1];
+    const std::string from = std::string("SELECT rowid, * FROM ") + DataTable + m.IndexedBy + " WHERE ";
+    if (!greater) {
+        if (withRowId && prefix == 0) {
+            greater = Prepare(m.Db, from + m.RowIdName + " >= ?1 ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
+        } else if (withRowId) {
+            same = Prepare(m.Db,
+                           from + m.PrefixEquals() + " AND " + m.RowIdName + " >= ?" + std::to_string(prefix + 1) +
+                               " ORDER BY " + m.RowIdName + " LIMIT 1",
+                           FTableName);
+            greater = Prepare(m.Db, from + m.PrefixCompare(">") + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
         } else {
-            std::string tuple, params;
-            for (size_t i = 0; i < n; ++i) {
-                tuple += (i ? ", " : "") + Quote(m.Fields[m.KeyFields[i]].Name);
-                params += (i ? ", ?" : "?") + std::to_string(i + 1);
-            }
-            sql += "(" + tuple + ") >= (" + params + ")";
-            for (int f : m.KeyFields) asc += Quote(m.Fields[f].Name) + ", ";
+            greater =
+                Prepare(m.Db, from + m.PrefixCompare(">=", prefix) + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
         }
-        sql += " ORDER BY " + asc + "rowid LIMIT 1";
-        st = Prepare(m.Db, sql, FTableName);
     }
-    for (size_t i = 0; i < n; ++i) Bind(st.get(), static_cast<int>(i + 1), Key[i]);
     int64_t rowid = 0;
     std::vector<TFieldValue> row;
-    if (!LoadRow(m.Db, st.get(), rowid, row, FTableName)) {
+    bool found = false;
+    if (same) {
+        for (size_t i = 0; i < n; ++i) Bind(same.get(), static_cast<int>(i + 1), Key[i]);
+        found = LoadRow(m.Db, same.get(), rowid, row, FTableName);
+    }
+    if (!found) {
+        for (size_t i = 0; i < (same ? prefix : n); ++i) Bind(greater.get(), static_cast<int>(i + 1), Key[i]);
+        found = LoadRow(m.Db, greater.get(), rowid, row, FTableName);
+    }
+    if (!found) {
         Last();
         FEof = true;
         return false;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,12 @@ struct TIndexDef {
 using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
 
 enum class TOpenMode { Shared, Exclusive };
+
+// One record as read in a batch: its bookmark and its field values in table order.
+struct TTableRow {
+    int64_t Bookmark = 0;
+    std::vector<TFieldValue> Values;
+};
 
 // The file name of a table: the name with ".db" appended unless it ends with it. Throws ETableError
 // for names that could leave their location or that the file system would not keep as they are:
@@ -82,6 +89,11 @@ class TTable {
     // Needs an exclusive open; an index of that name existing already is an error.
     void AddIndex(const TIndexDef& Index);
 
+    // Called every Steps instructions of SQLite's while a statement runs (an index being added, a
+    // count): a window keeps painting from here. Returning false interrupts the statement, which
+    // then throws ETableError and leaves the table as it was. Kept across Close and Open.
+    void SetProgressHandler(std::function<bool()> Handler, int Steps = 20000);
+
     const std::vector<TFieldDef>& Fields() const;
     std::vector<TIndexDef> Indexes() const; // primary first, then in order of creation
     int FieldIndex(std::string_view Name) const; // case-insensitive; -1 when missing
@@ -103,6 +115,21 @@ class TTable {
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     bool HasRecord() const { return FHasRecord; }
+
+    // Reads up to Count records in the order of the active index, from the current record on
+    // (Forward) or back; the record after the last one read becomes current. When the records run
+    // out, Eof (Bof) is set and the last record read stays current. A whole table in batches:
+    //   for (t.First(); !t.Eof();) for (const TTableRow& r : t.ReadRows(10000)) ...
+    std::vector<TTableRow> ReadRows(int Count, bool Forward = true);
+
+    // The number of records before the current one in the active index (0 without a record), and
+    // the record at such a number counted from the first record or, FromEnd, back from the last.
+    // Both count through the index: their cost grows with the number, not with the table.
+    int64_t Position();
+    bool GotoPosition(int64_t Position, bool FromEnd = false);
+
+    // EXPLAIN QUERY PLAN of every statement that walks the active index ("sql => plan").
+    std::vector<std::string> NavigationPlans();
 
     // A remembered position: the primary key of the current record.
     int64_t Bookmark() const;
@@ -146,6 +173,7 @@ class TTable {
     TOpenMode FMode = TOpenMode::Shared;
     bool FEof = true, FBof = true, FHasRecord = false, FAppending = false, FBulk = false;
 
+    bool Step(bool Forward);
     void RequireActive(const char* What) const;
     [[noreturn]] void Fail(const std::string& What) const;
 };

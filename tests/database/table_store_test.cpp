@@ -5,6 +5,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -405,4 +406,126 @@ TEST(IniFile, ReadsCaseInsensitivelyAndSavesThroughARename) {
     EXPECT_EQ(TIniFile(file).ReadString("table", "tablename", ""), "comets");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
     EXPECT_THROW(ini.SaveToFile(dir.Path / "no/such/dir.ini"), std::system_error);
+}
+
+namespace {
+
+// The record numbers of a table in an SQL order, read by SQLite itself.
+std::vector<int64_t> SqlOrder(const fs::path& File, const std::string& OrderBy) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = "SELECT NO FROM records ORDER BY " + OrderBy;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+    std::vector<int64_t> out;
+    while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<int64_t> Numbers(const std::vector<TTableRow>& Rows) {
+    std::vector<int64_t> out;
+    for (const auto& r : Rows) out.push_back(std::get<int64_t>(r.Values[0]));
+    return out;
+}
+
+} // namespace
+
+// Every step, batch, count and search of every index against SQLite's own ORDER BY, on a table
+// whose keys repeat in long runs (as CLASS, ISNEA and ISPHA do in a real catalogue).
+TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
+    TTempDir dir;
+    CreateMinorBodyTable(dir.Path.string(), "walk");
+    TTable t;
+    t.SetLocation(dir.Path.string());
+    t.SetTableName("walk");
+    t.Open(TOpenMode::Exclusive);
+    std::vector<TRow> rows = SampleRows;
+    const char* classes[] = {"none", "Amor", "Apollo", "none", "Hilda"};
+    for (int i = 11; i <= 70; ++i)
+        rows.push_back({i, i % 7 ? "N" + std::to_string(i % 9) : "Eros", 1.0 + (i % 4) * 0.5, (i % 3) * 0.1, 5.0 + i % 2,
+                        classes[i % 5], i % 3 ? "" : "X", i % 4 ? "" : "X"});
+    t.BeginBulkAppend();
+    AppendRows(t, rows);
+    t.EndBulkAppend();
+    t.Close();
+    t.Open();
+
+    const std::vector<std::pair<std::string, std::string>> orders = {
+        {"", "NO"},           {"IDXNAME", "NAME, A, NO"}, {"IDXA", "A, NAME, NO"}, {"IDXE", "E, NAME, NO"},
+        {"IDXINCL", "I, NAME, NO"}, {"IDXCL", "CLASS, NO"},   {"IDXNEA", "ISNEA, NO"},  {"IDXPHA", "ISPHA, NO"},
+    };
+    for (const auto& [index, orderBy] : orders) {
+        SCOPED_TRACE(index);
+        const std::vector<int64_t> expected = SqlOrder(t.FilePath(), orderBy);
+        ASSERT_EQ(expected.size(), 70u);
+        t.SetIndexName(index);
+
+        std::vector<int64_t> forward, backward, positions;
+        for (bool ok = t.First(); ok; ok = t.Next()) {
+            forward.push_back(t.FieldAsInteger("NO"));
+            positions.push_back(t.Position());
+        }
+        for (bool ok = t.Last(); ok; ok = t.Prior()) backward.push_back(t.FieldAsInteger("NO"));
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(backward, expected);
+        for (size_t i = 0; i < positions.size(); ++i) ASSERT_EQ(positions[i], static_cast<int64_t>(i));
+
+        // Batches of 8 forward and backward cover the walk without a gap or a repeat.
+        std::vector<int64_t> batched, batchedBack;
+        for (t.First(); !t.Eof();) {
+            const auto part = Numbers(t.ReadRows(8));
+            batched.insert(batched.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(batched, expected);
+        for (t.Last(); !t.Bof();) {
+            const auto part = Numbers(t.ReadRows(8, false));
+            batchedBack.insert(batchedBack.begin(), part.rbegin(), part.rend());
+        }
+        EXPECT_EQ(batchedBack, expected);
+
+        // Positions from either end, and the nearest key of every record's whole key.
+        for (int64_t p : {int64_t{0}, int64_t{33}, int64_t{69}}) {
+            ASSERT_TRUE(t.GotoPosition(p));
+            EXPECT_EQ(t.FieldAsInteger("NO"), expected[static_cast<size_t>(p)]);
+            ASSERT_TRUE(t.GotoPosition(p, true));
+            EXPECT_EQ(t.FieldAsInteger("NO"), expected[static_cast<size_t>(69 - p)]);
+        }
+        EXPECT_FALSE(t.GotoPosition(70));
+        std::vector<std::string> fields = {"NO"};
+        for (const auto& idx : t.Indexes())
+            if (idx.Name == index) fields = idx.Fields;
+        // The nearest key of every record's whole key: the first record of its run of equal keys.
+        for (int64_t p = 0; p < 70; ++p) {
+            ASSERT_TRUE(t.GotoPosition(p));
+            std::vector<TFieldValue> key;
+            for (const auto& f : fields) key.push_back(t.Field(f));
+            ASSERT_TRUE(t.FindNearest(key));
+            const int64_t found = t.Position();
+            ASSERT_LE(found, p);
+            for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.Field(fields[i]), key[i]);
+            if (t.Prior()) {
+                std::vector<TFieldValue> before;
+                for (const auto& f : fields) before.push_back(t.Field(f));
+                ASSERT_NE(before, key);
+            }
+        }
+
+        // Each step is one seek on the whole key: the run of an equal prefix to the primary key,
+        // then the next prefix; no statement sorts.
+        for (const std::string& plan : t.NavigationPlans()) {
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+            if (!index.empty()) EXPECT_NE(plan.find("INDEX " + index), std::string::npos) << plan;
+            if (plan.find("= ?1 AND") != std::string::npos && plan.find("SELECT count") == std::string::npos) {
+                std::string want;
+                for (size_t i = 0; i + 1 < fields.size() || (i < fields.size() && fields.back() != "NO"); ++i)
+                    want += fields[i] + "=? AND ";
+                EXPECT_NE(plan.find(want), std::string::npos) << plan;
+                EXPECT_TRUE(plan.find(want + "NO") != std::string::npos || plan.find(want + "rowid") != std::string::npos)
+                    << plan;
+            }
+        }
+    }
 }
