@@ -5,6 +5,7 @@ SOLVISTA_PACKAGES=(
     qt6-base-dev libgl-dev
     libsqlite3-dev sqlite3
     libpng-dev
+    zlib1g-dev
     liberfa-dev
     xvfb xauth
     clang libclang-rt-14-dev

@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <map>
 #include <sys/wait.h>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "CatalogueLines.inc"
 
@@ -223,4 +228,77 @@ TEST(Elemfeed, BatchImportFromTheCommandLine) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Output.find("Usage: elemfeed --definition"), std::string::npos);
     EXPECT_EQ(RunElemfeed("--bogus").Status, 2);
+}
+
+// kill -9 in the middle of replacing a table of 2500 records: they survive, with their indexes, the
+// temporary file is never listed and goes with the next import into that location.
+TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
+    TTempDir dir;
+    const std::string location = dir.Path.string();
+    const std::string common = "--definition " + DataDir + "/mpcorb.svi --location " + location + " --table kill --yes";
+    auto r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    // 210 000 lines: the excerpt's numbered minor planets again and again.
+    std::vector<std::string> real;
+    {
+        std::ifstream in(DataDir + "/MPCORB_excerpt.DAT");
+        for (std::string l; std::getline(in, l);)
+            if (l.size() == 202) real.push_back(l);
+    }
+    const std::string big = (dir.Path / "big.dat").string();
+    {
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 210000; ++i) out << real[static_cast<size_t>(i) % real.size()] << '\n';
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+        const std::string def = DataDir + "/mpcorb.svi";
+        ::execl(ELEMFEED_PATH, "elemfeed", "--definition", def.c_str(), "--input", big.c_str(), "--location",
+                location.c_str(), "--table", "kill", "--yes", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Halfway: once the temporary table holds its first committed batch of records.
+    const std::string prefix = ".kill.db.new" + std::to_string(child);
+    bool halfway = false;
+    for (int i = 0; i < 20000 && !halfway; ++i) {
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path)) {
+            std::error_code ec;
+            if (e.path().filename().string().rfind(prefix, 0) == 0 && std::filesystem::file_size(e.path(), ec) > (4 << 20))
+                halfway = true;
+        }
+        if (!halfway) ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(halfway) << "the import never reached its first batch";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
+
+    EXPECT_EQ(ListTables(location), std::vector<std::string>{"kill.db"});
+    auto countRecords = [&] {
+        TTable t;
+        t.SetLocation(location);
+        t.SetTableName("kill");
+        t.Open();
+        EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+        return t.RecordCount();
+    };
+    EXPECT_EQ(countRecords(), 2500);
+    auto debris = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+            n += e.path().filename().string().rfind(".kill.db.new", 0) == 0;
+        return n;
+    };
+    EXPECT_GE(debris(), 1);
+
+    r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT --table other");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(debris(), 0);
+    EXPECT_EQ(countRecords(), 2500);
 }

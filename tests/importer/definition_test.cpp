@@ -79,14 +79,14 @@ TEST(ImportDefinitionFile, HoldsValuesToTheirLimits) {
     TTempDir dir;
     const auto file = dir.WriteLines(
         "limits.svi", {"[Name]", "Start=0", "Length=99", "[Epoch]", "Start=5000", "Length=-3", "[Options]",
-                       "MaxRecordCount=999999", "EpochFormat=9", "SemiMajorAxisData=3", "FixedEpoch=abc"});
+                       "MaxRecordCount=99999999", "EpochFormat=9", "SemiMajorAxisData=3", "FixedEpoch=abc"});
     TImportDefinition d = Unusual();
     LoadDefinition(file, d);
     EXPECT_EQ(d.Slots[siName].Start, 1);
     EXPECT_EQ(d.Slots[siName].Length, 64);
     EXPECT_EQ(d.Slots[siEpoch].Start, 1024);
     EXPECT_EQ(d.Slots[siEpoch].Length, 1);
-    EXPECT_EQ(d.MaxRecordCount, 500000);
+    EXPECT_EQ(d.MaxRecordCount, 10000000);
     EXPECT_EQ(d.EpochFormat, 5);       // out of range: left as it was
     EXPECT_EQ(d.SemiMajorAxisData, 2); // likewise
     EXPECT_EQ(d.FixedEpoch, -1);
