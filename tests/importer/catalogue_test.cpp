@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <zlib.h>
 #include <unistd.h>
 
 #include "CatalogueLines.inc"
@@ -224,10 +226,68 @@ TEST(Elemfeed, BatchImportFromTheCommandLine) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Output.find("'../outside"), std::string::npos) << r.Output;
 
-    r = RunElemfeed("");
+    r = RunElemfeed("--help");
     EXPECT_EQ(r.Status, 0);
-    EXPECT_NE(r.Output.find("Usage: elemfeed --definition"), std::string::npos);
+    EXPECT_NE(r.Output.find("elemfeed --definition FILE.svi"), std::string::npos);
     EXPECT_EQ(RunElemfeed("--bogus").Status, 2);
+    EXPECT_EQ(RunElemfeed("MPC other").Status, 2);
+}
+
+// A gzip-compressed catalogue gives the counts of the plain one; damaged compression, input without a
+// single record and a directory are failures that name their cause and change no table.
+TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
+    TTempDir dir;
+    const std::string plain = DataDir + "/MPCORB_excerpt.DAT";
+    const std::string packed = (dir.Path / "MPCORB.DAT.gz").string();
+    std::string bytes;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        gzFile gz = gzopen(packed.c_str(), "wb");
+        ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+        gzclose(gz);
+    }
+    const std::string common = "--definition " + DataDir + "/mpcorb.svi --location " + dir.Path.string() + " --yes";
+    auto r = RunElemfeed(common + " --table plain --input " + plain);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::string counts = "2543 lines processed, 43 lines ignored, 2500 records imported";
+    EXPECT_NE(r.Output.find(counts), std::string::npos) << r.Output;
+    r = RunElemfeed(common + " --table plain --input " + packed);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find(counts), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("records/s"), std::string::npos) << "no progress line without a terminal";
+
+    // Cut in the middle, the compressed file is an error, not a shorter catalogue.
+    const std::string cut = (dir.Path / "cut.gz").string();
+    {
+        std::ifstream in(packed, std::ios::binary);
+        std::string z(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(cut, std::ios::binary) << z.substr(0, z.size() / 2);
+    }
+    const std::string binary = (dir.Path / "binary.bin").string();
+    {
+        std::ofstream out(binary, std::ios::binary);
+        for (int i = 0; i < 100000; ++i) out.put(static_cast<char>((i * 7919) % 256));
+    }
+    const std::string empty = dir.WriteLines("empty.txt", {});
+    struct TBad {
+        std::string Input, Message;
+    } bad[] = {
+        {cut, "cut.gz': the compressed data end too early"},
+        {binary, "No record was imported from '" + binary + "': "},
+        {empty, "No record was imported from '" + empty + "': 0 lines processed, 0 lines ignored."},
+        {dir.Path.string(), "The input file cannot be read. '" + dir.Path.string() + "': Is a directory"},
+    };
+    for (const auto& b : bad) {
+        r = RunElemfeed(common + " --table plain --input " + b.Input);
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(b.Message), std::string::npos) << r.Output;
+    }
+    TTable t;
+    t.SetLocation(dir.Path.string());
+    t.SetTableName("plain");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 2500);
 }
 
 // kill -9 in the middle of replacing a table of 2500 records: they survive, with their indexes, the
