@@ -30,9 +30,11 @@ constexpr const char* DataTable = "records";
 constexpr const char* PendingTable = "solvista_pending_indexes";
 constexpr int64_t BulkBatchRows = 100000;
 constexpr const char* CachePragma = "PRAGMA cache_size=-65536"; // KiB
-// Index building after a bulk append: helper threads of SQLite's sorter and the memory of one sorted run.
+// Index building after a bulk append: helper threads of SQLite's sorter, the memory of one sorted run,
+// and the table read through a memory map rather than copied page by page, seven times over.
 constexpr int SorterThreads = 2;
-constexpr int SorterCacheKiB = -16384;
+constexpr int SorterCacheKiB = -65536;
+constexpr const char* IndexBuildMap = "PRAGMA mmap_size=4294967296";
 
 std::string Quote(std::string_view Id) {
     std::string out = "\"";
@@ -412,7 +414,9 @@ void WriteTableFile(const fs::path& File, const std::string& TableSql, const std
     try {
         if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw ETableError("Table '" + Table + "': cannot be created: " + (db ? sqlite3_errmsg(db) : "out of memory"));
-        if (!Durable) Exec(db, "PRAGMA synchronous=OFF", Table);
+        // A table built for a replacement is filled in bulk: larger pages mean fewer of them to split,
+        // write and walk when its indexes are built.
+        if (!Durable) Exec(db, "PRAGMA synchronous=OFF; PRAGMA page_size=16384", Table);
         Exec(db, "PRAGMA application_id=" + std::to_string(ApplicationId) + "; PRAGMA user_version=1; BEGIN", Table);
         Exec(db, TableSql, Table);
         for (const auto& idx : Indexes)
@@ -1041,7 +1045,8 @@ void TTable::EndBulkAppend() {
     m.ClearStatements();
     Exec(m.Db, "COMMIT; BEGIN IMMEDIATE", FTableName);
     // Sorting in smaller runs lets a helper thread sort while the table is being scanned.
-    Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB),
+    Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB) +
+                   "; " + IndexBuildMap,
          FTableName);
     try {
         TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
@@ -1052,9 +1057,10 @@ void TTable::EndBulkAppend() {
     } catch (...) {
         sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(m.Db, CachePragma, nullptr, nullptr, nullptr);
+        sqlite3_exec(m.Db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         throw;
     }
-    Exec(m.Db, CachePragma, FTableName);
+    Exec(m.Db, std::string(CachePragma) + "; PRAGMA mmap_size=0", FTableName);
     SetIndexName(keepIndex);
 }
 

@@ -372,6 +372,68 @@ bool SaneRecord(const TElementRecord& R) {
 
 } // namespace
 
+bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
+    const TImportDefinition& D = Definition;
+    const auto& S = D.Slots;
+    auto number = [](std::string_view line, const TFieldSlot& slot, Extended& v) {
+        return TryReadReal(FieldView(line, slot), v);
+    };
+    auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
+        const std::string_view t = FieldView(line, slot);
+        switch (D.EpochFormat) {
+        case 1: return ParseEpochJD(t);
+        case 2: return ParseEpochCompact(t);
+        case 3: return ParseEpochSpaced(t);
+        case 4: return ParsePackedEpoch(t);
+        case 5: return D.FixedEpoch;
+        default: return -1;
+        }
+    };
+    r.Name = FieldView(line, S[siName]);
+    r.Number = static_cast<int32_t>(FCounters.RecordsImported + 1);
+    bool ok = number(line, S[siEccentricity], r.E) && number(line, S[siInclination], r.I) &&
+              number(line, S[siLonAscNode], r.Node) && r.E >= 0 && r.E < 1;
+    if (ok) {
+        Extended v = 0;
+        switch (D.SemiMajorAxisData) {
+        case 1: ok = number(line, S[siDistPerihelion], v); v = v / (1 - r.E); break;
+        case 2:
+            // A daily motion of 0 has no semi-major axis; such a line is ignored.
+            if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
+                const Extended period = 360 / v / 365.25636024L; // sidereal years
+                v = Power(period * period, 1.0L / 3.0L);
+            }
+            break;
+        default: ok = number(line, S[siSemiMajorAxis], v); break;
+        }
+        r.A = RoundSemiMajorAxis(v);
+    }
+    if (ok) {
+        if (D.LonPerihelionData == 1) {
+            Extended w = 0;
+            ok = number(line, S[siArgPerihelion], w);
+            r.LonPerihelion = w + r.Node;
+        } else {
+            ok = number(line, S[siLonPerihelion], r.LonPerihelion);
+        }
+    }
+    if (ok) {
+        if (D.MeanLongEpochData == 1) {
+            r.MeanAnomaly = 0; // at perihelion at that instant
+            r.Epoch = epochOf(line, S[siPerihelionPass]);
+        } else {
+            ok = number(line, S[siMeanAnomaly], r.MeanAnomaly);
+            r.Epoch = epochOf(line, S[siEpoch]);
+        }
+    }
+    if (ok) {
+        if (D.MPCClassification) r.Orbit = DecodeOrbitType(FieldView(line, S[siMPCClassification]));
+        if (D.HasReference) r.Reference = FieldView(line, S[siReference]);
+        if (D.HasComputer) r.Computer = FieldView(line, S[siComputer]);
+    }
+    return ok && r.Epoch > 0 && !r.Name.empty() && SaneRecord(r);
+}
+
 bool TImporter::RunImport() {
     FCounters = {};
     FCancelled = false;
@@ -392,24 +454,11 @@ bool TImporter::RunImport() {
         throw;
     }
 
-    const auto& S = D.Slots;
-    auto number = [](std::string_view line, const TFieldSlot& slot, Extended& v) {
-        return TryReadReal(FieldView(line, slot), v);
-    };
-    auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
-        const std::string_view t = FieldView(line, slot);
-        switch (D.EpochFormat) {
-        case 1: return ParseEpochJD(t);
-        case 2: return ParseEpochCompact(t);
-        case 3: return ParseEpochSpaced(t);
-        case 4: return ParsePackedEpoch(t);
-        case 5: return D.FixedEpoch;
-        default: return -1;
-        }
-    };
     auto report = [&](bool always) {
+        // The position in the input costs a system call: only when the counters go out.
+        if (!Events.Counters || (!always && std::chrono::steady_clock::now() - FLastReport < CounterInterval)) return;
         FCounters.BytesRead = input->BytesRead();
-        ReportCounters(always);
+        ReportCounters(true);
     };
 
     TElementRecord r; // orbit type, flags, reference and computer keep their values unless their option is on
@@ -418,49 +467,7 @@ bool TImporter::RunImport() {
         FTable.BeginBulkAppend();
         while (!FCancel && input->ReadLine(line)) {
             ++FCounters.LinesProcessed;
-            r.Name = FieldView(line, S[siName]);
-            r.Number = static_cast<int32_t>(FCounters.RecordsImported + 1);
-            bool ok = number(line, S[siEccentricity], r.E) && number(line, S[siInclination], r.I) &&
-                      number(line, S[siLonAscNode], r.Node) && r.E >= 0 && r.E < 1;
-            if (ok) {
-                Extended v = 0;
-                switch (D.SemiMajorAxisData) {
-                case 1: ok = number(line, S[siDistPerihelion], v); v = v / (1 - r.E); break;
-                case 2:
-                    // A daily motion of 0 has no semi-major axis; such a line is ignored.
-                    if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
-                        const Extended period = 360 / v / 365.25636024L; // sidereal years
-                        v = Power(period * period, 1.0L / 3.0L);
-                    }
-                    break;
-                default: ok = number(line, S[siSemiMajorAxis], v); break;
-                }
-                r.A = RoundSemiMajorAxis(v);
-            }
-            if (ok) {
-                if (D.LonPerihelionData == 1) {
-                    Extended w = 0;
-                    ok = number(line, S[siArgPerihelion], w);
-                    r.LonPerihelion = w + r.Node;
-                } else {
-                    ok = number(line, S[siLonPerihelion], r.LonPerihelion);
-                }
-            }
-            if (ok) {
-                if (D.MeanLongEpochData == 1) {
-                    r.MeanAnomaly = 0; // at perihelion at that instant
-                    r.Epoch = epochOf(line, S[siPerihelionPass]);
-                } else {
-                    ok = number(line, S[siMeanAnomaly], r.MeanAnomaly);
-                    r.Epoch = epochOf(line, S[siEpoch]);
-                }
-            }
-            if (ok) {
-                if (D.MPCClassification) r.Orbit = DecodeOrbitType(FieldView(line, S[siMPCClassification]));
-                if (D.HasReference) r.Reference = FieldView(line, S[siReference]);
-                if (D.HasComputer) r.Computer = FieldView(line, S[siComputer]);
-            }
-            if (ok && r.Epoch > 0 && !r.Name.empty() && SaneRecord(r))
+            if (ConvertLine(line, r))
                 WriteRecord(r);
             else
                 ++FCounters.LinesIgnored;

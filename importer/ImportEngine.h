@@ -146,6 +146,9 @@ class TImporter {
     bool Cancelled() const { return FCancelled; }
     // Appends one record (angles reduced to 0..360) and counts it.
     void WriteRecord(const TElementRecord& Record);
+    // One catalogue line into Record by the definition; false when the line is to be ignored. The
+    // orbit type, flags, reference and computer keep Record's values unless their option is on.
+    bool ConvertLine(std::string_view Line, TElementRecord& Record) const;
 
     const TImportCounters& Counters() const { return FCounters; }
     // The output table; it stays open for exclusive use after a run until the next one.

@@ -54,6 +54,7 @@ TEST(ImportDefinitionFile, SavesAndLoadsEverySetting) {
     d.FixedEpoch = FixedEpochFromText("2451544,5");
     SaveDefinition(file, d);
     EXPECT_EQ(TIniFile(file).ReadString("Options", "FixedEpoch", ""), "-1");
+    EXPECT_EQ(FixedEpochFromText("1e99999"), -1); // beyond the reals: no number, and saved as -1
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), std::filesystem::directory_iterator()), 1);
 }
 
