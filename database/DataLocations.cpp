@@ -60,7 +60,8 @@ fs::path TDataLocations::Resolve(std::string_view Location) const {
     if (text.empty()) throw ETableError("No data location given.");
     std::error_code ec;
     if (text.find('/') != std::string::npos) {
-        if (!fs::is_directory(text, ec)) throw ETableError("The data location '" + text + "' does not exist.");
+        if (!fs::is_directory(text, ec))
+            throw ETableError("The data location '" + text + (fs::exists(text, ec) ? "' is not a folder." : "' does not exist."));
         return fs::path(text);
     }
     fs::path dir;

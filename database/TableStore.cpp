@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <signal.h>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
@@ -28,10 +30,12 @@ constexpr const char* DataTable = "records";
 constexpr const char* PendingTable = "solvista_pending_indexes";
 constexpr int64_t BulkBatchRows = 100000;
 constexpr const char* CachePragma = "PRAGMA cache_size=-65536"; // KiB
+// Reading (walks out of table order) and index building after a bulk append go through a memory map
+// rather than copying page by page; the index build also uses SQLite's sorter threads and the
+// memory of one sorted run.
 constexpr const char* MapPragma = "PRAGMA mmap_size=4294967296";
-// Index building after a bulk append: helper threads of SQLite's sorter and the memory of one sorted run.
 constexpr int SorterThreads = 2;
-constexpr int SorterCacheKiB = -16384;
+constexpr int SorterCacheKiB = -65536;
 
 std::string Quote(std::string_view Id) {
     std::string out = "\"";
@@ -92,10 +96,13 @@ class TFileLock {
     ~TFileLock() { Release(); }
 
     void Acquire(const fs::path& Path, bool Exclusive, const std::string& Table) {
+        struct stat st {};
+        // The lock already held on this very file is kept, so a renamed file is never unguarded.
+        if (FHeld && FExclusive == Exclusive && ::stat(Path.c_str(), &st) == 0 && FKey == TFileKey{st.st_dev, st.st_ino})
+            return;
         Release();
         std::lock_guard<std::mutex> guard(RegistryMutex());
         auto& registry = LockRegistry();
-        struct stat st {};
         if (::stat(Path.c_str(), &st) != 0) throw ETableError("The table '" + Table + "' does not exist.");
         TFileKey key{st.st_dev, st.st_ino};
         if (auto it = registry.find(key); it != registry.end()) {
@@ -214,7 +221,7 @@ std::string TableFileName(std::string_view Name) {
     auto reject = [&](const std::string& Why) -> void {
         throw ETableError("Invalid table name '" + name + "': " + Why);
     };
-    if (name.empty()) throw ETableError("A table name is needed.");
+    if (name.find_first_not_of(" \t") == std::string::npos) throw ETableError("A table name is needed.");
     if (name.size() > 200) reject("the name is too long.");
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7F) reject("control characters are not allowed.");
@@ -279,6 +286,9 @@ struct TTable::TImpl {
     void InstallProgress() {
         if (Db) sqlite3_progress_handler(Db, Progress ? ProgressSteps : 0, Progress ? &OnProgress : nullptr, this);
     }
+    // While a replacement is built: its temporary file, and the lock on the table it will replace.
+    fs::path Replacement;
+    TFileLock Guard;
 
     ~TImpl() { CloseDb(); }
 
@@ -405,6 +415,70 @@ TStmt Prepare(sqlite3* Db, const std::string& Sql, const std::string& Table) {
     return TStmt(s);
 }
 
+std::string IndexSql(const TIndexDef& Index);
+
+void RemoveTableFile(const fs::path& Path) {
+    std::error_code ec;
+    fs::remove(Path, ec);
+    RemoveSideFiles(Path);
+}
+
+// ".NAME.db.new<pid>-<n>" beside NAME.db: hidden, never listed, and the process that owns it is known.
+fs::path TemporaryTablePath(const fs::path& Path) {
+    static std::atomic<unsigned> counter{0};
+    return Path.parent_path() /
+           ("." + Path.filename().string() + ".new" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+}
+
+// Temporary tables of processes that ended without removing them (killed, or a power cut).
+void RemoveStaleTemporaries(const fs::path& Dir) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(Dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto at = name.rfind(".db.new");
+        if (name.front() != '.' || at == std::string::npos) continue;
+        const char* digits = name.c_str() + at + 7;
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue; // its process still runs
+        stale.push_back(entry.path());
+    }
+    for (const auto& p : stale) RemoveTableFile(p);
+}
+
+// Writes a new table file: the store's header, the table and its indexes.
+// Durable: synchronised to the disk now; else by the caller before the file is renamed into place.
+void WriteTableFile(const fs::path& File, const std::string& TableSql, const std::vector<TIndexDef>& Indexes,
+                    const std::string& Table, bool Durable = true) {
+    RemoveTableFile(File);
+    // Made here first, so a folder without write access is reported with the system's reason.
+    const int fd = ::open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw ETableError("Table '" + Table + "': cannot be created in '" + File.parent_path().string() +
+                          "': " + std::strerror(errno));
+    ::close(fd);
+    sqlite3* db = nullptr;
+    try {
+        if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw ETableError("Table '" + Table + "': cannot be created: " + (db ? sqlite3_errmsg(db) : "out of memory"));
+        // A table built for a replacement is filled in bulk: larger pages mean fewer of them to split,
+        // write and walk when its indexes are built.
+        if (!Durable) Exec(db, "PRAGMA synchronous=OFF; PRAGMA page_size=16384", Table);
+        Exec(db, "PRAGMA application_id=" + std::to_string(ApplicationId) + "; PRAGMA user_version=1; BEGIN", Table);
+        Exec(db, TableSql, Table);
+        for (const auto& idx : Indexes)
+            if (!idx.Name.empty()) Exec(db, IndexSql(idx), Table);
+        Exec(db, "COMMIT", Table);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        RemoveTableFile(File);
+        throw;
+    }
+    sqlite3_close_v2(db);
+}
+
 std::string IndexSql(const TIndexDef& Index) {
     std::string sql = "CREATE INDEX " + Quote(Index.Name) + " ON " + DataTable + " (";
     for (size_t i = 0; i < Index.Fields.size(); ++i) sql += (i ? ", " : "") + Quote(Index.Fields[i]);
@@ -413,9 +487,11 @@ std::string IndexSql(const TIndexDef& Index) {
 
 } // namespace
 
-void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes) {
-    Close();
-    const fs::path path = FilePath();
+namespace {
+
+// The statement that creates a table of these fields; checks the index definitions against them.
+std::string TableSql(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes, const std::string& Table) {
+    auto Fail = [&](const std::string& What) { throw ETableError("Table '" + Table + "': " + What); };
     auto has = [&](const std::string& name) {
         return std::any_of(Fields.begin(), Fields.end(), [&](const TFieldDef& f) { return SameText(f.Name, name); });
     };
@@ -444,39 +520,28 @@ void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector
             sql += f.Type == TFieldType::String ? " NOT NULL DEFAULT ''" : " NOT NULL DEFAULT 0";
     }
     sql += ")";
+    return sql;
+}
+
+} // namespace
+
+void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes) {
+    Close();
+    const fs::path path = FilePath();
+    const std::string sql = TableSql(Fields, Indexes, FTableName);
 
     // Built under a temporary name and renamed into place, so readers never see half a table.
-    const fs::path temp = path.parent_path() / ("." + FTableName + ".new" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove(temp, ec);
-    RemoveSideFiles(temp);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
-        Fail("cannot be created: " + msg);
-    }
+    const fs::path temp = TemporaryTablePath(path);
+    WriteTableFile(temp, sql, Indexes, FTableName);
     try {
-        Exec(db, "PRAGMA application_id=" + std::to_string(ApplicationId) + "; PRAGMA user_version=1; BEGIN", FTableName);
-        Exec(db, sql, FTableName);
-        for (const auto& idx : Indexes)
-            if (!idx.Name.empty()) Exec(db, IndexSql(idx), FTableName);
-        Exec(db, "COMMIT", FTableName);
+        TFileLock old;
+        std::error_code ec;
+        if (fs::exists(path, ec)) old.Acquire(path, true, FTableName);
+        RemoveSideFiles(path); // a stale journal must not be played into the new file
+        if (std::rename(temp.c_str(), path.c_str()) != 0) Fail(std::string("cannot be created: ") + std::strerror(errno));
     } catch (...) {
-        sqlite3_close_v2(db);
-        fs::remove(temp, ec);
-        RemoveSideFiles(temp);
+        RemoveTableFile(temp);
         throw;
-    }
-    sqlite3_close_v2(db);
-
-    TFileLock old;
-    if (fs::exists(path, ec)) old.Acquire(path, true, FTableName);
-    RemoveSideFiles(path); // a stale journal must not be played into the new file
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        fs::remove(temp, ec);
-        Fail(std::string("cannot be created: ") + std::strerror(err));
     }
 }
 
@@ -491,7 +556,10 @@ void TTable::DeleteTable() {
 
 void TTable::Open(TOpenMode Mode) {
     Close();
-    const fs::path path = FilePath();
+    OpenFile(FilePath(), Mode);
+}
+
+void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) throw ETableError("The table '" + FTableName + "' does not exist.");
     TImpl& m = *FImpl;
@@ -584,6 +652,7 @@ void TTable::Open(TOpenMode Mode) {
 
 void TTable::Close() {
     TImpl& m = *FImpl;
+    if (!m.Replacement.empty()) return DiscardReplacement();
     if (!m.Db) return;
     FAppending = false;
     try {
@@ -1174,7 +1243,8 @@ void TTable::EndBulkAppend() {
     m.ClearStatements();
     Exec(m.Db, "COMMIT; BEGIN IMMEDIATE", FTableName);
     // Sorting in smaller runs lets a helper thread sort while the table is being scanned.
-    Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB),
+    Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB) +
+                   "; " + MapPragma,
          FTableName);
     try {
         TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
@@ -1185,13 +1255,86 @@ void TTable::EndBulkAppend() {
     } catch (...) {
         sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(m.Db, CachePragma, nullptr, nullptr, nullptr);
+        sqlite3_exec(m.Db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         throw;
     }
-    Exec(m.Db, CachePragma, FTableName);
+    Exec(m.Db, std::string(CachePragma) + "; PRAGMA mmap_size=0", FTableName);
     SetIndexName(keepIndex);
 }
 
 void TTable::FlushBuffers() {
     RequireActive("Flushing");
     if (FBulk) Exec(FImpl->Db, "COMMIT; BEGIN", FTableName);
+}
+
+// ---- Replacing a table ----
+
+void TTable::CreateReplacement(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes) {
+    Close();
+    const fs::path path = FilePath();
+    TImpl& m = *FImpl;
+    RemoveStaleTemporaries(path.parent_path());
+    std::error_code ec;
+    // The name stays guarded for the whole build, as an exclusive open would guard it.
+    if (fs::exists(path, ec)) m.Guard.Acquire(path, true, FTableName);
+    const fs::path temp = TemporaryTablePath(path);
+    try {
+        WriteTableFile(temp, TableSql(Fields, Indexes, FTableName), Indexes, FTableName, false);
+        m.Replacement = temp;
+        OpenFile(temp, TOpenMode::Exclusive);
+        // A failed build is thrown away whole: no journal, and the disk is synchronised once, at the commit.
+        Exec(m.Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", FTableName);
+    } catch (...) {
+        m.Replacement = temp;
+        DiscardReplacement();
+        throw;
+    }
+}
+
+bool TTable::Replacing() const { return !FImpl->Replacement.empty(); }
+
+void TTable::DiscardReplacement() {
+    TImpl& m = *FImpl;
+    FBulk = FAppending = FHasRecord = false;
+    FEof = FBof = true;
+    m.CloseDb();
+    if (!m.Replacement.empty()) RemoveTableFile(m.Replacement);
+    m.Replacement.clear();
+    m.Guard.Release();
+}
+
+void TTable::CommitReplacement() {
+    RequireActive("Committing a replacement");
+    TImpl& m = *FImpl;
+    if (m.Replacement.empty()) Fail("there is no replacement to commit.");
+    try {
+        if (FBulk) EndBulkAppend();
+        // The connection goes, the lock on the new file stays: nobody else sees it before it is ours.
+        m.ClearStatements();
+        if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
+        m.Db = nullptr;
+        if (const int fd = ::open(m.Replacement.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            const bool synced = ::fsync(fd) == 0;
+            const int err = errno;
+            ::close(fd);
+            if (!synced) Fail(std::string("cannot be written: ") + std::strerror(err));
+        }
+        const fs::path path = FilePath();
+        std::error_code ec;
+        // A table made under this name by someone else during the build is replaced as well, if free.
+        if (fs::exists(path, ec)) m.Guard.Acquire(path, true, FTableName);
+        RemoveSideFiles(path); // a stale journal must not be played into the new file
+        if (std::rename(m.Replacement.c_str(), path.c_str()) != 0) Fail(std::string("cannot be replaced: ") + std::strerror(errno));
+        m.Replacement.clear();
+        // The rename reaches the disk before anything relies on it.
+        if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    } catch (...) {
+        DiscardReplacement();
+        throw;
+    }
+    m.Guard.Release();
+    OpenFile(FilePath(), TOpenMode::Exclusive);
 }

@@ -81,6 +81,16 @@ class TTable {
     // Removes the table file; it must not be in use.
     void DeleteTable();
 
+    // Replacing a table without risk: CreateReplacement makes the new table under a temporary name
+    // beside NAME.db and opens it exclusively, while NAME.db, if it exists, stays as it was and is held
+    // against every other user. Only CommitReplacement (which ends a bulk append first) renames the
+    // finished file over NAME.db and opens it exclusively under its name. Close, a failure or the end
+    // of the process before the commit leave NAME.db untouched; the temporary file goes at once, or,
+    // after a crash, with the next replacement in that location. Temporary files are never listed.
+    void CreateReplacement(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes);
+    void CommitReplacement();
+    bool Replacing() const;
+
     void Open(TOpenMode Mode = TOpenMode::Shared);
     void Close();
     bool Active() const;
@@ -176,4 +186,6 @@ class TTable {
     bool Step(bool Forward);
     void RequireActive(const char* What) const;
     [[noreturn]] void Fail(const std::string& What) const;
+    void OpenFile(const std::filesystem::path& Path, TOpenMode Mode);
+    void DiscardReplacement();
 };

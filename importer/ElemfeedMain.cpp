@@ -1,6 +1,8 @@
 // elemfeed: imports orbital elements from a fixed-column catalogue into a minor-body table.
-// With --definition it runs one import on the terminal; the window comes later.
+// With --definition it runs one import on the terminal; otherwise it opens its window, on the data
+// location given as the only argument (the main program passes its own).
 
+#include "ElemfeedWindow.h"
 #include "ImportEngine.h"
 
 #include <cstdio>
@@ -14,9 +16,12 @@
 namespace {
 
 void Usage(std::FILE* Out) {
-    std::fputs("Usage: elemfeed --definition FILE.svi [--input FILE] [--table NAME] [--location LOC] [--yes]\n"
+    std::fputs("Usage: elemfeed [LOCATION]\n"
+               "       elemfeed --definition FILE.svi [--input FILE] [--table NAME] [--location LOC] [--yes]\n"
                "\n"
-               "Imports the orbital elements of a fixed-column catalogue into a minor-body table.\n"
+               "Imports the orbital elements of a fixed-column catalogue (plain or gzip-compressed) into a\n"
+               "minor-body table. Without --definition the import window opens on the data location LOCATION\n"
+               "(default MPC); with it, one import runs on the terminal.\n"
                "  --definition FILE  import definition (.svi): columns, options, input file, table name\n"
                "  --input FILE       catalogue to read instead of the definition's input file\n"
                "  --table NAME       output table (NAME.db) instead of the definition's table name\n"
@@ -37,8 +42,9 @@ std::string OneLine(const std::string& Text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string definitionFile, input, table, location = DefaultDataLocation;
+    std::string definitionFile, input, table, location = DefaultDataLocation, windowLocation = DefaultDataLocation;
     bool haveInput = false, haveTable = false, yes = false, batch = false;
+    int words = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& Target) {
@@ -67,11 +73,16 @@ int main(int argc, char** argv) {
             Usage(stderr);
             return 2;
         }
-        // A lone word is the data location the main program passes; it belongs to the window.
+        else
+            windowLocation = arg, ++words; // the data location the main program passes
     }
     if (!batch) {
-        Usage(stdout);
-        return 0;
+        if (words > 1) {
+            std::fputs("elemfeed: only one data location can be given\n", stderr);
+            Usage(stderr);
+            return 2;
+        }
+        return RunElemfeedWindow(argc, argv, windowLocation);
     }
     if (definitionFile.empty()) {
         std::fputs("elemfeed: --definition is needed for a batch import\n", stderr);
@@ -107,11 +118,20 @@ int main(int argc, char** argv) {
             std::getline(std::cin, answer);
             return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
         };
-        importer.CounterInterval = std::chrono::milliseconds(100);
+        importer.CounterInterval = std::chrono::milliseconds(200);
+        const auto started = std::chrono::steady_clock::now();
         importer.Events.Counters = [&](const TImportCounters& C) {
             if (!terminal) return;
-            const auto t = CounterTexts(C);
-            std::fprintf(stderr, "\r%s, %s, %s", t[0].c_str(), t[1].c_str(), t[2].c_str());
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double rate = seconds > 0 ? static_cast<double>(C.RecordsImported) / seconds : 0;
+            const int percent = C.BytesTotal > 0 ? static_cast<int>(100 * C.BytesRead / C.BytesTotal) : 0;
+            if (C.Stage == TImportStage::Indexing)
+                std::fprintf(stderr, "\r%lld records, %lld lines ignored, building the indexes...\x1b[K",
+                             static_cast<long long>(C.RecordsImported), static_cast<long long>(C.LinesIgnored));
+            else
+                std::fprintf(stderr, "\r%lld records, %lld lines ignored, %.0f records/s, %d%%\x1b[K",
+                             static_cast<long long>(C.RecordsImported), static_cast<long long>(C.LinesIgnored), rate,
+                             percent);
             std::fflush(stderr);
             progressShown = true;
         };

@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 const std::array<const char*, SlotCount> SlotSections = {
     "Name",          "Eccentricity",  "Inclination",    "SemiMajorAxis", "DistPerihelion",
@@ -36,7 +37,8 @@ Extended FixedEpochFromText(const std::string& Text) {
     while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
     while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
     const auto v = TryStrToFloat(t, '.');
-    return v ? *v : -1;
+    // A value beyond the reals (1e99999) is no epoch either, and would not survive a save.
+    return v && std::isfinite(*v) ? *v : -1;
 }
 
 void LoadDefinition(const std::filesystem::path& FileName, TImportDefinition& D) {

@@ -55,7 +55,9 @@ struct TImportDefinition {
     TImportDefinition(); // the window's start-up values
 };
 
-constexpr int32_t MaxSlotStart = 1024, MaxSlotLength = 64, MaxRecordLimit = 500000;
+// The record limit reaches 10 000 000, enough for the whole MPCORB catalogue; definitions written
+// with the earlier limit of 500 000 read as they always did.
+constexpr int32_t MaxSlotStart = 1024, MaxSlotLength = 64, MaxRecordLimit = 10000000;
 
 // Reads a definition file over Definition. Missing keys take the file defaults (start 1, length 8,
 // record limit 100000, ...), except the three check-box flags, which keep their current values.

@@ -4,6 +4,7 @@
 #include "MinorBodyTable.h"
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +12,15 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <locale.h>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -265,53 +272,6 @@ enum TField { fNO, fNAME, fM, fNW, fOHM, fI, fE, fA, fDATE, fCLASS, fISNEA, fISP
 const std::array<const char*, 14> FieldNames = {"NO",   "NAME",  "M",     "NW",    "OHM",       "I",       "E",
                                                 "A",    "DATE",  "CLASS", "ISNEA", "ISPHA", "Reference", "Computer"};
 
-// Lines of a text file, LF or CR LF ended, read through a large buffer.
-class TLineReader {
-  public:
-    explicit TLineReader(const std::string& FileName) : FFile(std::fopen(FileName.c_str(), "rb")), FBuffer(1 << 20) {
-        if (!FFile) throw std::system_error(errno, std::generic_category(), FileName);
-        FName = FileName;
-    }
-    ~TLineReader() {
-        if (FFile) std::fclose(FFile);
-    }
-    bool ReadLine(std::string& Line) {
-        Line.clear();
-        for (;;) {
-            if (FPos == FLen) {
-                FLen = std::fread(FBuffer.data(), 1, FBuffer.size(), FFile);
-                FPos = 0;
-                if (FLen == 0) {
-                    if (std::ferror(FFile)) throw std::system_error(errno, std::generic_category(), FName);
-                    if (Line.empty() && !FPending) return false;
-                    FPending = false;
-                    return true;
-                }
-            }
-            const char* start = FBuffer.data() + FPos;
-            const void* nl = std::memchr(start, '\n', FLen - FPos);
-            if (nl) {
-                const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - start);
-                Line.append(start, len);
-                FPos += len + 1;
-                if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-                FPending = false;
-                return true;
-            }
-            Line.append(start, FLen - FPos);
-            FPos = FLen;
-            FPending = true;
-        }
-    }
-
-  private:
-    std::FILE* FFile;
-    std::vector<char> FBuffer;
-    std::string FName;
-    size_t FPos = 0, FLen = 0;
-    bool FPending = false;
-};
-
 } // namespace
 
 void TImporter::Say(TImportMessage Kind, const std::string& Text) {
@@ -327,29 +287,52 @@ void TImporter::ReportCounters(bool Always) {
 }
 
 bool TImporter::Start() {
-    std::error_code ec;
-    if (Definition.InputFile.empty() || !std::filesystem::is_regular_file(Definition.InputFile, ec)) {
+    FCounters = {};
+    FCancel = false;
+    FCancelled = false;
+    FInput.reset();
+    const TImportDefinition& D = Definition;
+    // Everything that can be checked is checked before any table is touched.
+    if (D.InputFile.empty()) {
         Say(TImportMessage::InputFileMissing, MsgInputFileMissing);
         return false;
     }
-    if (!PrepareTable()) return false;
+    try {
+        FInput = std::make_unique<TCatalogueReader>(D.InputFile);
+    } catch (const std::system_error& e) {
+        const bool missing = e.code() == std::errc::no_such_file_or_directory;
+        Say(missing ? TImportMessage::InputFileMissing : TImportMessage::InputFileUnreadable,
+            std::string(missing ? MsgInputFileMissing : MsgInputFileUnreadable) + "\n" + e.what());
+        return false;
+    }
+    if (D.EpochFormat == 5 && !ValidFixedEpoch(D.FixedEpoch)) {
+        Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
+        FInput.reset();
+        return false;
+    }
+    if (const std::string why = CheckSlots(D); !why.empty()) {
+        Say(TImportMessage::InvalidDefinition, why);
+        FInput.reset();
+        return false;
+    }
+    if (!PrepareTable()) {
+        FInput.reset();
+        return false;
+    }
     return RunImport();
 }
 
 bool TImporter::PrepareTable() {
-    if (Definition.TableName.empty()) {
+    std::string_view name = TrimView(Definition.TableName);
+    if (name.empty()) {
         Say(TImportMessage::NoTableName, MsgNoTableName);
         return false;
     }
     FTable.Close();
     FTable.SetLocation(Location);
-    FTable.SetTableName(Definition.TableName); // ".db" is added unless the name has it already
-    if (FTable.Exists()) {
-        if (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(Definition.TableName))) return false;
-        FTable.DeleteTable();
-    }
-    FTable.CreateTable(MinorBodyFields(true), MinorBodyIndexes());
-    FTable.Open(TOpenMode::Exclusive);
+    FTable.SetTableName(name); // ".db" is added unless the name has it already
+    if (FTable.Exists() && (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(std::string(name))))) return false;
+    FTable.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
     for (size_t i = 0; i < FieldNames.size(); ++i) {
         FFieldIndex[i] = FTable.FieldIndex(FieldNames[i]);
         if (FFieldIndex[i] < 0) throw ETableError("Table '" + FTable.TableName() + "': there is no field '" + FieldNames[i] + "'.");
@@ -377,16 +360,20 @@ void TImporter::WriteRecord(const TElementRecord& R) {
     ++FCounters.RecordsImported;
 }
 
-bool TImporter::RunImport() {
-    FCounters = {};
-    ReportCounters(true);
-    const TImportDefinition& D = Definition;
-    if (D.EpochFormat == 5 && D.FixedEpoch < 0) {
-        Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
-        return false;
-    }
-    if (!FTable.Active()) throw ETableError("No output table is prepared.");
+namespace {
 
+bool Finite(Extended V) { return std::isfinite(static_cast<double>(V)); }
+
+// What the table may hold: finite values of an elliptic orbit at an epoch of the program's range.
+bool SaneRecord(const TElementRecord& R) {
+    return Finite(R.E) && Finite(R.I) && Finite(R.Node) && Finite(R.A) && Finite(R.LonPerihelion) &&
+           Finite(R.MeanAnomaly) && Finite(R.Epoch) && R.A > 0 && R.E >= 0 && R.E < 1 && R.Epoch <= MaxJulianDay;
+}
+
+} // namespace
+
+bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
+    const TImportDefinition& D = Definition;
     const auto& S = D.Slots;
     auto number = [](std::string_view line, const TFieldSlot& slot, Extended& v) {
         return TryReadReal(FieldView(line, slot), v);
@@ -402,82 +389,234 @@ bool TImporter::RunImport() {
         default: return -1;
         }
     };
+    r.Name = FieldView(line, S[siName]);
+    r.Number = static_cast<int32_t>(FCounters.RecordsImported + 1);
+    bool ok = number(line, S[siEccentricity], r.E) && number(line, S[siInclination], r.I) &&
+              number(line, S[siLonAscNode], r.Node) && r.E >= 0 && r.E < 1;
+    if (ok) {
+        Extended v = 0;
+        switch (D.SemiMajorAxisData) {
+        case 1: ok = number(line, S[siDistPerihelion], v); v = v / (1 - r.E); break;
+        case 2:
+            // A daily motion of 0 has no semi-major axis; such a line is ignored.
+            if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
+                const Extended period = 360 / v / 365.25636024L; // sidereal years
+                v = Power(period * period, 1.0L / 3.0L);
+            }
+            break;
+        default: ok = number(line, S[siSemiMajorAxis], v); break;
+        }
+        r.A = RoundSemiMajorAxis(v);
+    }
+    if (ok) {
+        if (D.LonPerihelionData == 1) {
+            Extended w = 0;
+            ok = number(line, S[siArgPerihelion], w);
+            r.LonPerihelion = w + r.Node;
+        } else {
+            ok = number(line, S[siLonPerihelion], r.LonPerihelion);
+        }
+    }
+    if (ok) {
+        if (D.MeanLongEpochData == 1) {
+            r.MeanAnomaly = 0; // at perihelion at that instant
+            r.Epoch = epochOf(line, S[siPerihelionPass]);
+        } else {
+            ok = number(line, S[siMeanAnomaly], r.MeanAnomaly);
+            r.Epoch = epochOf(line, S[siEpoch]);
+        }
+    }
+    if (ok) {
+        if (D.MPCClassification) r.Orbit = DecodeOrbitType(FieldView(line, S[siMPCClassification]));
+        if (D.HasReference) r.Reference = FieldView(line, S[siReference]);
+        if (D.HasComputer) r.Computer = FieldView(line, S[siComputer]);
+    }
+    return ok && r.Epoch > 0 && !r.Name.empty() && SaneRecord(r);
+}
 
-    TLineReader reader(D.InputFile);
-    FTable.BeginBulkAppend();
+bool TImporter::RunImport() {
+    FCounters = {};
+    FCancelled = false;
+    const TImportDefinition& D = Definition;
+    std::unique_ptr<TCatalogueReader> input = std::move(FInput);
+    try {
+        if (!FTable.Active()) throw ETableError("No output table is prepared.");
+        if (!input) input = std::make_unique<TCatalogueReader>(D.InputFile);
+        FCounters.BytesTotal = input->Size();
+        ReportCounters(true);
+        if (D.EpochFormat == 5 && !ValidFixedEpoch(D.FixedEpoch)) {
+            FTable.Close(); // the unfinished table goes; an old one stays
+            Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
+            return false;
+        }
+    } catch (...) {
+        FTable.Close();
+        throw;
+    }
+
+    auto report = [&](bool always) {
+        // The position in the input costs a system call: only when the counters go out.
+        if (!Events.Counters || (!always && std::chrono::steady_clock::now() - FLastReport < CounterInterval)) return;
+        FCounters.BytesRead = input->BytesRead();
+        ReportCounters(true);
+    };
+
     TElementRecord r; // orbit type, flags, reference and computer keep their values unless their option is on
     std::string line;
     try {
-        while (reader.ReadLine(line)) {
+        FTable.BeginBulkAppend();
+        while (!FCancel && input->ReadLine(line)) {
             ++FCounters.LinesProcessed;
-            r.Name = FieldView(line, S[siName]);
-            r.Number = FCounters.RecordsImported + 1;
-            bool ok = number(line, S[siEccentricity], r.E) && number(line, S[siInclination], r.I) &&
-                      number(line, S[siLonAscNode], r.Node);
-            if (ok && (r.E < 0 || r.E >= 1)) {
-                ++FCounters.LinesIgnored;
-                ReportCounters(false);
-                continue;
-            }
-            if (ok) {
-                Extended v = 0;
-                switch (D.SemiMajorAxisData) {
-                case 1: ok = number(line, S[siDistPerihelion], v); v = v / (1 - r.E); break;
-                case 2:
-                    // A daily motion of 0 has no semi-major axis; such a line is ignored.
-                    if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
-                        const Extended period = 360 / v / 365.25636024L; // sidereal years
-                        v = Power(period * period, 1.0L / 3.0L);
-                    }
-                    break;
-                default: ok = number(line, S[siSemiMajorAxis], v); break;
-                }
-                r.A = RoundSemiMajorAxis(v);
-            }
-            if (ok) {
-                if (D.LonPerihelionData == 1) {
-                    Extended w = 0;
-                    ok = number(line, S[siArgPerihelion], w);
-                    r.LonPerihelion = w + r.Node;
-                } else {
-                    ok = number(line, S[siLonPerihelion], r.LonPerihelion);
-                }
-            }
-            if (ok) {
-                if (D.MeanLongEpochData == 1) {
-                    r.MeanAnomaly = 0; // at perihelion at that instant
-                    r.Epoch = epochOf(line, S[siPerihelionPass]);
-                } else {
-                    ok = number(line, S[siMeanAnomaly], r.MeanAnomaly);
-                    r.Epoch = epochOf(line, S[siEpoch]);
-                }
-            }
-            if (!ok) {
-                ++FCounters.LinesIgnored;
-                ReportCounters(false);
-                continue;
-            }
-            if (D.MPCClassification) r.Orbit = DecodeOrbitType(FieldView(line, S[siMPCClassification]));
-            if (D.HasReference) r.Reference = FieldView(line, S[siReference]);
-            if (D.HasComputer) r.Computer = FieldView(line, S[siComputer]);
-            if (r.Epoch > 0 && !r.Name.empty())
+            if (ConvertLine(line, r))
                 WriteRecord(r);
             else
                 ++FCounters.LinesIgnored;
             if (FCounters.RecordsImported == D.MaxRecordCount) break;
-            ReportCounters(false);
+            report(false);
         }
-    } catch (...) {
-        // What was appended stays: the indexes are built and the records committed before the error goes on.
-        try {
+        FCounters.BytesRead = input->BytesRead();
+        input.reset();
+        if (!FCancel && FCounters.RecordsImported > 0) {
+            FCounters.Stage = TImportStage::Indexing;
+            ReportCounters(true);
             FTable.EndBulkAppend();
+        }
+        if (FCancel || FCounters.RecordsImported == 0) {
+            FCancelled = FCancel;
+            FTable.Close(); // the unfinished table goes; an old one stays
+            FCounters.Stage = TImportStage::Done;
+            ReportCounters(true);
+            if (!FCancelled)
+                Say(TImportMessage::NoRecords, "No record was imported from '" + D.InputFile + "': " +
+                                                   std::to_string(FCounters.LinesProcessed) + " lines processed, " +
+                                                   std::to_string(FCounters.LinesIgnored) + " lines ignored.");
+            return false;
+        }
+        FTable.CommitReplacement();
+    } catch (...) {
+        FTable.Close(); // the unfinished table goes; an old one stays
+        try {
+            FCounters.Stage = TImportStage::Done;
             ReportCounters(true);
         } catch (...) {
         }
         throw;
     }
-    FTable.EndBulkAppend();
-    FTable.FlushBuffers();
+    FCounters.Stage = TImportStage::Done;
     ReportCounters(true);
     return true;
+}
+
+std::vector<TSlotIndex> UsedSlots(const TImportDefinition& D) {
+    std::vector<TSlotIndex> used = {siName, siEccentricity, siInclination, siLonAscNode};
+    used.push_back(D.SemiMajorAxisData == 1 ? siDistPerihelion : D.SemiMajorAxisData == 2 ? siDailyMotion : siSemiMajorAxis);
+    used.push_back(D.LonPerihelionData == 1 ? siArgPerihelion : siLonPerihelion);
+    if (D.MeanLongEpochData == 1) {
+        used.push_back(siPerihelionPass);
+    } else {
+        used.push_back(siMeanAnomaly);
+        if (D.EpochFormat != 5) used.push_back(siEpoch);
+    }
+    if (D.MPCClassification) used.push_back(siMPCClassification);
+    if (D.HasReference) used.push_back(siReference);
+    if (D.HasComputer) used.push_back(siComputer);
+    std::sort(used.begin(), used.end());
+    return used;
+}
+
+std::string CheckSlots(const TImportDefinition& D) {
+    const auto used = UsedSlots(D);
+    for (size_t i = 0; i < used.size(); ++i)
+        for (size_t j = i + 1; j < used.size(); ++j) {
+            const TFieldSlot& a = D.Slots[used[i]];
+            const TFieldSlot& b = D.Slots[used[j]];
+            if (a.Start < b.Start + b.Length && b.Start < a.Start + a.Length) {
+                auto cols = [](const TFieldSlot& s) {
+                    return std::to_string(s.Start) + "-" + std::to_string(s.Start + s.Length - 1);
+                };
+                return "The columns of \"" + std::string(SlotLabels[used[i]]) + "\" (" + cols(a) + ") and \"" +
+                       SlotLabels[used[j]] + "\" (" + cols(b) + ") overlap.";
+            }
+        }
+    return {};
+}
+
+bool ValidFixedEpoch(Extended Epoch) { return std::isfinite(Epoch) && Epoch >= MinJulianDay && Epoch <= MaxJulianDay; }
+
+// ---- Reading catalogues ----
+
+struct TCatalogueReader::TImpl {
+    gzFile File = nullptr;
+    std::string Name;
+    std::vector<char> Buffer = std::vector<char>(1 << 20);
+    size_t Pos = 0, Len = 0;
+    bool Eof = false;
+};
+
+TCatalogueReader::TCatalogueReader(const std::string& FileName) : FImpl(std::make_unique<TImpl>()) {
+    FImpl->Name = FileName;
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "'" + FileName + "'");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
+        ::close(fd);
+        throw std::system_error(err, std::generic_category(), "'" + FileName + "'");
+    }
+    FSize = st.st_size;
+    FImpl->File = gzdopen(fd, "rb");
+    if (!FImpl->File) {
+        ::close(fd);
+        throw std::system_error(ENOMEM, std::generic_category(), "'" + FileName + "'");
+    }
+    gzbuffer(FImpl->File, 1 << 18);
+}
+
+TCatalogueReader::~TCatalogueReader() {
+    if (FImpl->File) gzclose(FImpl->File);
+}
+
+int64_t TCatalogueReader::BytesRead() const {
+    const auto offset = gzoffset(FImpl->File);
+    return offset < 0 ? 0 : std::min<int64_t>(offset, FSize);
+}
+
+bool TCatalogueReader::ReadLine(std::string& Line) {
+    TImpl& m = *FImpl;
+    Line.clear();
+    bool any = false;
+    for (;;) {
+        if (m.Pos == m.Len) {
+            if (m.Eof) return any;
+            const int n = gzread(m.File, m.Buffer.data(), static_cast<unsigned>(m.Buffer.size()));
+            if (n < 0) {
+                int code = 0;
+                const char* why = gzerror(m.File, &code);
+                if (code == Z_ERRNO) throw std::system_error(errno, std::generic_category(), "'" + m.Name + "'");
+                throw std::runtime_error("'" + m.Name + "': damaged compressed data (" + (why ? why : "") + ")");
+            }
+            m.Pos = 0;
+            m.Len = static_cast<size_t>(n);
+            if (n == 0) {
+                // A compressed stream cut short ends without its trailer: that is damage, not an end.
+                int code = 0;
+                gzerror(m.File, &code);
+                if (code == Z_BUF_ERROR)
+                    throw std::runtime_error("'" + m.Name + "': the compressed data end too early");
+                m.Eof = true;
+                return any;
+            }
+        }
+        any = true;
+        const char* start = m.Buffer.data() + m.Pos;
+        const void* nl = std::memchr(start, '\n', m.Len - m.Pos);
+        const size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : m.Len - m.Pos;
+        if (Line.size() < MaxLineLength) Line.append(start, std::min(len, MaxLineLength - Line.size()));
+        m.Pos += len;
+        if (nl) {
+            ++m.Pos;
+            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+            return true;
+        }
+    }
 }

@@ -8,11 +8,14 @@
 #include "TableStore.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Cutting and reading fields ----
 
@@ -51,27 +54,62 @@ double ReduceDegrees(Extended Degrees);
 
 // ---- The run ----
 
+enum class TImportStage { Reading, Indexing, Done };
+
 struct TImportCounters {
-    int32_t LinesProcessed = 0;
-    int32_t LinesIgnored = 0;
-    int32_t RecordsImported = 0;
+    int64_t LinesProcessed = 0;
+    int64_t LinesIgnored = 0;
+    int64_t RecordsImported = 0;
+    // Bytes of the input file read so far and its size (compressed bytes for a gzip file).
+    int64_t BytesRead = 0, BytesTotal = 0;
+    TImportStage Stage = TImportStage::Reading;
 };
 // "12 lines processed", "3 lines ignored", "9 records imported".
 std::array<std::string, 3> CounterTexts(const TImportCounters& Counters);
 
-enum class TImportMessage { NoTableName, InputFileMissing, InvalidEpoch };
+enum class TImportMessage { NoTableName, InputFileMissing, InputFileUnreadable, InvalidEpoch, InvalidDefinition, NoRecords };
 
 inline constexpr const char* MsgNoTableName = "You must specify a table name.";
 inline constexpr const char* MsgInputFileMissing = "The input file does not exist.";
+inline constexpr const char* MsgInputFileUnreadable = "The input file cannot be read.";
 inline constexpr const char* MsgInvalidEpoch = "The epoch value is not valid.";
 std::string ReplaceTableQuestion(const std::string& TableName);
+
+// The slots a definition reads with its options, in slot order.
+std::vector<TSlotIndex> UsedSlots(const TImportDefinition& Definition);
+// Empty when the definition can be run; else why not (overlapping columns of two used slots).
+std::string CheckSlots(const TImportDefinition& Definition);
+// A fixed epoch that a run accepts: a finite Julian Day from 0 to MaxJulianDay.
+bool ValidFixedEpoch(Extended Epoch);
+
+// The lines of a catalogue, plain text or gzip-compressed (recognised by its content), LF or CR LF
+// ended. Lines longer than MaxLineLength keep their first MaxLineLength characters.
+class TCatalogueReader {
+  public:
+    static constexpr size_t MaxLineLength = 4096;
+    // Throws std::system_error naming the file: missing, not a regular file, unreadable.
+    explicit TCatalogueReader(const std::string& FileName);
+    ~TCatalogueReader();
+    TCatalogueReader(const TCatalogueReader&) = delete;
+    TCatalogueReader& operator=(const TCatalogueReader&) = delete;
+    // False at the end of the input; throws std::system_error on a read error or damaged compression.
+    bool ReadLine(std::string& Line);
+    int64_t BytesRead() const;
+    int64_t Size() const { return FSize; }
+
+  private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    int64_t FSize = 0;
+};
 
 struct TImportEvents {
     // A message to show; InvalidEpoch also asks the window to focus the fixed-epoch edit.
     std::function<void(TImportMessage, const std::string& Text)> Message;
     // A yes/no question; anything but true counts as No. Unset: No.
     std::function<bool(const std::string& Question)> Confirm;
-    // The counters, at most every CounterInterval during a run and always at its start and end.
+    // The counters, at most every CounterInterval during a run and always at its start, when the
+    // indexes are being built and at its end. Called on the thread that runs the import.
     std::function<void(const TImportCounters&)> Counters;
 };
 
@@ -91,16 +129,26 @@ class TImporter {
     TImportEvents Events;
     std::chrono::milliseconds CounterInterval{40};
 
-    // The "start" button after the definition was read: checks the input file, prepares the table
-    // and runs the import. True when a run went through to its end.
+    // The "start" button after the definition was read: checks the input file and the definition,
+    // prepares the table and runs the import. True when a run went through to its end and its
+    // table took the output table's name.
     bool Start();
-    // True when the output table exists empty and is open for exclusive use.
+    // True when the new output table exists empty and is open for exclusive use. It is built under
+    // a temporary name; an existing table of that name stays as it was until the run ends well.
     bool PrepareTable();
-    // The run over the input file. False when it stopped before reading (invalid fixed epoch).
-    // Errors of the file system or the table store propagate; the records appended before are kept.
+    // The run over the input file; the new table replaces the old one only at the end of a run that
+    // stored at least one record. False when it stopped before reading (invalid fixed epoch), was
+    // cancelled or stored nothing; errors of the file system or the table store propagate. In all
+    // these cases a table of that name is left exactly as it was before.
     bool RunImport();
+    // From any thread: the run stops at the next line (or after the index build) and changes nothing.
+    void Cancel() { FCancel = true; }
+    bool Cancelled() const { return FCancelled; }
     // Appends one record (angles reduced to 0..360) and counts it.
     void WriteRecord(const TElementRecord& Record);
+    // One catalogue line into Record by the definition; false when the line is to be ignored. The
+    // orbit type, flags, reference and computer keep Record's values unless their option is on.
+    bool ConvertLine(std::string_view Line, TElementRecord& Record) const;
 
     const TImportCounters& Counters() const { return FCounters; }
     // The output table; it stays open for exclusive use after a run until the next one.
@@ -109,6 +157,9 @@ class TImporter {
   private:
     TTable FTable;
     TImportCounters FCounters;
+    std::unique_ptr<TCatalogueReader> FInput; // opened by Start before the table is touched
+    std::atomic<bool> FCancel{false};
+    bool FCancelled = false;
     std::array<int, 14> FFieldIndex{};
     std::chrono::steady_clock::time_point FLastReport{};
 

@@ -6,6 +6,7 @@ SOLVISTA_PACKAGES=(
     libsqlite3-dev sqlite3
     libpng-dev
     poppler-utils
+    zlib1g-dev
     liberfa-dev
     xvfb xauth
     clang libclang-rt-14-dev

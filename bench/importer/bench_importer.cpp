@@ -1,6 +1,8 @@
-// Import speed on 500 000 MPCORB lines, against the sqlite3 shell's own .import of the same records,
-// and the cost of opening, counting and searching the resulting table. A plain timing program:
-// the import is one long run, which a repeating benchmark loop would only blur.
+// Import speed on 1 500 000 MPCORB lines (the whole catalogue), against the sqlite3 shell doing the
+// same work its own way: .import of the same records as CSV into an unindexed table, then the same
+// CREATE INDEX statements, in one session. Then the cost of opening, counting and searching the
+// resulting table. A plain timing program: the import is one long run, which a repeating benchmark
+// loop would only blur.
 //
 //   build/bin/bench_importer [LINES] [--import-only]
 
@@ -60,14 +62,14 @@ void WriteCatalogue(const fs::path& File, int Lines) {
 }
 
 struct TFigures {
-    double ImportCpu = 0, ShellCpu = 0;
+    double ImportCpu = 0, ShellCpu = 0, ReadWall = 0, ReadCpu = 0;
     double Import = 0, Shell = 0, Open = 0, Count = 0, Nearest = 0, Next = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 500000;
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 1500000;
     std::string templ = (fs::temp_directory_path() / "solvista-bench-XXXXXX").string();
     const fs::path dir = ::mkdtemp(templ.data());
     const fs::path catalogue = dir / "MPCORB.DAT";
@@ -83,13 +85,21 @@ int main(int argc, char** argv) {
     importer.Location = dir.string();
     double cpu0 = CpuSeconds(RUSAGE_SELF);
     auto t0 = Clock::now();
+    double readSeconds = 0, readCpu = 0;
+    importer.CounterInterval = std::chrono::hours(1);
+    importer.Events.Counters = [&](const TImportCounters& c) {
+        if (c.Stage == TImportStage::Indexing) readSeconds = Seconds(t0), readCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    };
     if (!importer.Start()) return 1;
     f.Import = Seconds(t0);
+    f.ReadWall = readSeconds, f.ReadCpu = readCpu;
     f.ImportCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     const int records = importer.Counters().RecordsImported;
     if (argc > 2 && std::string(argv[2]) == "--import-only") {
-        std::printf("import: %.2f s = %.0f records/s (processor time %.2f s)\n", f.Import, records / f.Import,
-                    f.ImportCpu);
+        std::printf("import: %.2f s = %.0f records/s (processor time %.2f s); reading and appending %.2f s (%.2f s), "
+                    "indexes %.2f s (%.2f s)\n",
+                    f.Import, records / f.Import, f.ImportCpu, f.ReadWall, f.ReadCpu, f.Import - f.ReadWall,
+                    f.ImportCpu - f.ReadCpu);
         std::error_code ec;
         fs::remove_all(dir, ec);
         return 0;
@@ -117,11 +127,19 @@ int main(int argc, char** argv) {
         t.Close();
     }
     {
-        TTable shellTable; // an empty table with the layout, which the shell then fills
+        TTable shellTable; // an empty table with the layout and its primary key only, which the shell then fills
         shellTable.SetLocation(dir.string());
         shellTable.SetTableName("shell");
-        shellTable.CreateTable(MinorBodyFields(true), MinorBodyIndexes());
-        std::ofstream(dir / "import.sql") << ".import --csv " << (dir / "records.csv").string() << " records\n";
+        shellTable.CreateTable(MinorBodyFields(true), {MinorBodyIndexes()[0]});
+        std::ofstream sql(dir / "import.sql");
+        sql << ".import --csv " << (dir / "records.csv").string() << " records\n";
+        for (const TIndexDef& idx : MinorBodyIndexes()) {
+            if (idx.Name.empty()) continue;
+            sql << "CREATE INDEX \"" << idx.Name << "\" ON records (";
+            for (size_t i = 0; i < idx.Fields.size(); ++i) sql << (i ? ", " : "") << '"' << idx.Fields[i] << '"';
+            sql << ");\n";
+        }
+        sql.close();
         const std::string command =
             "sqlite3 " + (dir / "shell.db").string() + " < " + (dir / "import.sql").string();
         cpu0 = CpuSeconds(RUSAGE_CHILDREN);
@@ -131,7 +149,7 @@ int main(int argc, char** argv) {
         f.ShellCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
     }
 
-    // Opening, counting, searching and stepping on the 500 000-row table.
+    // Opening, counting, searching and stepping on the imported table.
     const int rounds = 20;
     TTable t;
     t.SetLocation(dir.string());
@@ -157,7 +175,7 @@ int main(int argc, char** argv) {
     }
     f.Nearest = Seconds(t0) / searches;
     const int steps = 100000;
-    t.FindNearest({std::string("(250000)")});
+    t.FindNearest({"(" + std::to_string(lines / 2) + ")"});
     t0 = Clock::now();
     for (int s = 0; s < steps && t.Next(); ++s) {
     }
@@ -169,7 +187,9 @@ int main(int argc, char** argv) {
     std::printf("| measure | wall time | processor time |\n|---|---|---|\n");
     std::printf("| elemfeed engine: import with the 8 indexes | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
                 f.Import, records / f.Import, f.ImportCpu, records / f.ImportCpu);
-    std::printf("| sqlite3 shell `.import` of the same records as CSV | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
+    std::printf("| of which reading and appending | %.2f s | %.2f s |\n| of which the 7 secondary indexes | %.2f s | %.2f s |\n",
+                f.ReadWall, f.ReadCpu, f.Import - f.ReadWall, f.ImportCpu - f.ReadCpu);
+    std::printf("| sqlite3 shell: `.import` of the same records as CSV, then the 7 `CREATE INDEX` | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
                 f.Shell, records / f.Shell, f.ShellCpu, records / f.ShellCpu);
     std::printf("\n| measure on the imported table | time |\n|---|---|\n");
     std::printf("| open the table (shared) | %.2f ms |\n", f.Open * 1e3);

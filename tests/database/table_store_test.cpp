@@ -107,7 +107,7 @@ TEST(TableStore, TableNamesCannotLeaveTheirLocation) {
     const fs::path inner = dir.Path / "inner";
     fs::create_directory(inner);
     for (const std::string name : {"../escape", "sub/table", "..", "..\\up", "/etc/passwd", ".hidden", "a:b", "tab\tname",
-                                   "", ".db"}) {
+                                   "", "  ", ".db"}) {
         TTable t;
         t.SetLocation(inner.string());
         try {
@@ -115,7 +115,7 @@ TEST(TableStore, TableNamesCannotLeaveTheirLocation) {
             t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
             ADD_FAILURE() << "accepted " << name;
         } catch (const ETableError& e) {
-            if (!name.empty()) {
+            if (name.find_first_not_of(' ') != std::string::npos) {
                 EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
             }
         }
@@ -340,6 +340,10 @@ TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
             t.SetTableName("shared");
             EXPECT_THROW(t.DeleteTable(), ETableError);
             EXPECT_THROW(t.CreateTable(MinorBodyFields(), MinorBodyIndexes()), ETableError);
+            EXPECT_THROW(t.CreateReplacement(MinorBodyFields(), MinorBodyIndexes()), ETableError);
+            // The loser of the race leaves no temporary file behind.
+            for (const auto& e : fs::directory_iterator(dir.Path))
+                EXPECT_EQ(e.path().filename().string().front(), 's') << e.path();
         } else {
             EXPECT_EQ(shared, "");
         }
@@ -362,6 +366,36 @@ TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
     EXPECT_NE(refusal(TOpenMode::Shared), "");
     a.Close();
     EXPECT_EQ(refusal(TOpenMode::Shared), "");
+}
+
+// The system's reason reaches the user, with the folder or file it concerns.
+TEST(TableStore, FailuresOfTheLocationNameTheirCause) {
+    TTempDir dir;
+    std::ofstream(dir.Path / "plain") << "x";
+    TTable t;
+    t.SetLocation((dir.Path / "plain").string());
+    t.SetTableName("t");
+    try {
+        t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
+        ADD_FAILURE();
+    } catch (const ETableError& e) {
+        EXPECT_EQ(std::string(e.what()), "The data location '" + (dir.Path / "plain").string() + "' is not a folder.");
+    }
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const fs::path locked = dir.Path / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    t.SetLocation(locked.string());
+    for (bool replacement : {false, true}) {
+        try {
+            replacement ? t.CreateReplacement(MinorBodyFields(), MinorBodyIndexes())
+                        : t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
+            ADD_FAILURE();
+        } catch (const ETableError& e) {
+            EXPECT_EQ(std::string(e.what()), "Table 't.db': cannot be created in '" + locked.string() + "': Permission denied");
+        }
+    }
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST(DataLocations, NamesResolveThroughTheConfigurationAndMPCDefaultsBesideTheProgram) {

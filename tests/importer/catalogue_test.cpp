@@ -11,6 +11,13 @@
 #include <cstdio>
 #include <map>
 #include <sys/wait.h>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <zlib.h>
+#include <unistd.h>
 
 #include "CatalogueLines.inc"
 
@@ -219,8 +226,139 @@ TEST(Elemfeed, BatchImportFromTheCommandLine) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Output.find("'../outside"), std::string::npos) << r.Output;
 
-    r = RunElemfeed("");
+    r = RunElemfeed("--help");
     EXPECT_EQ(r.Status, 0);
-    EXPECT_NE(r.Output.find("Usage: elemfeed --definition"), std::string::npos);
+    EXPECT_NE(r.Output.find("elemfeed --definition FILE.svi"), std::string::npos);
     EXPECT_EQ(RunElemfeed("--bogus").Status, 2);
+    EXPECT_EQ(RunElemfeed("MPC other").Status, 2);
+}
+
+// A gzip-compressed catalogue gives the counts of the plain one; damaged compression, input without a
+// single record and a directory are failures that name their cause and change no table.
+TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
+    TTempDir dir;
+    const std::string plain = DataDir + "/MPCORB_excerpt.DAT";
+    const std::string packed = (dir.Path / "MPCORB.DAT.gz").string();
+    std::string bytes;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        gzFile gz = gzopen(packed.c_str(), "wb");
+        ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+        gzclose(gz);
+    }
+    const std::string common = "--definition " + DataDir + "/mpcorb.svi --location " + dir.Path.string() + " --yes";
+    auto r = RunElemfeed(common + " --table plain --input " + plain);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::string counts = "2543 lines processed, 43 lines ignored, 2500 records imported";
+    EXPECT_NE(r.Output.find(counts), std::string::npos) << r.Output;
+    r = RunElemfeed(common + " --table plain --input " + packed);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find(counts), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("records/s"), std::string::npos) << "no progress line without a terminal";
+
+    // Cut in the middle, the compressed file is an error, not a shorter catalogue.
+    const std::string cut = (dir.Path / "cut.gz").string();
+    {
+        std::ifstream in(packed, std::ios::binary);
+        std::string z(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(cut, std::ios::binary) << z.substr(0, z.size() / 2);
+    }
+    const std::string binary = (dir.Path / "binary.bin").string();
+    {
+        std::ofstream out(binary, std::ios::binary);
+        for (int i = 0; i < 100000; ++i) out.put(static_cast<char>((i * 7919) % 256));
+    }
+    const std::string empty = dir.WriteLines("empty.txt", {});
+    struct TBad {
+        std::string Input, Message;
+    } bad[] = {
+        {cut, "cut.gz': the compressed data end too early"},
+        {binary, "No record was imported from '" + binary + "': "},
+        {empty, "No record was imported from '" + empty + "': 0 lines processed, 0 lines ignored."},
+        {dir.Path.string(), "The input file cannot be read. '" + dir.Path.string() + "': Is a directory"},
+    };
+    for (const auto& b : bad) {
+        r = RunElemfeed(common + " --table plain --input " + b.Input);
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(b.Message), std::string::npos) << r.Output;
+    }
+    TTable t;
+    t.SetLocation(dir.Path.string());
+    t.SetTableName("plain");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 2500);
+}
+
+// kill -9 in the middle of replacing a table of 2500 records: they survive, with their indexes, the
+// temporary file is never listed and goes with the next import into that location.
+TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
+    TTempDir dir;
+    const std::string location = dir.Path.string();
+    const std::string common = "--definition " + DataDir + "/mpcorb.svi --location " + location + " --table kill --yes";
+    auto r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    // 210 000 lines: the excerpt's numbered minor planets again and again.
+    std::vector<std::string> real;
+    {
+        std::ifstream in(DataDir + "/MPCORB_excerpt.DAT");
+        for (std::string l; std::getline(in, l);)
+            if (l.size() == 202) real.push_back(l);
+    }
+    const std::string big = (dir.Path / "big.dat").string();
+    {
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 210000; ++i) out << real[static_cast<size_t>(i) % real.size()] << '\n';
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+        const std::string def = DataDir + "/mpcorb.svi";
+        ::execl(ELEMFEED_PATH, "elemfeed", "--definition", def.c_str(), "--input", big.c_str(), "--location",
+                location.c_str(), "--table", "kill", "--yes", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Halfway: once the temporary table holds its first committed batch of records.
+    const std::string prefix = ".kill.db.new" + std::to_string(child);
+    bool halfway = false;
+    for (int i = 0; i < 20000 && !halfway; ++i) {
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path)) {
+            std::error_code ec;
+            if (e.path().filename().string().rfind(prefix, 0) == 0 && std::filesystem::file_size(e.path(), ec) > (4 << 20))
+                halfway = true;
+        }
+        if (!halfway) ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(halfway) << "the import never reached its first batch";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
+
+    EXPECT_EQ(ListTables(location), std::vector<std::string>{"kill.db"});
+    auto countRecords = [&] {
+        TTable t;
+        t.SetLocation(location);
+        t.SetTableName("kill");
+        t.Open();
+        EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+        return t.RecordCount();
+    };
+    EXPECT_EQ(countRecords(), 2500);
+    auto debris = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+            n += e.path().filename().string().rfind(".kill.db.new", 0) == 0;
+        return n;
+    };
+    EXPECT_GE(debris(), 1);
+
+    r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT --table other");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(debris(), 0);
+    EXPECT_EQ(countRecords(), 2500);
 }

@@ -54,6 +54,7 @@ TEST(ImportDefinitionFile, SavesAndLoadsEverySetting) {
     d.FixedEpoch = FixedEpochFromText("2451544,5");
     SaveDefinition(file, d);
     EXPECT_EQ(TIniFile(file).ReadString("Options", "FixedEpoch", ""), "-1");
+    EXPECT_EQ(FixedEpochFromText("1e99999"), -1); // beyond the reals: no number, and saved as -1
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), std::filesystem::directory_iterator()), 1);
 }
 
@@ -79,14 +80,14 @@ TEST(ImportDefinitionFile, HoldsValuesToTheirLimits) {
     TTempDir dir;
     const auto file = dir.WriteLines(
         "limits.svi", {"[Name]", "Start=0", "Length=99", "[Epoch]", "Start=5000", "Length=-3", "[Options]",
-                       "MaxRecordCount=999999", "EpochFormat=9", "SemiMajorAxisData=3", "FixedEpoch=abc"});
+                       "MaxRecordCount=99999999", "EpochFormat=9", "SemiMajorAxisData=3", "FixedEpoch=abc"});
     TImportDefinition d = Unusual();
     LoadDefinition(file, d);
     EXPECT_EQ(d.Slots[siName].Start, 1);
     EXPECT_EQ(d.Slots[siName].Length, 64);
     EXPECT_EQ(d.Slots[siEpoch].Start, 1024);
     EXPECT_EQ(d.Slots[siEpoch].Length, 1);
-    EXPECT_EQ(d.MaxRecordCount, 500000);
+    EXPECT_EQ(d.MaxRecordCount, 10000000);
     EXPECT_EQ(d.EpochFormat, 5);       // out of range: left as it was
     EXPECT_EQ(d.SemiMajorAxisData, 2); // likewise
     EXPECT_EQ(d.FixedEpoch, -1);

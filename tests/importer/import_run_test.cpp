@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <algorithm>
+#include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -163,7 +166,10 @@ TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
             EXPECT_EQ(n.LinesIgnored, 1);
         }
     }
-    EXPECT_TRUE(runner.Messages.empty());
+    // Each ignored line was a run without records: a message, no table.
+    const auto ignored = std::count_if(cases.begin(), cases.end(), [](const TCase& c) { return !c.Check; });
+    ASSERT_EQ(runner.Messages.size(), static_cast<size_t>(ignored));
+    for (const auto& m : runner.Messages) EXPECT_EQ(m.rfind("No record was imported from '", 0), 0u) << m;
 }
 
 TEST(ImportRun, StopsAtTheRecordLimit) {
@@ -212,38 +218,114 @@ TEST(ImportRun, AsksBeforeReplacingATableAndKeepsItOnNo) {
     EXPECT_EQ(runner.Importer.Table().Mode(), TOpenMode::Exclusive); // held until the next run
 }
 
-TEST(ImportRun, ReportsItsMessages) {
+TEST(ImportRun, ReportsItsMessagesBeforeTouchingAnyTable) {
     TRunner runner;
     TLine line;
-    runner.Run({line.Text()}, [](TImportDefinition& d) { d.TableName = ""; });
+    runner.Run({line.Text()}, [](TImportDefinition& d) { d.TableName = "  "; });
     runner.Run({line.Text()}, [](TImportDefinition& d) { d.InputFile += ".missing"; });
-    runner.Run({line.Text()}, [](TImportDefinition& d) { d.EpochFormat = 5, d.FixedEpoch = -1; });
-    EXPECT_EQ(runner.Messages, (std::vector<std::string>{"You must specify a table name.", "The input file does not exist.",
-                                                         "The epoch value is not valid."}));
-    // The table was made before the epoch was found invalid, and stays empty.
-    EXPECT_TRUE(runner.Importer.Table().Active());
-    EXPECT_EQ(runner.Importer.Table().RecordCount(), 0);
-    EXPECT_EQ(runner.Importer.Counters().LinesProcessed, 0);
+    runner.Run({line.Text()}, [&](TImportDefinition& d) { d.InputFile = runner.Dir.Path.string(); });
+    for (Extended epoch : {-1.0L, 1e99L, std::numeric_limits<Extended>::infinity(), 4000000.5L})
+        runner.Run({line.Text()}, [&](TImportDefinition& d) { d.EpochFormat = 5, d.FixedEpoch = epoch; });
+    runner.Run({line.Text()}, [](TImportDefinition& d) { d.Slots[siName].Length = 12; });
+    const std::string dir = runner.Dir.Path.string();
+    EXPECT_EQ(runner.Messages,
+              (std::vector<std::string>{
+                  "You must specify a table name.",
+                  "The input file does not exist.\n'" + dir + "/input.txt.missing': No such file or directory",
+                  "The input file cannot be read.\n'" + dir + "': Is a directory", "The epoch value is not valid.",
+                  "The epoch value is not valid.", "The epoch value is not valid.", "The epoch value is not valid.",
+                  "The columns of \"object name\" (1-12) and \"eccentricity (e)\" (12-19) overlap."}));
+    EXPECT_FALSE(runner.Importer.Table().Active());
+    EXPECT_EQ(ListTables(dir), std::vector<std::string>{});
 }
 
-// An error in the middle of a run keeps what was appended before it, with every index.
-TEST(ImportRun, KeepsTheRecordsBeforeAFailure) {
+// Only finite values of an ellipse at an epoch of the program's range reach the table.
+TEST(ImportRun, IgnoresInfiniteAndImpossibleValues) {
+    struct TCase {
+        const char* What;
+        std::function<void(TLine&)> Line;
+        std::function<void(TImportDefinition&)> Options;
+    };
+    const std::vector<TCase> cases = {
+        {"a beyond a double from q / (1 - e)", [](TLine& l) { l.Axis = "1e308", l.E = "0.9999999"; },
+         [](TImportDefinition& d) { d.SemiMajorAxisData = 1; }},
+        {"negative a", [](TLine& l) { l.Axis = "-2.5"; }, {}},
+        {"a rounded to 0", [](TLine& l) { l.Axis = "0.0000001"; }, {}},
+        {"epoch beyond the program's range", [](TLine& l) { l.Epoch = "4000001"; }, {}},
+    };
+    TRunner runner;
+    TLine good;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TLine bad;
+        c.Line(bad);
+        runner.Run({bad.Text(), good.Text()}, c.Options);
+        EXPECT_EQ(runner.Importer.Counters().LinesIgnored, 1);
+        EXPECT_EQ(runner.Importer.Counters().RecordsImported, 1);
+    }
+}
+
+// A run that fails, is cancelled or stores nothing leaves the table it would replace as it was, and
+// no temporary file behind.
+TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
     TRunner runner;
     TLine line;
+    runner.Run({line.Text(), line.Text()});
+    runner.Importer.Table().Close();
+    auto expectOldTable = [&](const char* What) {
+        SCOPED_TRACE(What);
+        EXPECT_FALSE(runner.Importer.Table().Active());
+        TTable t;
+        t.SetLocation(runner.Dir.Path.string());
+        t.SetTableName("run");
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 2);
+        EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(runner.Dir.Path)) files.push_back(e.path().filename());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"input.txt", "run.db"}));
+    };
+
     std::vector<std::string> lines(10, line.Text());
-    std::vector<int32_t> reported;
     runner.Importer.CounterInterval = std::chrono::milliseconds(0);
     runner.Importer.Events.Counters = [&](const TImportCounters& c) {
-        reported.push_back(c.LinesProcessed);
-        if (c.LinesProcessed == 4) throw std::runtime_error("disk full");
+        if (c.LinesProcessed == 4 && c.Stage == TImportStage::Reading) throw std::runtime_error("disk full");
     };
     EXPECT_THROW(runner.Run(lines), std::runtime_error);
-    runner.Importer.Table().Close();
-    TTable t;
-    t.SetLocation(runner.Dir.Path.string());
-    t.SetTableName("run");
-    t.Open();
-    EXPECT_EQ(t.RecordCount(), 4);
-    EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
-    EXPECT_EQ(reported.front(), 0); // the run shows its counters at 0 first
+    expectOldTable("failure while reading");
+
+    runner.Importer.Events.Counters = [&](const TImportCounters& c) {
+        if (c.LinesProcessed == 4) runner.Importer.Cancel();
+    };
+    runner.Run(lines);
+    EXPECT_TRUE(runner.Importer.Cancelled());
+    expectOldTable("cancelled");
+
+    runner.Importer.Events.Counters = [&](const TImportCounters& c) {
+        if (c.Stage == TImportStage::Indexing) runner.Importer.Cancel();
+    };
+    runner.Run(lines);
+    EXPECT_TRUE(runner.Importer.Cancelled());
+    expectOldTable("cancelled while indexing");
+
+    runner.Importer.Events.Counters = {};
+    runner.Messages.clear();
+    runner.Run({"no catalogue", "at all"});
+    EXPECT_EQ(runner.Messages, std::vector<std::string>{"No record was imported from '" + runner.Dir.Path.string() +
+                                                        "/input.txt': 2 lines processed, 2 lines ignored."});
+    expectOldTable("nothing to store");
+
+    // Another user of the table keeps the run from starting.
+    {
+        TTable reader;
+        reader.SetLocation(runner.Dir.Path.string());
+        reader.SetTableName("run");
+        reader.Open();
+        EXPECT_THROW(runner.Run(lines), ETableError);
+    }
+    expectOldTable("table in use");
+
+    runner.Run(lines);
+    EXPECT_EQ(runner.Importer.Table().RecordCount(), 10);
 }
