@@ -5,6 +5,7 @@
 #include "Canvas.h"
 #include "DatesAndTimes.h"
 #include "Elements.h"
+#include "KeplerOrbit.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
 
@@ -312,7 +313,7 @@ class TSolarSystem::TScenePainter {
 
     void Perpendiculars(TOrbitalObject& B) {
         const int level = OrbitLevel(B.Elements.A, S.FDim);
-        if (!B.Visible || level == 0)
+        if (!B.Visible || level == 0 || !IsEllipticOrbit(B.Elements))
             return;
         C.SetPenStyle(TPenStyle::Solid);
         const TColor color = Rule(S.PerpendicularColor);
@@ -328,7 +329,8 @@ class TSolarSystem::TScenePainter {
             return;
         const Extended e = B.Elements.Ecc;
         const int level = OrbitLevel(B.Elements.A, S.FDim);
-        if (level > 0) {
+        // Elements from a foreign file may describe no ellipse: it has no apsides and no orbit.
+        if (level > 0 && IsEllipticOrbit(B.Elements)) {
             if (S.ShowApsides)
                 Apsides(B);
             if (S.ShowLineOfNodes)
@@ -368,8 +370,8 @@ class TSolarSystem::TScenePainter {
         if (!S.IsDrawable(q) || !S.IsDrawable(qa))
             return;
         std::string p = "P", a = "A";
-        if (B.BodyNumber >= 0 && B.BodyNumber <= 7) {
-            const Extended period = 360 / B.Elements.N;
+        const Extended period = 360 / B.Elements.N;
+        if (B.BodyNumber >= 0 && B.BodyNumber <= 7 && std::isfinite(period) && period > 0) {
             const Extended tp = NextPassage(NextPerihelion, B.BodyNumber, period);
             const Extended ta = NextPassage(NextAphelion, B.BodyNumber, period);
             if (tp >= 0)
