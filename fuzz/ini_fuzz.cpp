@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,23 +20,6 @@ void Check(bool Condition, const char* What) {
     std::fprintf(stderr, "ini_fuzz: %s\n", What);
     std::abort();
 }
-
-// The reader takes a file: one in memory, rewritten for every input.
-class TMemoryFile {
-  public:
-    TMemoryFile() : FFd(::memfd_create("ini_fuzz", 0)), FPath("/proc/self/fd/" + std::to_string(FFd)) {
-        Check(FFd >= 0, "no memory file");
-    }
-    const std::string& Write(std::string_view Bytes) {
-        Check(::ftruncate(FFd, 0) == 0 && ::pwrite(FFd, Bytes.data(), Bytes.size(), 0) == ssize_t(Bytes.size()),
-              "memory file not written");
-        return FPath;
-    }
-
-  private:
-    int FFd;
-    std::string FPath;
-};
 
 // The integer a value holds by the rule "optional sign, decimal digits, 32 bits", if any.
 bool PlainInteger(std::string_view V, int32_t& N) {
@@ -53,10 +34,9 @@ bool PlainInteger(std::string_view V, int32_t& N) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static TMemoryFile file;
-    const TIniFile ini(file.Write(std::string_view(reinterpret_cast<const char*>(Data), Size)));
+    const TIniFile ini = TIniFile::FromText(std::string_view(reinterpret_cast<const char*>(Data), Size));
     const std::string text = ini.ToText();
-    const TIniFile again(file.Write(text));
+    const TIniFile again = TIniFile::FromText(text);
     Check(again.ToText() == text, "a saved file reads back differently");
 
     // Sections by the names the saved text shows.

@@ -70,6 +70,7 @@ TSolarSystem* NewComponent() {
     auto* s = new TSolarSystem;
     s->SetUpdateThreads(1);
     s->StandInBodies = true;
+    s->Recompute(); // positions are saved: none may be left from the theories
     return s;
 }
 
@@ -127,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const Extended x = a.ReadReal(), y = b.ReadReal();
         Check(std::fabs(x - y) <= 1e-15L * (1 + std::fabs(x)), "a rotation drifts on the second save");
     }
-    // The mirror holds what the reader left, loaded in full; its switches are set again by the
-    // next reading.
-    if (result.Status != TSceneLoadStatus::UnknownVersion) DrawEverything(*mirror, Size);
+    // An accepted scene as the window would show it. The mirror holds it loaded in full; its
+    // switches are set again by the next reading.
+    if (result.Status == TSceneLoadStatus::Loaded) DrawEverything(*mirror, Size);
     return 0;
 }

@@ -71,6 +71,14 @@ void StandInUpdate(TOEObject& Body, Extended JD) {
         planet->Elements = e;
         planet->SemiAxis = e.A;
         planet->Period = 360 / e.N;
+        // Satellites on a fixed circle of their mean distance in the ecliptic, whatever the date.
+        for (const auto& satellite : planet->Satellites) {
+            const Extended r = satellite->SemiAxis / 149597870.7L;
+            satellite->Position = TVector{r, 0, 0};
+            const auto& circle = DegreeCircle();
+            for (size_t k = 0; k < satellite->OrbitPoints.size(); ++k)
+                satellite->OrbitPoints[k] = {r * circle[k][0], r * circle[k][1], 0};
+        }
     }
     const TOrbitalElements e = Body.Elements;
     auto* orbital = dynamic_cast<TOrbitalObject*>(&Body);

@@ -46,7 +46,8 @@ class TSolarSystem {
     // theory, with values of the same kinds (NaN without an elliptic orbit, huge for huge
     // elements): planets on their mean elements of the date, each position from one solution of
     // Kepler's equation, orbit points evenly spaced in eccentric anomaly on the same ellipse,
-    // satellites left where they are. A hundredth of the cost of the real recomputation.
+    // satellites on fixed circles of their mean distance. A hundredth of the cost of the real
+    // recomputation.
     bool StandInBodies = false;
 
     // --- View ---------------------------------------------------------------------------------
