@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "SSystemsForm.h"
+#include "DataLocations.h"
 #include "SessionEnd.h"
 #include "plt404.h"
 
@@ -9,8 +10,27 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+const char* const Usage = R"(usage: solvista [JD] [SCENE.orb]
+
+Opens the planetarium window. Without arguments it shows the scene of the last session (or the
+template scene on the first start); a Julian Day as the first argument sets the instant, the
+remaining words name a scene file to open.
+)";
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the window system is needed, so it works on a terminal without a display.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     TSessionEnd sessionEnd; // from the start: a log-out during start-up still keeps the scene
     TInfoBox info;
@@ -32,7 +52,14 @@ int main(int argc, char** argv) {
 
     TQtDialogs dialogs;
     TFormOptions options;
-    options.ProgramDir = QApplication::applicationDirPath();
+    options.ProgramDir = QString::fromStdString(ProgramDataDirectory().string());
+    if (IsInstalledProgram()) {
+        // An installation is never written to: settings and the last scene go to the user's folder.
+        const std::filesystem::path user = UserConfigDirectory();
+        std::error_code ec;
+        std::filesystem::create_directories(user, ec);
+        options.UserDir = QString::fromStdString(user.string());
+    }
     options.Parameters = QApplication::arguments().mid(1);
     options.Dialogs = &dialogs;
     options.InfoBox = &info;

@@ -20,6 +20,36 @@ std::string Upper(std::string_view s) {
 
 bool IsWritableDirectory(const fs::path& p) { return ::access(p.c_str(), W_OK | X_OK) == 0; }
 
+// Makes Target a copy of the files of Bundled, writable by the user, all at once: a copy is built
+// under a temporary name and renamed, so a failed or concurrent first use leaves no half folder.
+// Without a bundled folder Target is simply created.
+void SeedFolder(const fs::path& Target, const fs::path& Bundled, std::error_code& ec) {
+    fs::create_directories(Target.parent_path(), ec);
+    if (ec) return;
+    if (!fs::is_directory(Bundled, ec)) {
+        fs::create_directories(Target, ec);
+        return;
+    }
+    std::string name = ".";
+    name += Target.filename().string();
+    name += ".new";
+    name += std::to_string(::getpid());
+    const fs::path temp = Target.parent_path() / name;
+    fs::remove_all(temp, ec);
+    fs::create_directory(temp, ec);
+    for (auto it = fs::directory_iterator(Bundled, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const fs::path to = temp / it->path().filename();
+        if (!fs::copy_file(it->path(), to, ec)) break;
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        if (ec) break;
+    }
+    if (!ec) fs::rename(temp, Target, ec);
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
+    if (ec && fs::is_directory(Target, ignored)) ec.clear(); // another process seeded it first
+}
+
 } // namespace
 
 fs::path UserDataDirectory() {
@@ -28,7 +58,14 @@ fs::path UserDataDirectory() {
     return fs::temp_directory_path() / "solvista";
 }
 
-TDataLocations::TDataLocations(fs::path ExecutableDir) : FExecutableDir(std::move(ExecutableDir)) {
+fs::path UserConfigDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "solvista";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config/solvista";
+    return fs::temp_directory_path() / "solvista";
+}
+
+TDataLocations::TDataLocations(fs::path ProgramDir, bool Installation)
+    : FExecutableDir(std::move(ProgramDir)), FInstallation(Installation) {
     std::error_code ec;
     const fs::path config = FExecutableDir / LocationsFileName;
     if (fs::is_regular_file(config, ec)) LoadConfig(config);
@@ -50,6 +87,7 @@ void TDataLocations::SetLocation(const std::string& Name, const fs::path& Direct
 
 fs::path TDataLocations::DefaultMPCDirectory() const {
     const fs::path beside = FExecutableDir / DefaultDataLocation;
+    if (FInstallation) return UserDataDirectory() / DefaultDataLocation;
     std::error_code ec;
     const bool usable = fs::is_directory(beside, ec) ? IsWritableDirectory(beside) : IsWritableDirectory(FExecutableDir);
     return usable ? beside : UserDataDirectory() / DefaultDataLocation;
@@ -74,7 +112,11 @@ fs::path TDataLocations::Resolve(std::string_view Location) const {
     else
         throw ETableError("Unknown data location '" + text + "'.");
     if (!fs::is_directory(dir, ec)) {
-        fs::create_directories(dir, ec);
+        const fs::path bundled = FExecutableDir / DefaultDataLocation;
+        if (Upper(text) == DefaultDataLocation && dir != bundled)
+            SeedFolder(dir, bundled, ec);
+        else
+            fs::create_directories(dir, ec);
         if (ec)
             throw ETableError("The folder '" + dir.string() + "' of the data location '" + text +
                               "' cannot be created: " + ec.message());
@@ -83,6 +125,12 @@ fs::path TDataLocations::Resolve(std::string_view Location) const {
 }
 
 TDataLocations& DataLocations() {
-    static TDataLocations locations(ExecutableDirectory());
+    static TDataLocations locations = [] {
+        TDataLocations l(ProgramDataDirectory(), IsInstalledProgram());
+        std::error_code ec;
+        if (const fs::path user = UserConfigDirectory() / LocationsFileName; fs::is_regular_file(user, ec))
+            l.LoadConfig(user);
+        return l;
+    }();
     return locations;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Data locations: the folders that hold element tables. A location is either a directory path or a
-// name that the file "Locations.ini" beside the executable maps to a folder ([Locations] section,
-// Name=Folder, relative folders taken from the file's own folder). "MPC" needs no entry: it is the
-// folder MPC beside the executable, or the user's data folder when the executable's folder is not
-// writable.
+// name that the file "Locations.ini" in the program's data folder (then the user's configuration
+// folder) maps to a folder ([Locations] section, Name=Folder, relative folders taken from the file's
+// own folder). "MPC" needs no entry: it is the folder MPC in the program's data folder, or the
+// user's data folder when the program's folder is not writable or is an installation; that folder
+// starts as a copy of the bundled one.
 
 #include "Files.h"
 
@@ -17,8 +18,9 @@ inline constexpr const char* LocationsFileName = "Locations.ini";
 
 class TDataLocations {
   public:
-    // Reads ExecutableDir/Locations.ini when it exists.
-    explicit TDataLocations(std::filesystem::path ExecutableDir);
+    // Reads ProgramDir/Locations.ini when it exists. An installation is never written: its MPC
+    // folder only seeds the user's.
+    explicit TDataLocations(std::filesystem::path ProgramDir, bool Installation = false);
 
     void LoadConfig(const std::filesystem::path& IniFile);
     void SetLocation(const std::string& Name, const std::filesystem::path& Directory);
@@ -34,11 +36,14 @@ class TDataLocations {
 
   private:
     std::filesystem::path FExecutableDir;
+    bool FInstallation = false;
     std::map<std::string, std::filesystem::path> FNames; // upper-case name -> folder
 };
 
 // $XDG_DATA_HOME/solvista, or ~/.local/share/solvista.
 std::filesystem::path UserDataDirectory();
+// $XDG_CONFIG_HOME/solvista, or ~/.config/solvista.
+std::filesystem::path UserConfigDirectory();
 
-// The process-wide set, read once from the executable's folder.
+// The process-wide set, read once from the program's data folder and the user's configuration.
 TDataLocations& DataLocations();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace {
@@ -27,7 +28,17 @@ bool SameText(std::string_view A, std::string_view B) {
 
 TIniFile::TIniFile(const std::filesystem::path& FileName) {
     std::ifstream in(FileName, std::ios::binary);
-    if (!in) return;
+    if (in) Parse(in);
+}
+
+TIniFile TIniFile::FromText(std::string_view Text) {
+    std::istringstream in{std::string(Text)};
+    TIniFile ini;
+    ini.Parse(in);
+    return ini;
+}
+
+void TIniFile::Parse(std::istream& in) {
     std::string line;
     TSection* current = nullptr;
     while (std::getline(in, line)) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,8 @@ class TIniFile {
     TIniFile() = default;
     // Reads the file; a missing file gives an empty set of sections.
     explicit TIniFile(const std::filesystem::path& FileName);
+    // The same reading from text in memory.
+    static TIniFile FromText(std::string_view Text);
 
     bool HasKey(std::string_view Section, std::string_view Key) const;
     std::string ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const;
@@ -39,6 +42,7 @@ class TIniFile {
     };
     std::vector<TSection> FSections;
 
+    void Parse(std::istream& In);
     const TSection* FindSection(std::string_view Name) const;
     const std::string* FindValue(std::string_view Section, std::string_view Key) const;
 };

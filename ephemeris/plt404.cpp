@@ -20,7 +20,7 @@ TPlan404Function Plan404Function = nullptr;
 void BindPlan404() {
     if (Plan404Function) return;
     const char* name = "libplan404.so";
-    void* handle = dlopen((ExecutableDirectory() / name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen((ProgramLibraryDirectory() / name).c_str(), RTLD_NOW | RTLD_LOCAL);
     std::string firstError = handle ? "" : dlerror();
     if (!handle) handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!handle)

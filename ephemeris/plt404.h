@@ -15,7 +15,7 @@ class EPlanetaryTheoryMissing : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Loads libplan404.so (beside the executable first, then the system's library path) and binds
+// Loads libplan404.so (from the program's library folder first, then the system's library path) and binds
 // Plan404. Programs call it once at start and report the exception; later calls return at once.
 void BindPlan404();
 

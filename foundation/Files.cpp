@@ -16,6 +16,31 @@ fs::path ExecutableDirectory() {
     return exe.parent_path();
 }
 
+#ifndef SOLVISTA_BINDIR_TO_DATADIR
+#define SOLVISTA_BINDIR_TO_DATADIR "../share/solvista"
+#endif
+#ifndef SOLVISTA_BINDIR_TO_LIBDIR
+#define SOLVISTA_BINDIR_TO_LIBDIR "../lib/solvista"
+#endif
+
+bool IsInstalledProgram() {
+    static const bool installed = [] {
+        std::error_code ec;
+        return fs::is_directory(ExecutableDirectory() / SOLVISTA_BINDIR_TO_DATADIR, ec);
+    }();
+    return installed;
+}
+
+fs::path ProgramDataDirectory() {
+    const fs::path exe = ExecutableDirectory();
+    return IsInstalledProgram() ? (exe / SOLVISTA_BINDIR_TO_DATADIR).lexically_normal() : exe;
+}
+
+fs::path ProgramLibraryDirectory() {
+    const fs::path exe = ExecutableDirectory();
+    return IsInstalledProgram() ? (exe / SOLVISTA_BINDIR_TO_LIBDIR).lexically_normal() : exe;
+}
+
 TFileReplacement::TFileReplacement(const fs::path& Target) : FTarget(Target) {
     std::error_code ec;
     if (fs::is_symlink(FTarget, ec)) {

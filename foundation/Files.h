@@ -9,6 +9,13 @@
 // The folder of the running program (the current folder if the system does not say).
 std::filesystem::path ExecutableDirectory();
 
+// An installed program finds its shared data and its private libraries through fixed paths relative
+// to its own folder (set when the build is configured: share/solvista and lib/solvista of the same
+// prefix); a program in a build tree has both beside it.
+bool IsInstalledProgram(); // the installed data folder exists relative to the executable
+std::filesystem::path ProgramDataDirectory();
+std::filesystem::path ProgramLibraryDirectory();
+
 // A new version of a file, written to a temporary beside it and renamed over it only once it is
 // complete, so a failure never destroys the previous version. A link is followed: what it points
 // to is replaced. The new file keeps the old one's mode, or gets the mode a plain new file would.

@@ -3,12 +3,13 @@
 // Besides surviving the input, every reading must end in a consistent result, leave the component
 // in a state its setters allow, and that state (whatever a failed reading left) must save and load
 // back to the same file: the second save equals the first, but for the three view rotations, which
-// pass through radians and may move in the last bit.
+// pass through radians and may move in the last bit. The scene is then drawn once, small, with
+// every element switched on, as the window would show it.
 //
-// The two components are built once and reused, and their satellites are stand-ins that keep
-// still: the satellite theories depend on nothing but the date (which the reader checks) and
-// would take nine tenths of every run. The stand-ins hold the same places in the same lists, so
-// the reader sees the same counts, visibility and colours.
+// The two components are built once and reused, with stand-in bodies: the theories depend on
+// nothing but the date (which the reader checks) and would take nearly all of every run, while
+// the stand-ins give the drawing the same kinds of values (NaN, huge, ordinary).
+#include "FuzzCanvas.h"
 #include "SceneFile.h"
 #include "SolarSystem.h"
 #include "plt404.h"
@@ -65,23 +66,29 @@ size_t RotationOffset(std::span<const uint8_t> Bytes) {
     return r.Position();
 }
 
-class TStillSatellite : public TSatellite {
-  public:
-    using TSatellite::TSatellite;
-    void Update(Extended) override {}
-};
-
 TSolarSystem* NewComponent() {
     auto* s = new TSolarSystem;
     s->SetUpdateThreads(1);
-    for (int32_t body = 0; body < 9; ++body) {
-        TPlanet& planet = s->Planet(body);
-        const int32_t n = planet.Satellites.Count();
-        planet.Satellites.Clear();
-        for (int32_t i = 0; i < n; ++i)
-            planet.Satellites.Add(std::make_unique<TStillSatellite>("stand-in", 0x008080, &planet));
-    }
+    s->StandInBodies = true;
+    s->Recompute(); // positions are saved: none may be left from the theories
     return s;
+}
+
+// Every switch on (a grid of the scene's kind, or the rectangular one), mark sizes and colour
+// scheme taken from the input so all of them are reached.
+void DrawEverything(TSolarSystem& S, size_t Seed) {
+    for (bool* on : {&S.ShowOrbits, &S.ShowNames, &S.ShowSun, &S.ShowRotAxis, &S.ShowRotation, &S.ShowPerpendiculars,
+                     &S.ShowApsides, &S.ShowLineOfNodes, &S.ShowDirections, &S.ShowSatellites})
+        *on = true;
+    if (S.GridMode != 1) S.GridMode = 2;
+    for (const auto& line : S.DirectionList()) line->Visible = true;
+    for (const TOEObjectList* list : {&S.PlanetsList(), &S.AsteroidsList(), &S.AsteroidsFullList()})
+        for (const auto& body : *list) body->Visible = true;
+    for (int32_t p = 0; p < 9; ++p)
+        for (const auto& satellite : S.Planet(p).Satellites) satellite->Visible = true;
+    TFuzzCanvas canvas(48, 48);
+    S.Draw(&canvas, 0, 0, 48, 48, static_cast<uint8_t>(Seed % 3), static_cast<uint8_t>(Seed / 3 % 4));
+    S.ForgetCanvas(&canvas);
 }
 
 } // namespace
@@ -121,5 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const Extended x = a.ReadReal(), y = b.ReadReal();
         Check(std::fabs(x - y) <= 1e-15L * (1 + std::fabs(x)), "a rotation drifts on the second save");
     }
+    // An accepted scene as the window would show it. The mirror holds it loaded in full; its
+    // switches are set again by the next reading.
+    if (result.Status == TSceneLoadStatus::Loaded) DrawEverything(*mirror, Size);
     return 0;
 }

@@ -19,6 +19,11 @@ class TKeplerOrbit {
     // Elements must be elliptic (IsEllipticOrbit).
     explicit TKeplerOrbit(const TOrbitalElements& E);
     TVector PositionAt(Extended JD) const;
+    // The point of the orbit at the eccentric anomaly whose cosine and sine are given.
+    TVector PointAt(Extended CosE, Extended SinE) const {
+        const Extended x = CosE - FEcc;
+        return {FP.X * x + FQ.X * SinE, FP.Y * x + FQ.Y * SinE, FP.Z * x + FQ.Z * SinE};
+    }
 
   private:
     Extended FEpoch, FMeanMotion, FMeanAnomalyAtEpoch, FEcc; // radians, radians per day

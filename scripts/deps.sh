@@ -10,6 +10,7 @@ SOLVISTA_PACKAGES=(
     liberfa-dev
     xvfb xauth
     clang libclang-rt-14-dev
+    desktop-file-utils appstream shared-mime-info libxml2-utils groff-base dpkg-dev
 )
 
 # Installs whatever is missing; says nothing when all is there.

@@ -1,9 +1,11 @@
 #include "SolarSystem.h"
 
+#include "KeplerOrbit.h"
 #include "Obliquity.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,6 +50,52 @@ int32_t TruncLow32(Extended V) {
 // 32-bit sums wrap around like the platform's integer arithmetic.
 int32_t WrapAdd(int32_t A, int32_t B) {
     return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+
+// The cosine and sine of 360 eccentric anomalies one degree apart.
+const std::array<std::array<Extended, 2>, OrbitPointCount>& DegreeCircle() {
+    static const auto table = [] {
+        std::array<std::array<Extended, 2>, OrbitPointCount> t{};
+        for (int k = 0; k < OrbitPointCount; ++k) SinCosExtended(DegToRad(Extended(k + 1)), t[size_t(k)][1], t[size_t(k)][0]);
+        return t;
+    }();
+    return table;
+}
+
+void StandInUpdate(TOEObject& Body, Extended JD) {
+    static const TVector none{std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN(),
+                              std::numeric_limits<Extended>::quiet_NaN()};
+    auto* planet = dynamic_cast<TPlanet*>(&Body);
+    if (planet) {
+        const TOrbitalElements e = PlanetMeanElements(planet->BodyNumber, MeanElementsOfDate, JD);
+        planet->Elements = e;
+        planet->SemiAxis = e.A;
+        planet->Period = 360 / e.N;
+        // Satellites on a fixed circle of their mean distance in the ecliptic, whatever the date.
+        for (const auto& satellite : planet->Satellites) {
+            const Extended r = satellite->SemiAxis / 149597870.7L;
+            satellite->Position = TVector{r, 0, 0};
+            const auto& circle = DegreeCircle();
+            for (size_t k = 0; k < satellite->OrbitPoints.size(); ++k)
+                satellite->OrbitPoints[k] = {r * circle[k][0], r * circle[k][1], 0};
+        }
+    }
+    const TOrbitalElements e = Body.Elements;
+    auto* orbital = dynamic_cast<TOrbitalObject*>(&Body);
+    if (!IsEllipticOrbit(e)) {
+        Body.Position = none;
+        if (orbital) orbital->OrbitPoints.fill(none);
+        return;
+    }
+    const TKeplerOrbit orbit(e);
+    Body.Position = orbit.PositionAt(JD);
+    if (!orbital) return;
+    if (!(e.N > 0)) {
+        orbital->OrbitPoints.fill(none);
+        return;
+    }
+    const auto& circle = DegreeCircle();
+    for (size_t k = 0; k < orbital->OrbitPoints.size(); ++k) orbital->OrbitPoints[k] = orbit.PointAt(circle[k][0], circle[k][1]);
 }
 
 } // namespace
@@ -105,11 +153,16 @@ void TSolarSystem::SetDate(const TCalendarDate& Date) {
 void TSolarSystem::Recompute() {
     const Extended jd = JulianDay();
     UpdateObliquity(jd);
-    // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
-    // state, so they run here in list order; the all-objects bodies touch nothing shared.
-    FPlanetsList->UpdateAll(jd);
-    FAsteroidsList->UpdateAll(jd);
-    FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
+    if (StandInBodies) {
+        for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
+            for (const auto& body : *list) StandInUpdate(*body, jd);
+    } else {
+        // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
+        // state, so they run here in list order; the all-objects bodies touch nothing shared.
+        FPlanetsList->UpdateAll(jd);
+        FAsteroidsList->UpdateAll(jd);
+        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
+    }
     FCenterPos = FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)
     // expects that of the date.

@@ -1,0 +1,73 @@
+// The component's stand-in bodies (for fuzzing) must hand the drawing values of the same kinds as
+// the theories: the same Kepler position, orbit points on the same ellipse, NaN where the real
+// recomputation gives NaN, and planets on their elements of the date.
+#include "SolarSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+TOrbitalElements Ellipse(Extended Ecc, Extended N) {
+    TOrbitalElements e;
+    e.Epoch = 2451545, e.Incl = 10, e.Node = 80, e.Peri = 150, e.A = 2.7L, e.N = N, e.Ecc = Ecc, e.L = 40;
+    return e;
+}
+
+bool AllNaN(const TVector& V) { return std::isnan(V.X) && std::isnan(V.Y) && std::isnan(V.Z); }
+
+} // namespace
+
+TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
+    TSolarSystem real, standIn;
+    standIn.StandInBodies = true;
+    struct TCase {
+        const char* Name;
+        Extended Ecc, N;
+        bool Position, Points;
+    } cases[] = {
+        {"ellipse", 0.3L, 0.22L, true, true},
+        {"no period", 0.3L, 0, true, false},
+        {"parabola", 1, 0.22L, false, false},
+        {"hyperbola", 1.2L, 0.22L, false, false},
+        {"NaN", NAN, 0.22L, false, false},
+    };
+    for (TSolarSystem* s : {&real, &standIn}) {
+        s->SetUpdateThreads(1);
+        for (const TCase& c : cases) s->AsteroidsList().Add(std::make_unique<TAsteroid>(c.Name, Ellipse(c.Ecc, c.N), 0));
+        s->AsteroidsFullList().Add(std::make_unique<TOEObject>("dot", Ellipse(0.3L, 0.22L), 0, MinorBodyNumber));
+        s->SetDate(real.Date());
+    }
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const auto& want = static_cast<const TOrbitalObject&>(*real.AsteroidsList().Items(i));
+        const auto& got = static_cast<const TOrbitalObject&>(*standIn.AsteroidsList().Items(i));
+        if (c.Position)
+            EXPECT_LT(VecLength(VecSub(got.Position, want.Position)), 1e-15L);
+        else
+            EXPECT_TRUE(AllNaN(got.Position));
+        const Extended q = 2.7L * (1 - c.Ecc), Q = 2.7L * (1 + c.Ecc);
+        for (int k = 1; k <= OrbitPointCount; ++k) {
+            const TVector p = got.GetOrbitPoint(k);
+            if (!c.Points) {
+                ASSERT_TRUE(AllNaN(p) && AllNaN(want.GetOrbitPoint(k))) << k;
+                continue;
+            }
+            ASSERT_GE(VecLength(p), q - 1e-12L) << k;
+            ASSERT_LE(VecLength(p), Q + 1e-12L) << k;
+        }
+        if (c.Points) EXPECT_NEAR(double(VecLength(got.GetOrbitPoint(180))), double(Q), 1e-12); // aphelion
+    }
+    EXPECT_LT(VecLength(VecSub(standIn.AsteroidsFullList().Items(0)->Position, real.AsteroidsFullList().Items(0)->Position)),
+              1e-15L);
+    // Planets: the mean elements of the date, and a position within a few thousandths of an AU.
+    for (int32_t body = 0; body < 9; ++body) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(Extended(standIn.Planet(body).Elements.A), Extended(real.Planet(body).Elements.A));
+        EXPECT_LT(VecLength(VecSub(standIn.Planet(body).Position, real.Planet(body).Position)),
+                  0.05L * real.Planet(body).Elements.A);
+    }
+}
