@@ -19,7 +19,15 @@
 namespace {
 
 const char* const Usage =
-    "usage: solvista-table [--location LOC] TABLE [--index NAME] [--from KEY] [--count N] [--search NAME]\n";
+    "usage: solvista-table [--location LOC] TABLE [--index NAME] [--from KEY] [--count N] [--search NAME]\n"
+    "\n"
+    "Prints the records of a minor-body table as CSV with a header, in the order of an index.\n"
+    "  --location LOC  the data location (default MPC)\n"
+    "  --index NAME    IDXNAME, IDXA, IDXE, IDXINCL, IDXCL, IDXNEA or IDXPHA (default: by number)\n"
+    "  --from KEY      start at the first record at or after KEY: the index's fields, comma-separated\n"
+    "  --count N       print at most N records (default: all)\n"
+    "  --search NAME   start at the name nearest NAME, as the browser's search (index IDXNAME)\n"
+    "Exit status: 0 done, 1 a table error (its message on stderr), 2 a usage error.\n";
 
 struct EUsage {
     std::string Message;
