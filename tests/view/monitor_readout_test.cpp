@@ -305,7 +305,11 @@ TEST_F(Monitor, DistancesAgreeWithErfa) {
         eraPmp(mars[0], earthH[0], g);
 
         System->SetCenterObject(SunBodyNumber);
-        EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Earth")), 5).Value), eraPm(earthH[0]), 2e-6);
+        const TMonitorReadout earth = MonitorReadout(*System, Entry(*System, "Earth"));
+        EXPECT_NEAR(Number(Row(earth, 5).Value), eraPm(earthH[0]), 2e-6);
+        // The speed on the mean orbit of the date: within the Moon's pull on the Earth of the true
+        // heliocentric speed (AU per day to km/s).
+        EXPECT_NEAR(Number(Row(earth, 7).Value), eraPm(earthH[1]) * 1731.4568, 0.05);
         EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Mars")), 5).Value), eraPm(mars[0]),
                     2e-5 * eraPm(mars[0]));
         EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Jupiter")), 5).Value), eraPm(jupiter[0]),
