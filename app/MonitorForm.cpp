@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int LabelColumnWidth = 200;
-constexpr int ValueColumnWidth = 87;
 constexpr int RowHeight = 16;
 constexpr int IndentRole = Qt::UserRole + 1;
 const QColor Navy(0, 0, 128);
@@ -72,8 +70,6 @@ TMonitorForm::TMonitorForm(TSolarSystemForm* MainForm)
     StringGrid->verticalHeader()->setMinimumSectionSize(RowHeight);
     StringGrid->verticalHeader()->setDefaultSectionSize(RowHeight);
     StringGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid->setColumnWidth(0, LabelColumnWidth);
-    StringGrid->setColumnWidth(1, ValueColumnWidth);
     StringGrid->setShowGrid(true);
     StringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,6 +79,16 @@ TMonitorForm::TMonitorForm(TSolarSystemForm* MainForm)
     QFont small = StringGrid->font();
     small.setPixelSize(11);
     StringGrid->setFont(small);
+    const QFontMetrics metrics(small);
+    QStringList labels{"heliocentric distance [1000 km]", "distance from centered object [1000 km]",
+                       "mean orbital period (retrograde)", "mean orbital inclination to ecliptic"};
+    for (auto kind : {TMonitorLayout::Planet, TMonitorLayout::Satellite, TMonitorLayout::Moon, TMonitorLayout::MinorBody})
+        for (const std::string& l : MonitorLabels(kind)) labels << QString::fromStdString(l);
+    for (const QString& l : labels) FLabelWidth = std::max(FLabelWidth, metrics.horizontalAdvance(l) + 10);
+    for (const QString& v : {QString("-123456.123456"), QString("248 y 365 d 23 h"), QString::fromUtf8("359\u00B0 59' 59''")})
+        FValueWidth = std::max(FValueWidth, metrics.horizontalAdvance(v) + 10);
+    StringGrid->setColumnWidth(0, FLabelWidth);
+    StringGrid->setColumnWidth(1, FValueWidth);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +109,7 @@ TMonitorForm::TMonitorForm(TSolarSystemForm* MainForm)
 
 void TMonitorForm::FitToRows(int Rows) {
     const int frame = 2 * StringGrid->frameWidth();
-    StringGrid->setFixedSize(LabelColumnWidth + ValueColumnWidth + frame, Rows * RowHeight + frame);
+    StringGrid->setFixedSize(FLabelWidth + FValueWidth + frame, Rows * RowHeight + frame);
     // The window's height follows the layout: the list, the table and the margins, no more.
     const int h = StringGrid->height() + std::max(CBObject->sizeHint().height(), SBShowObject->sizeHint().height()) + 6;
     setFixedSize(StringGrid->width() + 4, h);

@@ -66,4 +66,7 @@ class TMonitorForm : public QWidget {
     std::vector<std::string> FEntries;
     int FSelectedEntry = MonitorEarthEntry;
     bool FChangingStyle = false;
+    // Column widths: the design's 200 and 87 pixels at least, wider when the font in use needs it
+    // for the widest label and the widest usual value, so that nothing is cut off.
+    int FLabelWidth = 200, FValueWidth = 87;
 };

@@ -72,9 +72,12 @@ void TSolarSystemForm::CreateMonitor() {
         FMonitorPlacement.StayOnTop = On;
         MonitorForm->SetStayOnTop(On);
     });
-    // The centre changes the distances and elongations shown; a click in the list of minor bodies
-    // shows that body.
-    connect(CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guard(this, [this] { RefreshMonitor(); }); });
+    // The centre changes the distances and elongations shown: refreshed once the centre list's own
+    // handler has set the new centre, whenever that one was connected. A click in the list of minor
+    // bodies shows that body.
+    connect(
+        CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guard(this, [this] { RefreshMonitor(); }); },
+        Qt::QueuedConnection);
     connect(ObjectsListBox, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* Item) { Guard(this, [&] { MonitorSelectObject(Item->text()); }); });
 }

@@ -1,8 +1,9 @@
-// Pictures of the main window for the documentation: each tab, the information box and the about
-// box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
+// Pictures of the main window for the documentation: each tab, the monitor's layouts, the
+// information box and the about box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
 #include "Dialogs.h"
 #include "InfoBoxes.h"
+#include "MonitorForm.h"
 #include "SSystemsForm.h"
 #include "plt404.h"
 
@@ -62,6 +63,18 @@ int main(int argc, char** argv) {
             QTest::qWait(150);
             ok = Save(form, out.filePath(names[tab])) && ok;
         }
+        // The monitor in its four layouts; the minor body is the scene's first, if it has one.
+        QStringList bodies{"Saturn", "Titan (S VI)", "Moon"};
+        if (form.SolarSystem->AsteroidsList().Count() > 0)
+            bodies << QString::fromStdString(form.SolarSystem->AsteroidsList().Items(0)->Name);
+        const char* layouts[] = {"monitor-planet.png", "monitor-satellite.png", "monitor-moon.png", "monitor-minor-body.png"};
+        form.ShowMonitor(true);
+        for (int i = 0; i < bodies.size(); ++i) {
+            form.MonitorSelectObject(bodies[i]);
+            QTest::qWait(100);
+            ok = Save(*form.MonitorForm, out.filePath(layouts[i])) && ok;
+        }
+        form.ShowMonitor(false);
         TInfoBox info;
         info.show();
         QTest::qWait(50);

@@ -5,6 +5,7 @@
 #include "TestDialogs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -210,6 +211,16 @@ TEST_F(MonitorWindow, NewDateRefreshesTheValuesWhileHidden) {
     TSolarSystem check;
     check.SetDate(Date(1, 6, 2000));
     EXPECT_EQ(Value(0).toStdString(), MonitorReadout(check, check.Planet(3)).Rows[0].Value);
+}
+
+TEST_F(MonitorWindow, CentreChangeRefreshesTheValues) {
+    Choose("Mars");
+    EXPECT_EQ(Value(14), "n.c.");
+    Form->CBCenterObject->setCurrentIndex(3); // the Earth, as the user picks it
+    Form->SolarSystem->SetCenterObject(0);    // what the centre list's handler does
+    QCoreApplication::processEvents();
+    EXPECT_NE(Value(14), "n.c.");
+    EXPECT_EQ(Label(6), "distance from centered object [AU]");
 }
 
 TEST_F(MonitorWindow, PositionAndStayOnTopGoToTheSettings) {

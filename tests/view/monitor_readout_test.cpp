@@ -148,6 +148,9 @@ TEST_F(Monitor, LayoutsFollowTheBodyWithTheirRowsAndHeights) {
         int Rows, Height;
     };
     System->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", Circular(2.77L), 0));
+    // A satellite switched off in the view is still computed, and the monitor still shows it.
+    TAstronomialObject& titan = Entry(*System, "Titan (S VI)");
+    titan.Visible = false;
     System->Recompute();
     for (const TCase& c : {TCase{"Saturn", TMonitorLayout::Planet, 20, 393},
                            TCase{"Titan (S VI)", TMonitorLayout::Satellite, 10, 223},
@@ -160,6 +163,7 @@ TEST_F(Monitor, LayoutsFollowTheBodyWithTheirRowsAndHeights) {
         EXPECT_EQ(MonitorWindowHeight(c.Layout), c.Height);
         for (const TMonitorRow& row : r.Rows) EXPECT_FALSE(row.Value.empty()) << c.Name << ": " << row.Label;
     }
+    titan.Visible = true;
     // Phoebe's retrograde orbit is given to the ecliptic: two labels change, and back again.
     const TMonitorReadout phoebe = MonitorReadout(*System, Entry(*System, "Phoebe (S IX)"));
     EXPECT_EQ(Row(phoebe, 5).Label, "mean orbital period (retrograde)");
@@ -301,7 +305,11 @@ TEST_F(Monitor, DistancesAgreeWithErfa) {
         eraPmp(mars[0], earthH[0], g);
 
         System->SetCenterObject(SunBodyNumber);
-        EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Earth")), 5).Value), eraPm(earthH[0]), 2e-6);
+        const TMonitorReadout earth = MonitorReadout(*System, Entry(*System, "Earth"));
+        EXPECT_NEAR(Number(Row(earth, 5).Value), eraPm(earthH[0]), 2e-6);
+        // The speed on the mean orbit of the date: within the Moon's pull on the Earth of the true
+        // heliocentric speed (AU per day to km/s).
+        EXPECT_NEAR(Number(Row(earth, 7).Value), eraPm(earthH[1]) * 1731.4568, 0.05);
         EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Mars")), 5).Value), eraPm(mars[0]),
                     2e-5 * eraPm(mars[0]));
         EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Jupiter")), 5).Value), eraPm(jupiter[0]),
