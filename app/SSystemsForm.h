@@ -34,6 +34,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TAsteroid;
+class TDescriptionForm;
 class TDialogs;
 class TQtCanvas;
 class TSolarSystemForm;
@@ -175,6 +176,8 @@ class TSolarSystemForm : public QWidget {
     void ShowMonitor(bool Visible);
     void OpenBrowserTable(const std::string& Location, const std::string& TableName);
     void SetShowAllObjects(bool On);
+    // The Description button: shows or hides the description window.
+    void ShowDescription(bool Visible);
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;
@@ -197,6 +200,8 @@ class TSolarSystemForm : public QWidget {
     TDialogs& Dialogs() const { return *FDialogs; }
 
     std::unique_ptr<TSolarSystem> SolarSystem;
+    TDescriptionForm* DescriptionForm = nullptr;
+    bool FDescriptionShown = false;
 
     // --- Controls -------------------------------------------------------------------------------
     TPaintBox* PaintBox = nullptr;
@@ -331,6 +336,7 @@ class TSolarSystemForm : public QWidget {
     QWidget* CreateViewTab();
     QWidget* CreateObjectsTab();
     void SetAnimationIdle();
+    void CreateDescriptionForm();
     // The record handed to the scene file: the kept fields plus the window's own.
     TSceneRecord CollectScene() const;
     void ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded);
