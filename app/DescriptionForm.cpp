@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMenu>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -29,6 +30,68 @@ uint32_t ToTColor(const QColor& C) {
     return static_cast<uint32_t>(C.red()) | static_cast<uint32_t>(C.green()) << 8 | static_cast<uint32_t>(C.blue()) << 16;
 }
 
+// The tool bar's 16 x 16 pictures, drawn here so that no image files are needed.
+enum class TTool { New, Left, Center, Right, Bold, Italic, Font, Bullets, Color, Undo };
+
+QIcon ToolIcon(TTool Tool) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPen ink(QColor(40, 40, 40), 1);
+    p.setPen(ink);
+    auto lines = [&](const int (*Spans)[2], int Count) {
+        for (int i = 0; i < Count; ++i) p.drawLine(Spans[i][0], 3 + 3 * i, Spans[i][1], 3 + 3 * i);
+    };
+    auto letter = [&](const QString& Text, bool Bold, bool Italic) {
+        QFont f("Times New Roman");
+        f.setPixelSize(15);
+        f.setBold(Bold);
+        f.setItalic(Italic);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, Text);
+    };
+    switch (Tool) {
+    case TTool::New:
+        p.drawPolygon(QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)}));
+        p.drawLine(10, 1, 10, 4), p.drawLine(10, 4, 13, 4);
+        break;
+    case TTool::Left: {
+        const int spans[][2] = {{1, 14}, {1, 9}, {1, 14}, {1, 9}};
+        lines(spans, 4);
+        break;
+    }
+    case TTool::Center: {
+        const int spans[][2] = {{1, 14}, {4, 11}, {1, 14}, {4, 11}};
+        lines(spans, 4);
+        break;
+    }
+    case TTool::Right: {
+        const int spans[][2] = {{1, 14}, {6, 14}, {1, 14}, {6, 14}};
+        lines(spans, 4);
+        break;
+    }
+    case TTool::Bold: letter("B", true, false); break;
+    case TTool::Italic: letter("I", false, true); break;
+    case TTool::Font: letter("A", false, false); break;
+    case TTool::Bullets:
+        for (int i = 0; i < 3; ++i) {
+            p.fillRect(1, 2 + 5 * i, 2, 2, QColor(40, 40, 40));
+            p.drawLine(5, 3 + 5 * i, 14, 3 + 5 * i);
+        }
+        break;
+    case TTool::Color:
+        p.fillRect(2, 2, 12, 12, QColor(255, 255, 160));
+        p.drawRect(2, 2, 11, 11);
+        break;
+    case TTool::Undo:
+        p.drawArc(QRect(3, 4, 10, 9), 90 * 16, -200 * 16);
+        p.drawLine(3, 5, 7, 3), p.drawLine(3, 5, 7, 8);
+        break;
+    }
+    return QIcon(pm);
+}
+
 std::string JoinLines(const std::vector<std::string>& Lines) {
     std::string text;
     for (const std::string& line : Lines) text += line + "\r\n";
@@ -43,9 +106,9 @@ TDescriptionForm::TDescriptionForm(TDialogs& Dialogs, QWidget* Parent) : QWidget
 
     ToolBar = new QToolBar(this);
     ToolBar->setIconSize(QSize(16, 16));
-    auto button = [this](const QString& Caption, const QString& Hint, void (TDescriptionForm::*Handler)()) {
+    auto button = [this](TTool Picture, const QString& Hint, void (TDescriptionForm::*Handler)()) {
         auto* b = new QToolButton(ToolBar);
-        b->setText(Caption);
+        b->setIcon(ToolIcon(Picture));
         b->setToolTip(Hint);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -53,25 +116,19 @@ TDescriptionForm::TDescriptionForm(TDialogs& Dialogs, QWidget* Parent) : QWidget
         ToolBar->addWidget(b);
         return b;
     };
-    SBNew = button("New", "New", &TDescriptionForm::SBNewClick);
+    SBNew = button(TTool::New, "New", &TDescriptionForm::SBNewClick);
     ToolBar->addSeparator();
-    SBLeftAlign = button("Left", "Align left", &TDescriptionForm::SBLeftAlignClick);
-    SBCenter = button("Center", "center", &TDescriptionForm::SBCenterClick);
-    SBRightAlign = button("Right", "Align right", &TDescriptionForm::SBRightAlignClick);
+    SBLeftAlign = button(TTool::Left, "Align left", &TDescriptionForm::SBLeftAlignClick);
+    SBCenter = button(TTool::Center, "center", &TDescriptionForm::SBCenterClick);
+    SBRightAlign = button(TTool::Right, "Align right", &TDescriptionForm::SBRightAlignClick);
     ToolBar->addSeparator();
-    SBBold = button("B", "Bold", &TDescriptionForm::SBBoldClick);
-    QFont bold = SBBold->font();
-    bold.setBold(true);
-    SBBold->setFont(bold);
-    SBItalic = button("I", "Italic", &TDescriptionForm::SBItalicClick);
-    QFont italic = SBItalic->font();
-    italic.setItalic(true);
-    SBItalic->setFont(italic);
-    SBFont = button("Font", "Select font", &TDescriptionForm::SBFontClick);
-    SBNumbering = button(QString(QChar(0x2022)) + " List", "Numbering", &TDescriptionForm::SBNumberingClick);
-    SBColor = button("Color", "Background color", &TDescriptionForm::SBColorClick);
+    SBBold = button(TTool::Bold, "Bold", &TDescriptionForm::SBBoldClick);
+    SBItalic = button(TTool::Italic, "Italic", &TDescriptionForm::SBItalicClick);
+    SBFont = button(TTool::Font, "Select font", &TDescriptionForm::SBFontClick);
+    SBNumbering = button(TTool::Bullets, "Numbering", &TDescriptionForm::SBNumberingClick);
+    SBColor = button(TTool::Color, "Background color", &TDescriptionForm::SBColorClick);
     ToolBar->addSeparator();
-    SBUndo = button("Undo", "Undo", &TDescriptionForm::SBUndoClick);
+    SBUndo = button(TTool::Undo, "Undo", &TDescriptionForm::SBUndoClick);
 
     Memo = new QTextEdit(this);
     Memo->setAcceptRichText(true);

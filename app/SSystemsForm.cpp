@@ -949,7 +949,8 @@ TSceneRecord TSolarSystemForm::CollectScene() const {
 void TSolarSystemForm::CreateDescriptionForm() {
     DescriptionForm = new TDescriptionForm(*FDialogs, this);
     DescriptionForm->setWindowIcon(ProgramIcon());
-    connect(DescriptionForm, &TDescriptionForm::Hidden, this, [this] {
+    // The button as the context: the window is hidden once more as the main window's children go.
+    connect(DescriptionForm, &TDescriptionForm::Hidden, SBDescription, [this] {
         FDescriptionShown = false;
         SetCheckedQuietly(SBDescription, false);
     });
