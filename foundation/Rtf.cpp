@@ -725,7 +725,8 @@ bool LooksLikeRtf(std::string_view Source) {
 
 TRtfDocument ReadRtf(std::string_view Source, const TRtfLimits& Limits) {
     if (!LooksLikeRtf(Source)) return ReadPlainText(Source, Limits);
-    return TRtfReader(Source, Limits).Run();
+    // What comes before the first brace (a byte-order mark, blanks) is no text of the document.
+    return TRtfReader(Source.substr(Source.find('{')), Limits).Run();
 }
 
 std::vector<std::string> WriteRtfLines(const TRtfDocument& Document) { return TRtfWriter(Document).Run(); }
