@@ -189,8 +189,8 @@ class TSolarSystemForm : public QWidget {
     QString FIniFileName;
     QString FBitmapPath;
     int32_t FBitmapSize = 500;
-    // The scene's fields of windows that this window does not own yet (monitor, description,
-    // object browser): kept as loaded and written back unchanged.
+    // The scene's fields of windows that this window does not own yet (monitor, object
+    // browser): kept as loaded and written back unchanged. The description's come from its window.
     TSceneRecord FScene;
     TWindowPlacement FDescriptionPlacement{120, 200, 420, 320, false};
     TWindowPlacement FMonitorPlacement{100, 100, 0, 0, false};
