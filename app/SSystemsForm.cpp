@@ -1,6 +1,7 @@
 #include "SSystemsForm.h"
 
 #include "AsterForm.h"
+#include "DescriptionForm.h"
 #include "Dialogs.h"
 #include "Icons.h"
 #include "IniFile.h"
@@ -125,21 +126,6 @@ QString ResolveUserDir(const QString& ProgramDir) {
     const QString dir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("solvista");
     QDir().mkpath(dir);
     return dir;
-}
-
-// The lines of a text file, split at CR LF or LF; empty when it cannot be read.
-std::vector<std::string> ReadTextLines(const QString& Path, bool& Found) {
-    std::vector<std::string> lines;
-    QFile f(Path);
-    Found = f.open(QIODevice::ReadOnly);
-    if (!Found) return lines;
-    const QByteArray all = f.readAll();
-    for (QByteArray line : all.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.push_back(line.toStdString());
-    }
-    if (!lines.empty() && lines.back().empty() && all.endsWith('\n')) lines.pop_back();
-    return lines;
 }
 
 } // namespace
@@ -308,6 +294,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
 
     CreateActions();
     CreateControlPanel();
+    CreateDescriptionForm();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -886,6 +873,9 @@ void TSolarSystemForm::ReadSettings() {
     d.Width = ini.ReadInteger("DescriptionForm", "Width", d.Width);
     d.Height = ini.ReadInteger("DescriptionForm", "Height", d.Height);
     d.StayOnTop = ini.ReadBool("DescriptionForm", "StayOnTop", false);
+    DescriptionForm->move(d.Left, d.Top);
+    if (d.Width > 0 && d.Height > 0) DescriptionForm->resize(d.Width, d.Height);
+    DescriptionForm->setWindowFlag(Qt::WindowStaysOnTopHint, d.StayOnTop);
     TWindowPlacement& m = FMonitorPlacement;
     m.Top = ini.ReadInteger("MonitorForm", "Top", m.Top);
     m.Left = ini.ReadInteger("MonitorForm", "Left", m.Left);
@@ -903,7 +893,11 @@ void TSolarSystemForm::WriteSettings() {
     ini.WriteInteger("MainForm", "Width", width());
     ini.WriteInteger("MainForm", "Height", height());
     ini.WriteInteger("MainForm", "Page", PageControl->currentIndex());
-    const TWindowPlacement& d = FDescriptionPlacement;
+    TWindowPlacement& d = FDescriptionPlacement;
+    d.Left = DescriptionForm->x();
+    d.Top = DescriptionForm->y();
+    d.Width = DescriptionForm->width();
+    d.Height = DescriptionForm->height();
     ini.WriteInteger("DescriptionForm", "Top", d.Top);
     ini.WriteInteger("DescriptionForm", "Left", d.Left);
     ini.WriteInteger("DescriptionForm", "Width", d.Width);
@@ -931,7 +925,40 @@ TSceneRecord TSolarSystemForm::CollectScene() const {
     r.TimeUnit = FTimeUnit;
     r.ShowAllObjects = SBAllObjects->isChecked();
     BrowserTable(r.TableLocation, r.TableName);
+    r.DescriptionColor = DescriptionForm->BackgroundColor();
+    r.DescriptionVisible = FDescriptionShown;
+    r.DescriptionLines = DescriptionForm->WriteDescription();
     return r;
+}
+
+void TSolarSystemForm::CreateDescriptionForm() {
+    DescriptionForm = new TDescriptionForm(*FDialogs, this);
+    DescriptionForm->setWindowIcon(ProgramIcon());
+    // The button as the context: the window is hidden once more as the main window's children go.
+    connect(DescriptionForm, &TDescriptionForm::Hidden, SBDescription, [this] {
+        FDescriptionShown = false;
+        SetCheckedQuietly(SBDescription, false);
+    });
+    SBDescription->setEnabled(true);
+    CBDescriptionStayOnTop->setEnabled(true);
+    connect(SBDescription, &QToolButton::clicked, this, [this](bool On) { Guarded([=, this] { ShowDescription(On); }); });
+    connect(CBDescriptionStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
+        FDescriptionPlacement.StayOnTop = On;
+        const bool shown = DescriptionForm->isVisible();
+        DescriptionForm->setWindowFlag(Qt::WindowStaysOnTopHint, On);
+        if (shown) DescriptionForm->show(); // changing the flags hides a window
+    });
+}
+
+void TSolarSystemForm::ShowDescription(bool Visible) {
+    FDescriptionShown = Visible;
+    SetCheckedQuietly(SBDescription, Visible);
+    if (Visible) {
+        DescriptionForm->show();
+        DescriptionForm->raise();
+    } else {
+        DescriptionForm->hide();
+    }
 }
 
 void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded) {
@@ -949,14 +976,41 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
         FTimeStep = Loaded.TimeStep;
         FTimeUnit = Loaded.TimeUnit;
     }
-    // Monitor, description and table belong to windows this one does not own yet: their fields
-    // are kept for the next save.
+    // Fields of the monitor and the browser are kept for the next save as well; the switch
+    // follows only through SetShowAllObjects.
     const bool showAll = FScene.ShowAllObjects;
-    const TSceneRecord before = FScene;
     FScene = Loaded;
-    if (reached < TSceneStage::Table) FScene.ShowAllObjects = showAll;
-    if (reached >= TSceneStage::Table) OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
-    if (reached < TSceneStage::Lines && !v10) FScene.DescriptionLines = before.DescriptionLines;
+    FScene.ShowAllObjects = showAll;
+    // The windows in file order: monitor, description, the browser's table, show-all, the text.
+    if (reached >= TSceneStage::Monitor) {
+        if (v10) {
+            FMonitorPlacement.Left = Loaded.MonitorLeft;
+            FMonitorPlacement.Top = Loaded.MonitorTop;
+        }
+        ShowMonitor(Loaded.MonitorVisible);
+        RefreshMonitor();
+        MonitorSelectObject(Q(Loaded.MonitorEntry));
+    }
+    if (reached >= TSceneStage::Description) {
+        const TWindowBounds& b = Loaded.DescriptionWindow;
+        if (v10 && b.Width > 0 && b.Height > 0) {
+            DescriptionForm->move(b.Left, b.Top);
+            DescriptionForm->resize(b.Width, b.Height);
+        }
+        DescriptionForm->SetBackgroundColor(Loaded.DescriptionColor);
+        ShowDescription(Loaded.DescriptionVisible);
+    }
+    if (reached >= TSceneStage::Table) {
+        OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
+        SetShowAllObjects(Loaded.ShowAllObjects);
+    }
+    if (reached >= TSceneStage::Lines) DescriptionForm->ReadDescription(Loaded.DescriptionLines);
+    if (v10 && reached >= TSceneStage::Table) {
+        // A 1.0 scene keeps its description in a rich-text file beside it; from now on it
+        // travels in the scene.
+        DescriptionForm->LoadDescription(Q(Result.CompanionRtf));
+        if (DescriptionForm->isVisible()) ShowDescription(true);
+    }
     SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
 }
 
@@ -964,16 +1018,7 @@ void TSolarSystemForm::LoadScene(const QString& Path) {
     TSceneRecord record = CollectScene();
     const TSceneLoadResult result = ::LoadScene(S(Path), *SolarSystem, record);
     if (result.Status == TSceneLoadStatus::UnknownVersion) return;
-    if (result.Version == TSceneVersion::V10 && result.Reached >= TSceneStage::Table) {
-        // A 1.0 scene keeps its description in a rich-text file beside it; it travels on in the
-        // scene from now on.
-        bool found = false;
-        auto lines = ReadTextLines(Q(result.CompanionRtf), found);
-        if (found) {
-            record.DescriptionLines = std::move(lines);
-            record.DescriptionVisible = true;
-        }
-    }
+    DescriptionForm->ClearDescription();
     ApplyScene(result, record);
     if (result.Status == TSceneLoadStatus::ReadError) FDialogs->ShowError(this, Q(result.Message));
     ShowDate(SolarSystem->Date());

@@ -37,6 +37,7 @@ class QToolBar;
 class QToolButton;
 class TAsteroid;
 class TAsterForm;
+class TDescriptionForm;
 class TDialogs;
 class TMonitorForm;
 class TPrintDlg;
@@ -243,6 +244,8 @@ class TSolarSystemForm : public QWidget {
     bool RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen);
     // The data-files dialog preset with Location and TableName; on OK true with the choice.
     bool RunDataFilesDialog(std::string& Location, std::string& TableName);
+    // The Description button: shows or hides the description window.
+    void ShowDescription(bool Visible);
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;
@@ -254,8 +257,8 @@ class TSolarSystemForm : public QWidget {
     QString FIniFileName;
     QString FBitmapPath;
     int32_t FBitmapSize = 500;
-    // The scene's fields of windows that this window does not own yet (monitor, description,
-    // object browser): kept as loaded and written back unchanged.
+    // The scene's fields of windows that this window does not own yet (monitor, object
+    // browser): kept as loaded and written back unchanged. The description's come from its window.
     TSceneRecord FScene;
     TWindowPlacement FDescriptionPlacement{120, 200, 420, 320, false};
     TWindowPlacement FMonitorPlacement{100, 100, 0, 0, false};
@@ -268,6 +271,8 @@ class TSolarSystemForm : public QWidget {
     // Secondary windows, owned as child windows.
     TMonitorForm* MonitorForm = nullptr;
     TAsterForm* AsterForm = nullptr; // the object browser, a child window of this one
+    TDescriptionForm* DescriptionForm = nullptr;
+    bool FDescriptionShown = false;
 
     // --- Controls -------------------------------------------------------------------------------
     TPaintBox* PaintBox = nullptr;
@@ -420,6 +425,7 @@ class TSolarSystemForm : public QWidget {
     void StartAllObjects();
     void FinishAllObjects();
     void StopAllObjects();
+    void CreateDescriptionForm();
     // The record handed to the scene file: the kept fields plus the window's own.
     TSceneRecord CollectScene() const;
     void ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded);

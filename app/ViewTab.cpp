@@ -92,8 +92,6 @@ void TSolarSystemForm::ConnectViewTab() {
     };
     for (const auto& [action, handler] : actions)
         connect(action, &QAction::triggered, this, [this, handler] { Run(this, [&] { (this->*handler)(); }); });
-    // The description window is not part of this window yet.
-    for (QWidget* w : std::initializer_list<QWidget*>{SBDescription, CBDescriptionStayOnTop}) w->setEnabled(false);
 }
 
 void TSolarSystemForm::UpdateViewControls() {
@@ -117,7 +115,7 @@ void TSolarSystemForm::UpdateViewControls() {
     for (const TShowBox& b : ShowBoxes) (this->*b.Box)->setChecked(s.*b.Switch);
     SetCheckedQuietly(SBMonitor, MonitorForm && MonitorForm->isVisible());
     SetCheckedQuietly(CBMonitorStayOnTop, FMonitorPlacement.StayOnTop);
-    SetCheckedQuietly(SBDescription, false);
+    SetCheckedQuietly(SBDescription, FDescriptionShown);
     SetCheckedQuietly(CBDescriptionStayOnTop, FDescriptionPlacement.StayOnTop);
     TBDim->setValue(SliderPosition(TBDim, std::trunc(15 * std::log(s.Dim() / 0.003L))));
     // The list shows the centre; choosing it again would only recompute.

@@ -451,7 +451,9 @@ class TRtfReader {
     }
 
     void Text(char32_t C) {
-        if (C == 0 || (C < 0x20 && C != '\t')) return;
+        if (C == 0x2029) return EndParagraph(false);
+        // Control characters and object marks (pictures left behind) are no text.
+        if (C == 0 || (C < 0x20 && C != '\t') || C == 0xFFFC) return;
         const TState& st = Top();
         if (Current.Runs.empty() || !Current.Runs.back().SameFormat(st)) {
             if (RunCount >= L.MaxRuns) return void(Full = true);
@@ -539,7 +541,11 @@ TRtfDocument ReadPlainText(std::string_view Source, const TRtfLimits& L) {
             c = b;
             ++i;
         }
-        if (c < 0x20 && c != '\t') continue;
+        if (c == 0x2029) {
+            flush();
+            continue;
+        }
+        if ((c < 0x20 && c != '\t') || c == 0xFFFC) continue;
         const size_t before = line.size();
         AppendUtf8(line, c);
         bytes += line.size() - before;
@@ -725,7 +731,8 @@ bool LooksLikeRtf(std::string_view Source) {
 
 TRtfDocument ReadRtf(std::string_view Source, const TRtfLimits& Limits) {
     if (!LooksLikeRtf(Source)) return ReadPlainText(Source, Limits);
-    return TRtfReader(Source, Limits).Run();
+    // What comes before the first brace (a byte-order mark, blanks) is no text of the document.
+    return TRtfReader(Source.substr(Source.find('{')), Limits).Run();
 }
 
 std::vector<std::string> WriteRtfLines(const TRtfDocument& Document) { return TRtfWriter(Document).Run(); }

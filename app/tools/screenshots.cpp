@@ -1,6 +1,7 @@
 // Pictures of the main window for the documentation: each tab, the monitor's layouts, the
-// information box and the about box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
+// description window, the information box and the about box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
+#include "DescriptionForm.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
             ok = Save(*form.MonitorForm, out.filePath(layouts[i])) && ok;
         }
         form.ShowMonitor(false);
+        // The description window with the scene's text (empty when the scene has none).
+        form.ShowDescription(true);
+        QTest::qWait(100);
+        ok = Save(*form.DescriptionForm, out.filePath("description-window.png")) && ok;
         TInfoBox info;
         info.show();
         QTest::qWait(50);

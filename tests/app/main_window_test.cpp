@@ -2,6 +2,8 @@
 // with its stepping, edits, real-time mode and animation, and scene files in the window.
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
+#include "DescriptionForm.h"
+#include "Rtf.h"
 #include "TimeControl.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +47,17 @@ std::string ReadFile(const QString& Path) {
 void WriteFile(const QString& Path, const std::string& Text) {
     std::ofstream out(Str(Path), std::ios::binary);
     out << Text;
+}
+
+// A description of one paragraph in the editor's font.
+TRtfDocument OneParagraph(const std::string& Text, int HalfPoints, bool Bold = false, TRtfAlign Align = TRtfAlign::Left) {
+    TRtfCharFormat f;
+    f.Font = "Arial";
+    f.HalfPoints = HalfPoints;
+    f.Bold = Bold;
+    TRtfDocument d;
+    d.Paragraphs.push_back({Align, false, {}, {{f, Text}}});
+    return d;
 }
 
 TCalendarDate Date(int D, int M, int Y, int H = 0, int Min = 0, int S = 0) { return {D, M, Y, H, Min, S, 0}; }
@@ -577,7 +591,8 @@ TEST_F(MainWindow, FieldsOfWindowsNotBuiltYetSurviveLoadAndSave) {
     record.DescriptionVisible = true;
     record.TableLocation = "Elsewhere";
     record.TableName = "comets";
-    record.DescriptionLines = {"{\\rtf1 Notes on the scene\\par", "}"};
+    // Lines as the description window writes them come back unchanged through its editor.
+    record.DescriptionLines = WriteRtfLines(OneParagraph("Notes on the scene", 20, true, TRtfAlign::Center));
     WriteScene(Path("last.orb"), Date(2, 2, 2002), record);
     TSolarSystemForm& f = Open();
     EXPECT_EQ(f.ETimeValue->text(), "2.5");
@@ -647,6 +662,8 @@ TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(f.pos(), QPoint(40, 30));
     EXPECT_EQ(f.size(), QSize(700, 600));
     EXPECT_EQ(f.LTimeStep->text(), "3 hour(s)");
+    EXPECT_TRUE(f.DescriptionForm->isVisible());
+    EXPECT_EQ(f.DescriptionForm->Memo->toPlainText(), "old notes");
     const std::string bytes = ReadFile(Path("old.orb"));
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), old);
 
@@ -656,7 +673,8 @@ TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
     TSolarSystem system;
     TSceneRecord back;
     ASSERT_EQ(LoadScene(Str(Path("old.orb")), system, back).Status, TSceneLoadStatus::Loaded);
-    EXPECT_EQ(back.DescriptionLines, (std::vector<std::string>{"{\\rtf1 old notes\\par", "}"}));
+    // The companion's text, now in the scene as the editor writes it (the editor's font).
+    EXPECT_EQ(back.DescriptionLines, WriteRtfLines(OneParagraph("old notes", 24)));
     EXPECT_EQ(back.TableName, "asteroids.db"); // as the browser names the table it opened
     EXPECT_EQ(back.TimeUnit, tuHour);
     EXPECT_TRUE(Dialogs.Errors.size() == 1); // only the missing template at start

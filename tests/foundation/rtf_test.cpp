@@ -136,6 +136,7 @@ TEST(Rtf, SkipsWhatItDoesNotKnowAndKeepsTheTextAround) {
          "café, €, 😀, 你"},
         {"code page and raw bytes", "{\\rtf1 \\'e9\\'80 \xe9 \xc3\xa9}", "é€ é é"},
         {"symbols", "{\\rtf1 a\\~b\\emdash c\\{\\}\\\\\\-d\\line e}", "a\u00a0b—c{}\\d\u2028e"},
+        {"byte-order mark and blanks first", "\xEF\xBB\xBF \r\n{\\rtf1 text}", "text"},
         {"control word at a line end", "{\\rtf1 one\\par\ntwo\\\ntwo b}", "one\ntwo\ntwo b"},
     };
     for (const Case& c : cases) EXPECT_EQ(PlainText(ReadRtf(c.Rtf)), c.Text) << c.Name;
