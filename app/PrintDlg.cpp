@@ -227,5 +227,7 @@ void TPrintDlg::ApplyToPrinter() {
     if (FPrinter.outputFormat() == QPrinter::PdfFormat) {
         FPrinter.setFullPage(true);
         FPrinter.setPageMargins(QMarginsF(0, 0, 0, 0));
+    } else {
+        FPrinter.setFullPage(false);
     }
 }
