@@ -4,7 +4,9 @@
 #include "QtCanvas.h"
 #include "SceneCaption.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +33,8 @@ namespace {
 constexpr int MediumResolution = 300;
 
 int Round(double V) { return int(std::lrint(V)); }
+
+QString DirectoryOfFile(const QString& Name) { return Name.left(Name.lastIndexOf('/') + 1); }
 
 // More than one bit per pixel: colours can be printed. A PDF file always can.
 bool PrinterHasColor(const QPrinter& Printer) {
@@ -53,11 +58,28 @@ TPageGeometry PageGeometry(int PageWidth, int PageHeight) {
 }
 
 void PrintScenePage(QPrinter& Printer, TSolarSystem& System, uint8_t ColorScheme) {
+    // A PDF file is written beside the target and renamed over it once complete, so a failed
+    // print leaves the previous file.
+    const bool pdf = Printer.outputFormat() == QPrinter::PdfFormat;
+    const QString target = Printer.outputFileName();
+    const QString temp = pdf ? DirectoryOfFile(target) + "." + target.mid(DirectoryOfFile(target).size()) + "." +
+                                   QString::number(QCoreApplication::applicationPid()) + ".tmp"
+                             : QString();
+    struct TRestore {
+        QPrinter& P;
+        QString Target, Temp;
+        ~TRestore() {
+            if (Temp.isEmpty()) return;
+            QFile::remove(Temp);
+            P.setOutputFileName(Target);
+        }
+    } restore{Printer, target, temp};
+    if (pdf) Printer.setOutputFileName(temp);
+
     const TPageGeometry g = PageGeometry(Printer.width(), Printer.height());
     QPainter painter;
     if (!painter.begin(&Printer))
-        throw std::runtime_error(Printer.outputFormat() == QPrinter::PdfFormat
-                                     ? "Cannot write the PDF file " + Printer.outputFileName().toStdString() + "."
+        throw std::runtime_error(pdf ? "Cannot write the PDF file " + target.toStdString() + "."
                                      : "The printer " + Printer.printerName().toStdString() + " cannot print.");
     QFont font("Arial");
     font.setPointSize(8);
@@ -69,6 +91,8 @@ void PrintScenePage(QPrinter& Printer, TSolarSystem& System, uint8_t ColorScheme
     System.ForgetCanvas(&canvas);
     if (!painter.end())
         throw std::runtime_error("Printing failed.");
+    if (pdf && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        throw std::runtime_error("Cannot write the PDF file " + target.toStdString() + ".");
 }
 
 TPrintDlg::TPrintDlg(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FDialogs(Dialogs) {
@@ -138,7 +162,7 @@ TPrintDlg::TPrintDlg(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FDia
     Prepare();
 }
 
-QString TPrintDlg::DirectoryOfPdf(const QString& Name) { return Name.left(Name.lastIndexOf('/') + 1); }
+QString TPrintDlg::DirectoryOfPdf(const QString& Name) { return DirectoryOfFile(Name); }
 
 void TPrintDlg::UsePdfFile(const QString& FileName) {
     FHasPrinter = false;
@@ -156,12 +180,15 @@ void TPrintDlg::ShowPrinter() {
     EPdfFile->setVisible(pdf && !FHasPrinter);
     SBPdfFile->setVisible(pdf && !FHasPrinter);
     OKBtn->setEnabled(!(pdf && FPrinter.outputFileName().trimmed().isEmpty()));
-    const bool color = PrinterHasColor(FPrinter);
-    RBColor->setEnabled(color);
-    RBColorWBG->setEnabled(color);
-    if (!color && (RBColor->isChecked() || RBColorWBG->isChecked()))
-        RBBlackOnWhite->setChecked(true);
+    EnableColorChoices(PrinterHasColor(FPrinter));
     setFixedSize(sizeHint().expandedTo(QSize(168, 199)));
+}
+
+void TPrintDlg::EnableColorChoices(bool Color) {
+    RBColor->setEnabled(Color);
+    RBColorWBG->setEnabled(Color);
+    if (!Color && (RBColor->isChecked() || RBColorWBG->isChecked()))
+        RBBlackOnWhite->setChecked(true);
 }
 
 void TPrintDlg::Prepare() {
@@ -200,5 +227,7 @@ void TPrintDlg::ApplyToPrinter() {
     if (FPrinter.outputFormat() == QPrinter::PdfFormat) {
         FPrinter.setFullPage(true);
         FPrinter.setPageMargins(QMarginsF(0, 0, 0, 0));
+    } else {
+        FPrinter.setFullPage(false);
     }
 }

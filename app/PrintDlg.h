@@ -40,6 +40,9 @@ class TPrintDlg : public QDialog {
     void Prepare();
     // Prints into this PDF file instead of on a printer (the choice offered without a printer).
     void UsePdfFile(const QString& FileName);
+    // Color and Color (white background) only for a printer of more than one bit per pixel; a
+    // colour choice that goes falls back to Black on white.
+    void EnableColorChoices(bool Color);
     // The printer set-up dialog; afterwards the printer's name and colour choices are shown anew.
     void BPrinterSetupClick();
 

@@ -1,15 +1,20 @@
 // Pictures of the main window for the documentation: each tab, the monitor's layouts, the
-// description window, the information box and the about box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
+// description window, the information box, the about box and the print and save-as-graphic
+// dialogs, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
 #include "DescriptionForm.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
+#include "PrintDlg.h"
 #include "SSystemsForm.h"
+#include "SaveAsBitmapDlg.h"
 #include "plt404.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPageSize>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -88,6 +93,29 @@ int main(int argc, char** argv) {
         about.show();
         QTest::qWait(50);
         ok = Save(about, out.filePath("about-box.png")) && ok;
+        TPrintDlg print(dialogs);
+        print.show();
+        QTest::qWait(50);
+        ok = Save(print, out.filePath("print-dialog.png")) && ok;
+        // A printed page, as the print action makes it, in a PDF file (pdftoppm turns it into a picture).
+        print.UsePdfFile(out.filePath("printed-page.pdf"));
+        print.Printer().setPageSize(QPageSize(QPageSize::A4));
+        print.RBColorWBG->setChecked(true);
+        print.ApplyToPrinter();
+        try {
+            PrintScenePage(print.Printer(), *form.SolarSystem, print.ColorScheme());
+            std::printf("wrote %s\n", qPrintable(out.filePath("printed-page.pdf")));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "could not print: %s\n", e.what());
+            ok = false;
+        }
+        form.PaintBox->DrawScene();
+        TSaveAsBitmapDlg graphic(dialogs);
+        graphic.SetFileName(QDir::homePath() + "/");
+        graphic.SetGraphicSize(500);
+        graphic.show();
+        QTest::qWait(50);
+        ok = Save(graphic, out.filePath("save-as-graphic-dialog.png")) && ok;
         form.FormDestroy(); // writes into the temporary folder only
     }
     return ok ? 0 : 1;

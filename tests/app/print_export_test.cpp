@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -143,7 +144,7 @@ TEST(PrintDlg, PageGeometry) {
 }
 
 TEST(PrintDlg, FreshStateAndPdfWithoutPrinter) {
-    TTestDialogs dialogs;
+    TModalDialogs dialogs;
     TPrintDlg dlg(dialogs);
     dlg.RBWhiteOnBlack->setChecked(true);
     dlg.ECopies->setValue(7);
@@ -168,6 +169,26 @@ TEST(PrintDlg, FreshStateAndPdfWithoutPrinter) {
         EXPECT_TRUE(dlg.OKBtn->isEnabled());
         EXPECT_EQ(dlg.Printer().outputFileName(), "/tmp/other.pdf");
     }
+
+    // A monochrome printer: the colour choices go, a checked one falls back to Black on white.
+    dlg.RBColorWBG->setChecked(true);
+    dlg.EnableColorChoices(false);
+    EXPECT_FALSE(dlg.RBColor->isEnabled() || dlg.RBColorWBG->isEnabled());
+    EXPECT_TRUE(dlg.RBWhiteOnBlack->isEnabled());
+    EXPECT_EQ(dlg.ColorScheme(), 0);
+
+    // Settings opens the platform's printer set-up; the dialog then shows the printer chosen there.
+    dialogs.OnModal = [](QDialog& D) {
+        auto& setup = dynamic_cast<QPrintDialog&>(D);
+        setup.printer()->setOutputFormat(QPrinter::PdfFormat);
+        setup.printer()->setOutputFileName("/tmp/chosen.pdf");
+        return int(QDialog::Accepted);
+    };
+    dlg.BPrinterSetup->click();
+    EXPECT_EQ(dialogs.ModalRuns, 1);
+    EXPECT_TRUE(dlg.RBColor->isEnabled()) << "a PDF file prints colours";
+    EXPECT_TRUE(dlg.LPrinter->text().contains("PDF file") || dlg.EPdfFile->text() == "/tmp/chosen.pdf")
+        << dlg.LPrinter->text().toStdString();
 }
 
 namespace {
@@ -258,11 +279,21 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
         EXPECT_EQ(f.SolarSystem->ColorScheme(), 2);
         EXPECT_EQ(f.SolarSystem->MarkSizeMode(), 0);
     }
+    // A PDF file that cannot be made: the message, no file and no temporary.
+    Dialogs.OnModal = [&](QDialog& D) {
+        dynamic_cast<TPrintDlg&>(D).UsePdfFile(QString::fromStdString((Dir.Path / "missing" / "p.pdf").string()));
+        return int(QDialog::Accepted);
+    };
+    f.ActPrint->trigger();
+    EXPECT_EQ(Dialogs.Errors.join("\n").toStdString(),
+              "Cannot write the PDF file " + (Dir.Path / "missing" / "p.pdf").string() + ".");
+    Dialogs.Errors.clear();
     // Cancel prints nothing.
     Dialogs.OnModal = [](QDialog&) { return int(QDialog::Rejected); };
     const auto before = OtherEntries(Dir.Path, {});
     f.ActPrint->trigger();
     EXPECT_EQ(OtherEntries(Dir.Path, {}), before);
+    for (const auto& name : before) EXPECT_NE(name[0], '.') << "temporary left: " << name;
 }
 
 TEST_F(PrintExport, SaveAsGraphicThroughTheAction) {
