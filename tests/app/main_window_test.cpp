@@ -1,5 +1,6 @@
 // The main window with real widgets: start-up, sv.ini, the command line, the caption, the Time tab
 // with its stepping, edits, real-time mode and animation, and scene files in the window.
+#include "Application.h"
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
 #include "TimeControl.h"
@@ -248,6 +249,19 @@ TEST_F(MainWindow, CaptionLabelsAndEditsFollowShowDate) {
     f.ShowDate(Date(2, 1, 6000, 0, 1));
     EXPECT_EQ(f.FDate, Date(2, 1, 6000));
     EXPECT_EQ(f.EDate->text(), "02.01.6000");
+}
+
+TEST_F(MainWindow, TitlesCarryNoApplicationSuffix) {
+    // A display name would be appended to every title by the window manager; without one, the
+    // display name follows the application name.
+    SetApplicationNames();
+    EXPECT_EQ(QApplication::applicationName(), "Solvista");
+    QApplication::setApplicationName("probe");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+    QApplication::setApplicationName("Solvista");
+    TSolarSystemForm& f = Open();
+    f.ShowDate(Date(15, 12, 2026, 13, 55));
+    EXPECT_EQ(f.windowTitle(), "Solvista - 15.12.2026 - 13:55 UT");
 }
 
 TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
