@@ -855,7 +855,10 @@ void TSolarSystemForm::ShowDate(const TCalendarDate& D) {
             text += ":\n" + names.join(", ");
         }
         text += ".";
-        FDialogs->ShowMessage(this, text);
+        // Shown once the handler that changed the date has returned: a box opened inside the
+        // animation timer's handler would hold that timer until OK is pressed.
+        QMetaObject::invokeMethod(
+            this, [this, text] { FDialogs->ShowMessage(this, text); }, Qt::QueuedConnection);
     }
 }
 

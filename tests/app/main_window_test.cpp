@@ -273,16 +273,52 @@ TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
     ASSERT_TRUE(f.GBOtherObjects->isEnabled());
     const QString warning = "One or more objects can not be shown for the selected date due to uncertainties in the "
                             "calculation of the position(s):\nCeres, Vesta.";
-    f.SBDateUpDown->UpButton->click(); // into 2051
+    // The box comes once the click's handler has returned.
+    auto click = [](QToolButton* B) {
+        B->click();
+        QCoreApplication::processEvents();
+    };
+    click(f.SBDateUpDown->UpButton); // into 2051
     EXPECT_EQ(Dialogs.Messages, QStringList{warning});
     EXPECT_FALSE(f.GBOtherObjects->isEnabled());
-    f.SBDateUpDown->UpButton->click();
+    click(f.SBDateUpDown->UpButton);
     EXPECT_EQ(Dialogs.Messages.size(), 1);
-    f.SBDateUpDown->DownButton->click();
-    f.SBDateUpDown->DownButton->click(); // back in 2050
+    click(f.SBDateUpDown->DownButton);
+    click(f.SBDateUpDown->DownButton); // back in 2050
     EXPECT_TRUE(f.GBOtherObjects->isEnabled());
-    f.SBDateUpDown->UpButton->click();
+    click(f.SBDateUpDown->UpButton);
     EXPECT_EQ(Dialogs.Messages, (QStringList{warning, warning}));
+}
+
+// A message box that stays open for a while, as a person reads it: its own event loop runs.
+class TSlowReader : public TTestDialogs {
+  public:
+    void ShowMessage(QWidget* Parent, const QString& Text) override {
+        TTestDialogs::ShowMessage(Parent, Text);
+        DayOpened = Form->FDate.Day;
+        QTest::qWait(1000);
+        DayClosed = Form->FDate.Day;
+    }
+    TSolarSystemForm* Form = nullptr;
+    int DayOpened = 0, DayClosed = 0;
+};
+
+TEST_F(MainWindow, AnimationKeepsSteppingBehindTheMinorBodyWarning) {
+    TSlowReader reader;
+    TFormOptions options;
+    options.ProgramDir = options.UserDir = Dir.path();
+    options.Dialogs = &reader;
+    TSolarSystemForm f(options);
+    reader.Form = &f;
+    TOrbitalElements e{2460400.5L, 10.58759L, 80.25353L, 153.61443L, 2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
+    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
+    f.ShowDate(Date(30, 12, 2050, 12, 0));
+    f.SBStartAnimate->click();
+    QTest::qWait(2000);
+    f.SBStopAnimate->click();
+    ASSERT_EQ(reader.Messages.size(), 1);
+    EXPECT_EQ(reader.DayOpened, 1); // 1 January 2051
+    EXPECT_GE(reader.DayClosed, 3) << "the date stood still while the box was open";
 }
 
 // --- Time steps ---------------------------------------------------------------------------------
