@@ -748,6 +748,16 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
     EXPECT_EQ(f.ObjectsListBox->item(0)->text(), "(1) Ceres");
     EXPECT_FALSE(f.SolarSystem->Planet(4).Visible);
     EXPECT_TRUE(f.SolarSystem->Planet(3).Visible);
+    // Axes, rotation arcs and perpendiculars stand out from the background (and the grid).
+    auto contrast = [](TColor A, TColor B) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)));
+        return most;
+    };
+    const TSolarSystem& s = *f.SolarSystem;
+    EXPECT_GE(contrast(s.AxesColor, s.BgColor), 0x80) << std::hex << s.AxesColor;
+    EXPECT_GE(contrast(s.PerpendicularColor, s.BgColor), 0x80) << std::hex << s.PerpendicularColor;
+    EXPECT_GE(contrast(s.PerpendicularColor, s.GridColor), 0x30) << std::hex << s.PerpendicularColor;
 }
 
 // --- Window ---------------------------------------------------------------------------------------
