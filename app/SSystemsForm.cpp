@@ -506,11 +506,12 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     g->setHorizontalSpacing(2);
     g->setVerticalSpacing(3);
 
+    // The step field takes a row of its own, wide enough for a step of 15 significant digits
+    // (0.000694444444444 for one minute in days); the unit buttons follow in the next row.
     Label2 = new QLabel("Time step:", GBTime);
     g->addWidget(Label2, 0, 0, 1, 6);
     ETimeValue = new QLineEdit(GBTime);
-    ETimeValue->setFixedWidth(40);
-    g->addWidget(ETimeValue, 1, 0, 1, 2);
+    g->addWidget(ETimeValue, 1, 0, 1, 6);
     SBSidYears = MakeSpeedButton("Y", "years", GBTime, true);
     SBDays = MakeSpeedButton("D", "days", GBTime, true);
     SBHours = MakeSpeedButton("H", "hours", GBTime, true);
@@ -524,34 +525,35 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     int col = 2;
     for (QToolButton* b : {SBSidYears, SBDays, SBHours, SBMinutes}) {
         b->setFixedSize(20, 20);
-        g->addWidget(b, 1, col++);
+        g->addWidget(b, 2, col++);
     }
     SBDays->setChecked(true);
+    // A long step wraps before its unit word rather than cutting it off.
     LTimeStep = new QLabel(GBTime);
-    LTimeStep->setFixedWidth(105);
-    g->addWidget(LTimeStep, 2, 0, 1, 6);
+    LTimeStep->setWordWrap(true);
+    g->addWidget(LTimeStep, 3, 0, 1, 6);
 
     SBDateUpDown = new TSpinButton(GBTime);
-    g->addWidget(SBDateUpDown, 3, 0);
+    g->addWidget(SBDateUpDown, 4, 0);
     EDate = new QLineEdit(GBTime);
-    g->addWidget(EDate, 3, 1, 1, 4);
+    g->addWidget(EDate, 4, 1, 1, 4);
     SBNow = MakeSpeedButton("N", "now", GBTime);
     SBNow->setFixedSize(20, 20);
-    g->addWidget(SBNow, 3, 5);
+    g->addWidget(SBNow, 4, 5);
 
     ETime = new QLineEdit(GBTime);
-    g->addWidget(ETime, 4, 1, 1, 2);
+    g->addWidget(ETime, 5, 1, 1, 2);
     Label1 = new QLabel("UT", GBTime);
-    g->addWidget(Label1, 4, 3);
+    g->addWidget(Label1, 5, 3);
     SBZero = MakeSpeedButton("Z", "zero time", GBTime);
     SBZero->setFixedSize(20, 20);
-    g->addWidget(SBZero, 4, 4);
+    g->addWidget(SBZero, 5, 4);
     SBRealTime = MakeSpeedButton("R", "real time mode", GBTime, true);
     SBRealTime->setFixedSize(20, 20);
-    g->addWidget(SBRealTime, 4, 5);
+    g->addWidget(SBRealTime, 5, 5);
 
     JDLabel = new QLabel("JD", GBTime);
-    g->addWidget(JDLabel, 5, 0, 1, 6);
+    g->addWidget(JDLabel, 6, 0, 1, 6);
     layout->addWidget(GBTime);
 
     GBAnimate = new QGroupBox("&Animate", page);

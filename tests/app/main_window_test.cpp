@@ -414,6 +414,32 @@ TEST_F(MainWindow, ZeroAndAnimationStartKeepTheFirstDayInTheSpan) {
     EXPECT_EQ(f.FDate, early);
 }
 
+TEST_F(MainWindow, LongStepsShowWholeInTheFieldAndTheLabelKeepsTheUnit) {
+    TSolarSystemForm& f = Open();
+    f.PageControl->setCurrentIndex(0);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    for (const char* step : {"0.000694444444444", "-0.00069444444444", "1", "365.256363004"}) {
+        for (QToolButton* unit : {f.SBMinutes, f.SBSidYears}) {
+            SetStep(step, unit);
+            QTest::qWait(10);
+            const QString field = f.ETimeValue->text();
+            EXPECT_EQ(field, step);
+            // The text fits inside the field's frame and margins.
+            const int room = f.ETimeValue->width() - 8 - f.ETimeValue->textMargins().left() -
+                             f.ETimeValue->textMargins().right();
+            EXPECT_LE(f.ETimeValue->fontMetrics().horizontalAdvance(field), room) << Str(field);
+            // Every word of the label shows: wrapped within its width and height.
+            const QLabel& label = *f.LTimeStep;
+            ASSERT_TRUE(label.text().endsWith(unit == f.SBMinutes ? " minute(s)" : " sid. year(s)"));
+            const int flags = label.wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 1000), flags, label.text());
+            EXPECT_LE(needed.width(), label.width()) << Str(label.text());
+            EXPECT_LE(needed.height(), label.height()) << Str(label.text());
+        }
+    }
+}
+
 TEST_F(MainWindow, TropicalYearComesOnlyFromASceneFile) {
     TSceneRecord record;
     record.TimeUnit = tuTropicalYear;
