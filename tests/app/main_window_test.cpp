@@ -422,7 +422,10 @@ TEST_F(MainWindow, LongStepsShowWholeInTheFieldAndTheLabelKeepsTheUnit) {
     for (const char* step : {"0.000694444444444", "-0.00069444444444", "1", "365.256363004"}) {
         for (QToolButton* unit : {f.SBMinutes, f.SBSidYears}) {
             SetStep(step, unit);
-            QTest::qWait(10);
+            for (int i = 0; i < 4; ++i) { // the label's new height goes up and down the layouts
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
             const QString field = f.ETimeValue->text();
             EXPECT_EQ(field, step);
             // The text fits inside the field's frame and margins.
