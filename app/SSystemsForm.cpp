@@ -7,6 +7,7 @@
 #include "NumberFormat.h"
 #include "QtCanvas.h"
 #include "TimeControl.h"
+#include "ToggleLook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -574,6 +575,9 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     }
     layout->addWidget(GBAnimate);
     layout->addStretch(1);
+
+    for (QToolButton* b : {SBSidYears, SBDays, SBHours, SBMinutes, SBRealTime, SBStartAnimate, SBPauseAnimate, SBInvert})
+        ShowCheckedStatePlainly(b);
 
     setTabOrder(ETimeValue, SBDateUpDown);
     setTabOrder(SBDateUpDown, EDate);

@@ -443,6 +443,30 @@ TEST_F(MainWindow, LongStepsShowWholeInTheFieldAndTheLabelKeepsTheUnit) {
     }
 }
 
+// The mean lightness of a button's face (0 black .. 255 white).
+double Lightness(QWidget* W) {
+    const QImage image = W->grab().toImage();
+    double sum = 0;
+    int n = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x, ++n) sum += QColor(image.pixel(x, y)).lightness();
+    return n ? sum / n : 0;
+}
+
+TEST_F(MainWindow, CheckedUnitAndRealTimeButtonsArePlainlyDifferent) {
+    TSolarSystemForm& f = Open();
+    f.PageControl->setCurrentIndex(0);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SBDays->click();
+    f.SetRealTime(false);
+    const double up = Lightness(f.SBHours), down = Lightness(f.SBDays), realOff = Lightness(f.SBRealTime);
+    f.SetRealTime(true);
+    const double realOn = Lightness(f.SBRealTime);
+    EXPECT_GE(std::abs(up - down), 60) << up << " " << down;
+    EXPECT_GE(std::abs(realOff - realOn), 60) << realOff << " " << realOn;
+}
+
 TEST_F(MainWindow, TropicalYearComesOnlyFromASceneFile) {
     TSceneRecord record;
     record.TimeUnit = tuTropicalYear;
