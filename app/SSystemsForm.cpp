@@ -8,6 +8,7 @@
 #include "QtCanvas.h"
 #include "TimeControl.h"
 #include "ToggleLook.h"
+#include "WindowGeometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStandardPaths>
@@ -946,6 +948,14 @@ void TSolarSystemForm::ReadSettings() {
     resize(width, height());
     const int height = ini.ReadInteger("MainForm", "Height", 631);
     resize(this->width(), height);
+    // A damaged or foreign file must not put the window off the screen or make it huge.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect fitted = FitIntoArea(left, top, width, height, screen->availableGeometry(), minimumSize());
+        move(fitted.topLeft());
+        resize(fitted.size());
+    }
     const int page = ini.ReadInteger("MainForm", "Page", 1);
     if (page >= 0 && page < PageControl->count()) PageControl->setCurrentIndex(page);
     TWindowPlacement& d = FDescriptionPlacement;

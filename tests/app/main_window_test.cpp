@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
+#include "WindowGeometry.h"
 #include "TimeControl.h"
 
 #include <QAction>
@@ -25,12 +26,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QScreen>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <climits>
 #include <limits>
 
 namespace {
@@ -166,6 +169,35 @@ TEST_F(MainWindow, SettingsAreAppliedAndUnknownKeysSurviveTheWrite) {
     EXPECT_NE(ini.find("Page=0\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[DescriptionForm]\nStayOnTop=1\nTop="), std::string::npos) << ini;
     EXPECT_NE(ini.find("Path=/pictures/\n"), std::string::npos) << ini;
+}
+
+TEST_F(MainWindow, StoredGeometryIsFittedIntoTheScreen) {
+    const QRect screen(0, 0, 1920, 1080), shifted(-1920, 40, 1920, 1040);
+    const QSize minimum(674, 550);
+    struct Case {
+        int Left, Top, Width, Height;
+        QRect Area, Expected;
+    } cases[] = {
+        {508, 260, 744, 631, screen, {508, 260, 744, 631}},          // fits: kept
+        {5000, 4000, 744, 631, screen, {1176, 449, 744, 631}},       // off the screen: moved in
+        {-900, -50, 800, 600, screen, {0, 0, 800, 600}},
+        {100, 100, 99999999, 99999999, screen, {0, 0, 1920, 1080}}, // larger than the screen
+        {100, 100, 10, 10, screen, {100, 100, 674, 550}},           // the minimum holds
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, screen, {0, 0, 1920, 1080}},
+        {-1500, 100, 800, 600, shifted, {-1500, 100, 800, 600}},    // a screen left of the first
+        {100, 100, 800, 600, {0, 0, 640, 480}, {0, 0, 674, 550}},  // a screen below the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitIntoArea(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected) << c.Left << " " << c.Width;
+
+    // The window itself, from a damaged sv.ini.
+    WriteFile(Path("sv.ini"), "[MainForm]\nTop=4000\nLeft=5000\nWidth=99999999\nHeight=700\n");
+    TSolarSystemForm& f = Open();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(f.geometry())) << f.geometry().x() << "," << f.geometry().y() << " "
+                                             << f.width() << "x" << f.height();
+    EXPECT_EQ(f.width(), area.width());
+    EXPECT_EQ(f.height(), 700);
 }
 
 TEST_F(MainWindow, CommandLineJulianDayIsShownInLocalClockAfterLastOrb) {
