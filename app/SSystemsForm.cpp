@@ -1,6 +1,7 @@
 #include "SSystemsForm.h"
 
 #include "Dialogs.h"
+#include "Files.h"
 #include "Icons.h"
 #include "IniFile.h"
 #include "InfoBoxes.h"
@@ -50,6 +51,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -996,7 +998,13 @@ void TSolarSystemForm::WriteSettings() {
     ini.WriteInteger("Colors", "Color2", static_cast<int32_t>(SolarSystem->GridColor));
     ini.WriteInteger("Bitmap", "Size", FBitmapSize);
     ini.WriteString("Bitmap", "Path", S(FBitmapPath));
-    ini.SaveToFile(S(FIniFileName));
+    try {
+        ini.SaveToFile(S(FIniFileName));
+    } catch (const std::system_error& e) {
+        // As a scene save says it; a write-protected sv.ini is kept as it is.
+        throw std::runtime_error(S("Could not create file " + FIniFileName + ".\n") + SystemErrorText(e.code().value()) +
+                                 ".");
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -200,6 +200,23 @@ TEST_F(MainWindow, StoredGeometryIsFittedIntoTheScreen) {
     EXPECT_EQ(f.height(), 700);
 }
 
+TEST_F(MainWindow, WriteProtectedSettingsAndScenesAreKeptAndTheReasonIsShown) {
+    WriteFile(Path("sv.ini"), "[MainForm]\nPage=2\n");
+    ASSERT_TRUE(QFile::setPermissions(Path("sv.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    TSolarSystemForm& f = Open();
+    Dialogs.Errors.clear();
+    WriteScene(Path("kept.orb"), Date(1, 1, 1999));
+    const std::string scene = ReadFile(Path("kept.orb"));
+    ASSERT_TRUE(QFile::setPermissions(Path("kept.orb"), QFile::ReadOwner));
+    Dialogs.FileAnswer = Path("kept.orb");
+    f.ActSave->trigger();
+    Close();
+    EXPECT_EQ(Dialogs.Errors, (QStringList{"Could not create file " + Path("kept.orb") + ".\nPermission denied.",
+                                          "Could not create file " + Path("sv.ini") + ".\nPermission denied."}));
+    EXPECT_EQ(ReadFile(Path("kept.orb")), scene);
+    EXPECT_EQ(ReadFile(Path("sv.ini")), "[MainForm]\nPage=2\n");
+}
+
 TEST_F(MainWindow, CommandLineJulianDayIsShownInLocalClockAfterLastOrb) {
     if (LocalZoneMinutes != 60) GTEST_SKIP() << "needs TZ=SVT-1 (one hour east, no daylight saving)";
     WriteScene(Path("last.orb"), Date(5, 5, 2010, 8, 0));
