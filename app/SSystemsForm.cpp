@@ -7,6 +7,7 @@
 #include "InfoBoxes.h"
 #include "NumberFormat.h"
 #include "QtCanvas.h"
+#include "SessionEnd.h"
 #include "TimeControl.h"
 #include "ToggleLook.h"
 #include "WindowGeometry.h"
@@ -275,7 +276,7 @@ void TSolarSystemForm::Guarded(F&& Handler) {
     // Timers go on ticking while an error box is open: one box at a time, the others are logged.
     static bool boxOpen = false;
     auto report = [this](const QString& Text) {
-        if (boxOpen) {
+        if (boxOpen || SessionEnding()) {
             std::fprintf(stderr, "solvista: %s\n", Text.toLocal8Bit().constData());
             return;
         }
@@ -1073,7 +1074,10 @@ void TSolarSystemForm::LoadScene(const QString& Path) {
 bool TSolarSystemForm::SaveScene(const QString& Path) {
     const std::string error = ::SaveScene(S(Path), *SolarSystem, CollectScene());
     if (error.empty()) return true;
-    FDialogs->ShowError(this, Q(error));
+    if (SessionEnding())
+        std::fprintf(stderr, "solvista: %s\n", error.c_str()); // nobody left to close a box
+    else
+        FDialogs->ShowError(this, Q(error));
     return false;
 }
 
