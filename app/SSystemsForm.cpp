@@ -3,13 +3,17 @@
 #include "AsterForm.h"
 #include "DescriptionForm.h"
 #include "Dialogs.h"
+#include "Files.h"
 #include "Icons.h"
 #include "IniFile.h"
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
 #include "NumberFormat.h"
 #include "QtCanvas.h"
+#include "SessionEnd.h"
 #include "TimeControl.h"
+#include "ToggleLook.h"
+#include "WindowGeometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +39,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStandardPaths>
@@ -50,6 +55,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -254,7 +260,7 @@ void TSolarSystemForm::Guarded(F&& Handler) {
     // Timers go on ticking while an error box is open: one box at a time, the others are logged.
     static bool boxOpen = false;
     auto report = [this](const QString& Text) {
-        if (boxOpen) {
+        if (boxOpen || SessionEnding()) {
             std::fprintf(stderr, "solvista: %s\n", Text.toLocal8Bit().constData());
             return;
         }
@@ -494,11 +500,12 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     g->setHorizontalSpacing(2);
     g->setVerticalSpacing(3);
 
+    // The step field takes a row of its own, wide enough for a step of 15 significant digits
+    // (0.000694444444444 for one minute in days); the unit buttons follow in the next row.
     Label2 = new QLabel("Time step:", GBTime);
     g->addWidget(Label2, 0, 0, 1, 6);
     ETimeValue = new QLineEdit(GBTime);
-    ETimeValue->setFixedWidth(40);
-    g->addWidget(ETimeValue, 1, 0, 1, 2);
+    g->addWidget(ETimeValue, 1, 0, 1, 6);
     SBSidYears = MakeSpeedButton("Y", "years", GBTime, true);
     SBDays = MakeSpeedButton("D", "days", GBTime, true);
     SBHours = MakeSpeedButton("H", "hours", GBTime, true);
@@ -512,34 +519,35 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     int col = 2;
     for (QToolButton* b : {SBSidYears, SBDays, SBHours, SBMinutes}) {
         b->setFixedSize(20, 20);
-        g->addWidget(b, 1, col++);
+        g->addWidget(b, 2, col++);
     }
     SBDays->setChecked(true);
+    // A long step wraps before its unit word rather than cutting it off.
     LTimeStep = new QLabel(GBTime);
-    LTimeStep->setFixedWidth(105);
-    g->addWidget(LTimeStep, 2, 0, 1, 6);
+    LTimeStep->setWordWrap(true);
+    g->addWidget(LTimeStep, 3, 0, 1, 6);
 
     SBDateUpDown = new TSpinButton(GBTime);
-    g->addWidget(SBDateUpDown, 3, 0);
+    g->addWidget(SBDateUpDown, 4, 0);
     EDate = new QLineEdit(GBTime);
-    g->addWidget(EDate, 3, 1, 1, 4);
+    g->addWidget(EDate, 4, 1, 1, 4);
     SBNow = MakeSpeedButton("N", "now", GBTime);
     SBNow->setFixedSize(20, 20);
-    g->addWidget(SBNow, 3, 5);
+    g->addWidget(SBNow, 4, 5);
 
     ETime = new QLineEdit(GBTime);
-    g->addWidget(ETime, 4, 1, 1, 2);
+    g->addWidget(ETime, 5, 1, 1, 2);
     Label1 = new QLabel("UT", GBTime);
-    g->addWidget(Label1, 4, 3);
+    g->addWidget(Label1, 5, 3);
     SBZero = MakeSpeedButton("Z", "zero time", GBTime);
     SBZero->setFixedSize(20, 20);
-    g->addWidget(SBZero, 4, 4);
+    g->addWidget(SBZero, 5, 4);
     SBRealTime = MakeSpeedButton("R", "real time mode", GBTime, true);
     SBRealTime->setFixedSize(20, 20);
-    g->addWidget(SBRealTime, 4, 5);
+    g->addWidget(SBRealTime, 5, 5);
 
     JDLabel = new QLabel("JD", GBTime);
-    g->addWidget(JDLabel, 5, 0, 1, 6);
+    g->addWidget(JDLabel, 6, 0, 1, 6);
     layout->addWidget(GBTime);
 
     GBAnimate = new QGroupBox("&Animate", page);
@@ -560,6 +568,9 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     }
     layout->addWidget(GBAnimate);
     layout->addStretch(1);
+
+    for (QToolButton* b : {SBSidYears, SBDays, SBHours, SBMinutes, SBRealTime, SBStartAnimate, SBPauseAnimate, SBInvert})
+        ShowCheckedStatePlainly(b);
 
     setTabOrder(ETimeValue, SBDateUpDown);
     setTabOrder(SBDateUpDown, EDate);
@@ -829,7 +840,10 @@ void TSolarSystemForm::ShowDate(const TCalendarDate& D) {
             text += ":\n" + names.join(", ");
         }
         text += ".";
-        FDialogs->ShowMessage(this, text);
+        // Shown once the handler that changed the date has returned: a box opened inside the
+        // animation timer's handler would hold that timer until OK is pressed.
+        QMetaObject::invokeMethod(
+            this, [this, text] { FDialogs->ShowMessage(this, text); }, Qt::QueuedConnection);
     }
     RefreshMonitor();
 }
@@ -865,6 +879,14 @@ void TSolarSystemForm::ReadSettings() {
     resize(width, height());
     const int height = ini.ReadInteger("MainForm", "Height", 631);
     resize(this->width(), height);
+    // A damaged or foreign file must not put the window off the screen or make it huge.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect fitted = FitIntoArea(left, top, width, height, screen->availableGeometry(), minimumSize());
+        move(fitted.topLeft());
+        resize(fitted.size());
+    }
     const int page = ini.ReadInteger("MainForm", "Page", 1);
     if (page >= 0 && page < PageControl->count()) PageControl->setCurrentIndex(page);
     TWindowPlacement& d = FDescriptionPlacement;
@@ -912,7 +934,13 @@ void TSolarSystemForm::WriteSettings() {
     ini.WriteInteger("Colors", "Color2", static_cast<int32_t>(SolarSystem->GridColor));
     ini.WriteInteger("Bitmap", "Size", FBitmapSize);
     ini.WriteString("Bitmap", "Path", S(FBitmapPath));
-    ini.SaveToFile(S(FIniFileName));
+    try {
+        ini.SaveToFile(S(FIniFileName));
+    } catch (const std::system_error& e) {
+        // As a scene save says it; a write-protected sv.ini is kept as it is.
+        throw std::runtime_error(S("Could not create file " + FIniFileName + ".\n") + SystemErrorText(e.code().value()) +
+                                 ".");
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1034,7 +1062,10 @@ void TSolarSystemForm::LoadScene(const QString& Path) {
 bool TSolarSystemForm::SaveScene(const QString& Path) {
     const std::string error = ::SaveScene(S(Path), *SolarSystem, CollectScene());
     if (error.empty()) return true;
-    FDialogs->ShowError(this, Q(error));
+    if (SessionEnding())
+        std::fprintf(stderr, "solvista: %s\n", error.c_str()); // nobody left to close a box
+    else
+        FDialogs->ShowError(this, Q(error));
     return false;
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 // Written to by the signal handler, read by the event loop: nothing else is safe in a handler.
 int SignalPipe[2] = {-1, -1};
+bool Ending = false;
 
 void OnSignal(int Signal) {
     const int saved = errno;
@@ -56,9 +57,11 @@ TSessionEnd::~TSessionEnd() {
 
 void TSessionEnd::End() {
     if (FRequested) return;
-    FRequested = true;
+    FRequested = Ending = true;
     // Closing the windows is the close box's path; quitting makes sure the loop ends even when a
     // secondary window or a box was open.
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
+
+bool SessionEnding() { return Ending; }

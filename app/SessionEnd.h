@@ -22,3 +22,7 @@ class TSessionEnd : public QObject {
     QSocketNotifier* FNotifier = nullptr;
     bool FRequested = false;
 };
+
+// True once the session asked the program to end: nobody is there to answer a message box any
+// more, so failures are logged instead of shown.
+bool SessionEnding();

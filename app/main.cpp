@@ -1,4 +1,5 @@
 // solvista: the information box while the main window starts, then the window's message loop.
+#include "Application.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "SSystemsForm.h"
@@ -37,8 +38,7 @@ int main(int argc, char** argv) {
     info.show();
     info.repaint();
     QApplication::processEvents();
-    QApplication::setApplicationName("Solvista");
-    QApplication::setApplicationDisplayName("Solvista");
+    SetApplicationNames();
 
     try {
         BindPlan404();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ TFileReplacement::TFileReplacement(const fs::path& Target) : FTarget(Target) {
         const fs::path resolved = fs::read_symlink(FTarget, ec);
         if (ec) return;
         FTarget = resolved.is_absolute() ? resolved : FTarget.parent_path() / resolved;
+    }
+    // The rename would replace a file that may not be written: refuse it as open() would.
+    if (struct stat target {}; ::stat(FTarget.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+                               (::access(FTarget.c_str(), W_OK) != 0 || (target.st_mode & 0222) == 0)) {
+        errno = EACCES;
+        return;
     }
     fs::path dir = FTarget.parent_path();
     if (dir.empty()) dir = ".";
@@ -99,4 +106,8 @@ bool ReplaceFileAtomically(const fs::path& Path, std::span<const uint8_t> Bytes)
     if (!file.File()) return false;
     if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), file.File()) != Bytes.size()) return false;
     return file.Commit();
+}
+
+std::string SystemErrorText(int Error) {
+    return Error ? std::string(std::strerror(Error)) : std::string("unknown error");
 }

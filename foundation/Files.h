@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <string>
 
 // The folder of the running program (the current folder if the system does not say).
 std::filesystem::path ExecutableDirectory();
@@ -19,6 +20,8 @@ std::filesystem::path ProgramLibraryDirectory();
 // A new version of a file, written to a temporary beside it and renamed over it only once it is
 // complete, so a failure never destroys the previous version. A link is followed: what it points
 // to is replaced. The new file keeps the old one's mode, or gets the mode a plain new file would.
+// A write-protected target (no write permission for this user, or no write bit at all, which holds
+// for root too) is refused as opening it for writing would be: File() is null, errno EACCES.
 class TFileReplacement {
   public:
     explicit TFileReplacement(const std::filesystem::path& Target);
@@ -38,3 +41,6 @@ class TFileReplacement {
 
 // The whole of Bytes as the new content of Path; false on any failure, with errno set.
 bool ReplaceFileAtomically(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
+
+// The system's text for an errno value ("Permission denied"); "unknown error" for 0.
+std::string SystemErrorText(int Error);

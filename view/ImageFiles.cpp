@@ -11,23 +11,20 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
-// The replacement's rename would overwrite a file that may not be written; such a target is
-// refused, as opening it for writing would be.
-bool MayReplace(const std::string& Target) {
-    return access(Target.c_str(), F_OK) != 0 || access(Target.c_str(), W_OK) == 0;
-}
-
-// The new version of an image file, or null when it cannot be opened.
+// The new version of an image file, or null when it cannot be opened (errno tells why; a
+// write-protected file is refused).
 std::unique_ptr<TFileReplacement> OpenImageFile(const std::string& FileName) {
-    if (!MayReplace(FileName)) return nullptr;
+    errno = 0;
     auto file = std::make_unique<TFileReplacement>(FileName);
     if (!file->File()) return nullptr;
     return file;
 }
+
+// The error texts end with the system's reason on a line of its own.
+std::string Reason() { return "\n" + SystemErrorText(errno) + "."; }
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
@@ -94,9 +91,9 @@ void WritePngFile(const std::string& FileName, const TRgbImage& Image) {
     CheckImage(Image);
     const auto out = OpenImageFile(FileName);
     if (!out)
-        throw EImageFileError("Error Opening File " + FileName + "!");
+        throw EImageFileError("Error Opening File " + FileName + "!" + Reason());
     if (!WritePngStream(out->File(), Image, PngSoftwareText()) || !out->Commit())
-        throw EImageFileError("Error Writing PNG File!");
+        throw EImageFileError("Error Writing PNG File!\n" + FileName + ": " + SystemErrorText(errno) + ".");
 }
 
 void WriteBmpFile(const std::string& FileName, const TRgbImage& Image) {
@@ -133,9 +130,9 @@ void WriteBmpFile(const std::string& FileName, const TRgbImage& Image) {
     }
     const auto out = OpenImageFile(FileName);
     if (!out)
-        throw EImageFileError("Error Opening File " + FileName + "!");
+        throw EImageFileError("Error Opening File " + FileName + "!" + Reason());
     if (std::fwrite(b.data(), 1, b.size(), out->File()) != b.size() || !out->Commit())
-        throw EImageFileError("Error Writing BMP File " + FileName + "!");
+        throw EImageFileError("Error Writing BMP File " + FileName + "!" + Reason());
 }
 
 TImageFormat ImageFormatOfName(const std::string& FileName) {

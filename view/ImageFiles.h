@@ -29,9 +29,10 @@ enum class TImageFormat { Png, Bmp };
 // The text of the PNG "Software" chunk.
 std::string PngSoftwareText();
 
-// Errors: "Error Opening File <name>!" when the file cannot be created or is read-only, "Error
-// Writing PNG File!" when libpng fails or the data cannot be stored; "Error Writing BMP File
-// <name>!" likewise.
+// Errors: "Error Opening File <name>!" when the file cannot be created or is write-protected,
+// "Error Writing PNG File!" with a line "<name>: " when libpng fails or the data cannot be stored;
+// "Error Writing BMP File <name>!" likewise. Each ends with the system's reason ("No space left on
+// device.") on a line of its own.
 void WritePngFile(const std::string& FileName, const TRgbImage& Image);
 void WriteBmpFile(const std::string& FileName, const TRgbImage& Image);
 

@@ -204,8 +204,9 @@ TSceneLoadResult LoadScene(const std::string& Path, TSolarSystem& System, TScene
 
 std::string SaveScene(const std::string& Path, TSceneComponent& Component, const TSceneRecord& Record) {
     const std::vector<uint8_t> bytes = WriteScene(Component, Record);
+    errno = 0;
     if (ReplaceFileAtomically(Path, bytes)) return {};
-    return "Could not create file " + Path + ".";
+    return "Could not create file " + Path + ".\n" + SystemErrorText(errno) + ".";
 }
 
 std::string SaveScene(const std::string& Path, TSolarSystem& System, const TSceneRecord& Record) {

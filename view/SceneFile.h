@@ -128,7 +128,8 @@ TSceneLoadResult LoadScene(const std::string& Path, TSceneComponent& Component, 
 TSceneLoadResult LoadScene(const std::string& Path, TSolarSystem& System, TSceneRecord& Record);
 
 // Writes version 1.6 to Path. Returns an empty string on success, else the error-box text
-// "Could not create file <Path>."; the previous file at Path is then left as it was.
+// "Could not create file <Path>." and, on a line of its own, the system's reason ("Permission
+// denied."; a write-protected file is refused); the previous file at Path is then left as it was.
 std::string SaveScene(const std::string& Path, TSceneComponent& Component, const TSceneRecord& Record);
 std::string SaveScene(const std::string& Path, TSolarSystem& System, const TSceneRecord& Record);
 

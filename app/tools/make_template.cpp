@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
         system.SetDim(3.0L);
         system.SetRotX(60);
         system.SetRotZ(30);
+        // A new component draws axes black and perpendiculars dark grey; on the template's black
+        // background "Axes", "Rot. direction" and "Perpendiculars" must show something.
+        system.AxesColor = 0xFFC080;          // light blue
+        system.PerpendicularColor = 0x909090; // grey, brighter than the grid
         for (int32_t body = 4; body <= 8; ++body) system.Planet(body).Visible = false; // Jupiter .. Pluto
         for (const TMpcElements& b : Bodies) {
             TOrbitalElements e;

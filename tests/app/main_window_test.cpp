@@ -1,9 +1,11 @@
 // The main window with real widgets: start-up, sv.ini, the command line, the caption, the Time tab
 // with its stepping, edits, real-time mode and animation, and scene files in the window.
+#include "Application.h"
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
 #include "DescriptionForm.h"
 #include "Rtf.h"
+#include "WindowGeometry.h"
 #include "TimeControl.h"
 
 #include <QAction>
@@ -27,12 +29,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QScreen>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <climits>
 #include <limits>
 
 namespace {
@@ -181,6 +185,52 @@ TEST_F(MainWindow, SettingsAreAppliedAndUnknownKeysSurviveTheWrite) {
     EXPECT_NE(ini.find("Path=/pictures/\n"), std::string::npos) << ini;
 }
 
+TEST_F(MainWindow, StoredGeometryIsFittedIntoTheScreen) {
+    const QRect screen(0, 0, 1920, 1080), shifted(-1920, 40, 1920, 1040);
+    const QSize minimum(674, 550);
+    struct Case {
+        int Left, Top, Width, Height;
+        QRect Area, Expected;
+    } cases[] = {
+        {508, 260, 744, 631, screen, {508, 260, 744, 631}},          // fits: kept
+        {5000, 4000, 744, 631, screen, {1176, 449, 744, 631}},       // off the screen: moved in
+        {-900, -50, 800, 600, screen, {0, 0, 800, 600}},
+        {100, 100, 99999999, 99999999, screen, {0, 0, 1920, 1080}}, // larger than the screen
+        {100, 100, 10, 10, screen, {100, 100, 674, 550}},           // the minimum holds
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, screen, {0, 0, 1920, 1080}},
+        {-1500, 100, 800, 600, shifted, {-1500, 100, 800, 600}},    // a screen left of the first
+        {100, 100, 800, 600, {0, 0, 640, 480}, {0, 0, 674, 550}},  // a screen below the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitIntoArea(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected) << c.Left << " " << c.Width;
+
+    // The window itself, from a damaged sv.ini.
+    WriteFile(Path("sv.ini"), "[MainForm]\nTop=4000\nLeft=5000\nWidth=99999999\nHeight=700\n");
+    TSolarSystemForm& f = Open();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(f.geometry())) << f.geometry().x() << "," << f.geometry().y() << " "
+                                             << f.width() << "x" << f.height();
+    EXPECT_EQ(f.width(), area.width());
+    EXPECT_EQ(f.height(), 700);
+}
+
+TEST_F(MainWindow, WriteProtectedSettingsAndScenesAreKeptAndTheReasonIsShown) {
+    WriteFile(Path("sv.ini"), "[MainForm]\nPage=2\n");
+    ASSERT_TRUE(QFile::setPermissions(Path("sv.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    TSolarSystemForm& f = Open();
+    Dialogs.Errors.clear();
+    WriteScene(Path("kept.orb"), Date(1, 1, 1999));
+    const std::string scene = ReadFile(Path("kept.orb"));
+    ASSERT_TRUE(QFile::setPermissions(Path("kept.orb"), QFile::ReadOwner));
+    Dialogs.FileAnswer = Path("kept.orb");
+    f.ActSave->trigger();
+    Close();
+    EXPECT_EQ(Dialogs.Errors, (QStringList{"Could not create file " + Path("kept.orb") + ".\nPermission denied.",
+                                          "Could not create file " + Path("sv.ini") + ".\nPermission denied."}));
+    EXPECT_EQ(ReadFile(Path("kept.orb")), scene);
+    EXPECT_EQ(ReadFile(Path("sv.ini")), "[MainForm]\nPage=2\n");
+}
+
 TEST_F(MainWindow, CommandLineJulianDayIsShownInLocalClockAfterLastOrb) {
     if (LocalZoneMinutes != 60) GTEST_SKIP() << "needs TZ=SVT-1 (one hour east, no daylight saving)";
     WriteScene(Path("last.orb"), Date(5, 5, 2010, 8, 0));
@@ -264,6 +314,19 @@ TEST_F(MainWindow, CaptionLabelsAndEditsFollowShowDate) {
     EXPECT_EQ(f.EDate->text(), "02.01.6000");
 }
 
+TEST_F(MainWindow, TitlesCarryNoApplicationSuffix) {
+    // A display name would be appended to every title by the window manager; without one, the
+    // display name follows the application name.
+    SetApplicationNames();
+    EXPECT_EQ(QApplication::applicationName(), "Solvista");
+    QApplication::setApplicationName("probe");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+    QApplication::setApplicationName("Solvista");
+    TSolarSystemForm& f = Open();
+    f.ShowDate(Date(15, 12, 2026, 13, 55));
+    EXPECT_EQ(f.windowTitle(), "Solvista - 15.12.2026 - 13:55 UT");
+}
+
 TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
     TSolarSystemForm& f = Open();
     TOrbitalElements e{2460400.5L, 10.58759L, 80.25353L, 153.61443L, 2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
@@ -273,16 +336,52 @@ TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
     ASSERT_TRUE(f.GBOtherObjects->isEnabled());
     const QString warning = "One or more objects can not be shown for the selected date due to uncertainties in the "
                             "calculation of the position(s):\nCeres, Vesta.";
-    f.SBDateUpDown->UpButton->click(); // into 2051
+    // The box comes once the click's handler has returned.
+    auto click = [](QToolButton* B) {
+        B->click();
+        QCoreApplication::processEvents();
+    };
+    click(f.SBDateUpDown->UpButton); // into 2051
     EXPECT_EQ(Dialogs.Messages, QStringList{warning});
     EXPECT_FALSE(f.GBOtherObjects->isEnabled());
-    f.SBDateUpDown->UpButton->click();
+    click(f.SBDateUpDown->UpButton);
     EXPECT_EQ(Dialogs.Messages.size(), 1);
-    f.SBDateUpDown->DownButton->click();
-    f.SBDateUpDown->DownButton->click(); // back in 2050
+    click(f.SBDateUpDown->DownButton);
+    click(f.SBDateUpDown->DownButton); // back in 2050
     EXPECT_TRUE(f.GBOtherObjects->isEnabled());
-    f.SBDateUpDown->UpButton->click();
+    click(f.SBDateUpDown->UpButton);
     EXPECT_EQ(Dialogs.Messages, (QStringList{warning, warning}));
+}
+
+// A message box that stays open for a while, as a person reads it: its own event loop runs.
+class TSlowReader : public TTestDialogs {
+  public:
+    void ShowMessage(QWidget* Parent, const QString& Text) override {
+        TTestDialogs::ShowMessage(Parent, Text);
+        DayOpened = Form->FDate.Day;
+        QTest::qWait(1000);
+        DayClosed = Form->FDate.Day;
+    }
+    TSolarSystemForm* Form = nullptr;
+    int DayOpened = 0, DayClosed = 0;
+};
+
+TEST_F(MainWindow, AnimationKeepsSteppingBehindTheMinorBodyWarning) {
+    TSlowReader reader;
+    TFormOptions options;
+    options.ProgramDir = options.UserDir = Dir.path();
+    options.Dialogs = &reader;
+    TSolarSystemForm f(options);
+    reader.Form = &f;
+    TOrbitalElements e{2460400.5L, 10.58759L, 80.25353L, 153.61443L, 2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
+    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
+    f.ShowDate(Date(30, 12, 2050, 12, 0));
+    f.SBStartAnimate->click();
+    QTest::qWait(2000);
+    f.SBStopAnimate->click();
+    ASSERT_EQ(reader.Messages.size(), 1);
+    EXPECT_EQ(reader.DayOpened, 1); // 1 January 2051
+    EXPECT_GE(reader.DayClosed, 3) << "the date stood still while the box was open";
 }
 
 // --- Time steps ---------------------------------------------------------------------------------
@@ -376,6 +475,59 @@ TEST_F(MainWindow, ZeroAndAnimationStartKeepTheFirstDayInTheSpan) {
     EXPECT_EQ(f.SolarSystem->Date(), early);
     f.SBStopAnimate->click();
     EXPECT_EQ(f.FDate, early);
+}
+
+TEST_F(MainWindow, LongStepsShowWholeInTheFieldAndTheLabelKeepsTheUnit) {
+    TSolarSystemForm& f = Open();
+    f.PageControl->setCurrentIndex(0);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    for (const char* step : {"0.000694444444444", "-0.00069444444444", "1", "365.256363004"}) {
+        for (QToolButton* unit : {f.SBMinutes, f.SBSidYears}) {
+            SetStep(step, unit);
+            for (int i = 0; i < 4; ++i) { // the label's new height goes up and down the layouts
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            const QString field = f.ETimeValue->text();
+            EXPECT_EQ(field, step);
+            // The text fits inside the field's frame and margins.
+            const int room = f.ETimeValue->width() - 8 - f.ETimeValue->textMargins().left() -
+                             f.ETimeValue->textMargins().right();
+            EXPECT_LE(f.ETimeValue->fontMetrics().horizontalAdvance(field), room) << Str(field);
+            // Every word of the label shows: wrapped within its width and height.
+            const QLabel& label = *f.LTimeStep;
+            ASSERT_TRUE(label.text().endsWith(unit == f.SBMinutes ? " minute(s)" : " sid. year(s)"));
+            const int flags = label.wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 1000), flags, label.text());
+            EXPECT_LE(needed.width(), label.width()) << Str(label.text());
+            EXPECT_LE(needed.height(), label.height()) << Str(label.text());
+        }
+    }
+}
+
+// The mean lightness of a button's face (0 black .. 255 white).
+double Lightness(QWidget* W) {
+    const QImage image = W->grab().toImage();
+    double sum = 0;
+    int n = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x, ++n) sum += QColor(image.pixel(x, y)).lightness();
+    return n ? sum / n : 0;
+}
+
+TEST_F(MainWindow, CheckedUnitAndRealTimeButtonsArePlainlyDifferent) {
+    TSolarSystemForm& f = Open();
+    f.PageControl->setCurrentIndex(0);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SBDays->click();
+    f.SetRealTime(false);
+    const double up = Lightness(f.SBHours), down = Lightness(f.SBDays), realOff = Lightness(f.SBRealTime);
+    f.SetRealTime(true);
+    const double realOn = Lightness(f.SBRealTime);
+    EXPECT_GE(std::abs(up - down), 60) << up << " " << down;
+    EXPECT_GE(std::abs(realOff - realOn), 60) << realOff << " " << realOn;
 }
 
 TEST_F(MainWindow, TropicalYearComesOnlyFromASceneFile) {
@@ -719,6 +871,16 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
     EXPECT_EQ(f.ObjectsListBox->item(0)->text(), "(1) Ceres");
     EXPECT_FALSE(f.SolarSystem->Planet(4).Visible);
     EXPECT_TRUE(f.SolarSystem->Planet(3).Visible);
+    // Axes, rotation arcs and perpendiculars stand out from the background (and the grid).
+    auto contrast = [](TColor A, TColor B) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)));
+        return most;
+    };
+    const TSolarSystem& s = *f.SolarSystem;
+    EXPECT_GE(contrast(s.AxesColor, s.BgColor), 0x80) << std::hex << s.AxesColor;
+    EXPECT_GE(contrast(s.PerpendicularColor, s.BgColor), 0x80) << std::hex << s.PerpendicularColor;
+    EXPECT_GE(contrast(s.PerpendicularColor, s.GridColor), 0x30) << std::hex << s.PerpendicularColor;
 }
 
 // --- Window ---------------------------------------------------------------------------------------

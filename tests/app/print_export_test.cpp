@@ -358,10 +358,12 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
     };
     const std::vector<std::string> known = {"taken.png", "keep.png"};
 
-    EXPECT_EQ(exportAs("taken.png"), "Error Writing PNG File!") << "a path that is a folder";
+    // The message names the file and the system's reason.
+    EXPECT_EQ(exportAs("taken.png"), "Error Writing PNG File!\n" + (sub / "taken.png").string() + ": Is a directory.")
+        << "a path that is a folder";
     EXPECT_TRUE(fs::is_directory(sub / "taken.png" / "inside"));
     EXPECT_EQ(exportAs((Dir.Path / "missing" / "x.png").string()),
-              "Error Opening File " + (Dir.Path / "missing" / "x.png").string() + "!");
+              "Error Opening File " + (Dir.Path / "missing" / "x.png").string() + "!\nNo such file or directory.");
 
     // A full disk, as the file-size limit makes it: writing stops with an error.
     {
@@ -374,7 +376,7 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
         const std::string error = exportAs("keep.png");
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(error, "Error Writing PNG File!");
+        EXPECT_EQ(error, "Error Writing PNG File!\n" + (sub / "keep.png").string() + ": File too large.");
         EXPECT_EQ(ReadAll(sub / "keep.png"), "previous");
     }
     EXPECT_EQ(OtherEntries(sub, known), std::vector<std::string>{}) << "no temporary left behind";
@@ -382,7 +384,7 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
     // A folder without write access (root may write anywhere, so only as another user).
     if (geteuid() != 0) {
         fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(exportAs("keep.png"), "Error Opening File " + (sub / "keep.png").string() + "!");
+        EXPECT_EQ(exportAs("keep.png").rfind("Error Opening File " + (sub / "keep.png").string() + "!\n", 0), 0u);
         fs::permissions(sub, fs::perms::owner_all);
         EXPECT_EQ(ReadAll(sub / "keep.png"), "previous");
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -135,7 +138,7 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
             write(missing, Pattern(2, 2));
             ADD_FAILURE() << "no error";
         } catch (const EImageFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Error Opening File " + missing + "!");
+            EXPECT_EQ(std::string(e.what()), "Error Opening File " + missing + "!\nNo such file or directory.");
         }
     }
 
@@ -146,10 +149,38 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
         WritePngFile(Path("taken.png"), Pattern(2, 2));
         ADD_FAILURE() << "no error";
     } catch (const EImageFileError& e) {
-        EXPECT_STREQ(e.what(), "Error Writing PNG File!");
+        EXPECT_EQ(std::string(e.what()), "Error Writing PNG File!\n" + Path("taken.png") + ": Is a directory.");
     }
     EXPECT_THROW(WriteBmpFile(Path("taken.png"), Pattern(2, 2)), EImageFileError);
     EXPECT_TRUE(fs::is_directory(Dir / "taken.png" / "inside"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taken.png"});
+
+    // Data that cannot be stored (the file-size limit stands in for a full disk) names the file
+    // and the reason.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string pngError, bmpError;
+    TRgbImage noise(300, 300); // does not compress below the limit
+    uint32_t seed = 12345;
+    for (uint8_t& v : noise.Pixels) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    try {
+        WritePngFile(Path("big.png"), noise);
+    } catch (const EImageFileError& e) {
+        pngError = e.what();
+    }
+    try {
+        WriteBmpFile(Path("big.bmp"), Pattern(300, 300));
+    } catch (const EImageFileError& e) {
+        bmpError = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(pngError, "Error Writing PNG File!\n" + Path("big.png") + ": File too large.");
+    EXPECT_EQ(bmpError, "Error Writing BMP File " + Path("big.bmp") + "!\nFile too large.");
     EXPECT_EQ(Entries(), std::vector<std::string>{"taken.png"});
 
     EXPECT_THROW(WritePngFile(Path("empty.png"), TRgbImage()), EImageFileError);
@@ -157,8 +188,6 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
 }
 
 TEST_F(ImageFiles, AReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every file is writable for root";
     WritePngFile(Path("kept.png"), Pattern(3, 3));
     fs::permissions(Path("kept.png"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     for (auto write : {WritePngFile, WriteBmpFile}) {
@@ -166,7 +195,7 @@ TEST_F(ImageFiles, AReadOnlyFileIsNotReplaced) {
             write(Path("kept.png"), Pattern(2, 2));
             ADD_FAILURE() << "no error";
         } catch (const EImageFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Error Opening File " + Path("kept.png") + "!");
+            EXPECT_EQ(std::string(e.what()), "Error Opening File " + Path("kept.png") + "!\nPermission denied.");
         }
     }
     EXPECT_EQ(ReadPngFile(Path("kept.png")).Width, 3);

@@ -624,7 +624,7 @@ TEST_F(SceneFile, SaveReplacesTheOldFileOnlyWhenComplete) {
     const std::string failed = SaveScene(path, s, rec);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(failed, "Could not create file " + path + ".");
+    EXPECT_EQ(failed, "Could not create file " + path + ".\nFile too large.");
     EXPECT_EQ(Read(path), old);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"keep.orb"}));
 
@@ -637,10 +637,17 @@ TEST_F(SceneFile, SaveReplacesTheOldFileOnlyWhenComplete) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"keep.orb"}));
 
     // A directory that does not exist, and a directory where the file should be.
-    EXPECT_EQ(SaveScene(Path("no/such.orb"), s, rec), "Could not create file " + Path("no/such.orb") + ".");
+    EXPECT_EQ(SaveScene(Path("no/such.orb"), s, rec),
+              "Could not create file " + Path("no/such.orb") + ".\nNo such file or directory.");
     fs::create_directory(Path("taken.orb"));
-    EXPECT_EQ(SaveScene(Path("taken.orb"), s, rec), "Could not create file " + Path("taken.orb") + ".");
+    EXPECT_EQ(SaveScene(Path("taken.orb"), s, rec), "Could not create file " + Path("taken.orb") + ".\nIs a directory.");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"keep.orb", "taken.orb"}));
+
+    // A write-protected file is refused, as an image save refuses it.
+    ::chmod(path.c_str(), 0444);
+    const std::vector<uint8_t> before = Read(path);
+    EXPECT_EQ(SaveScene(path, s, rec), "Could not create file " + path + ".\nPermission denied.");
+    EXPECT_EQ(Read(path), before);
 }
 
 } // namespace

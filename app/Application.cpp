@@ -1,0 +1,5 @@
+#include "Application.h"
+
+#include <QApplication>
+
+void SetApplicationNames() { QApplication::setApplicationName("Solvista"); }
