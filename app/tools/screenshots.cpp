@@ -2,11 +2,15 @@
 // box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
 #include "Dialogs.h"
+#include "DirectionDlg.h"
+#include "DirectionsDlg.h"
+#include "SatellitesDlg.h"
 #include "InfoBoxes.h"
 #include "SSystemsForm.h"
 #include "plt404.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTest>
@@ -62,6 +66,28 @@ int main(int argc, char** argv) {
             QTest::qWait(150);
             ok = Save(form, out.filePath(names[tab])) && ok;
         }
+        // The dialogs of tabs View and Objects, filled from the scene.
+        TDirectionList lines;
+        lines.Add(std::make_unique<TDirection>(9, 0, 0x808080));
+        lines.Add(std::make_unique<TDirection>(0, 3, 0x0000FF));
+        TDirectionsDlg directions(dialogs, &form);
+        directions.SetLines(lines);
+        directions.show();
+        QTest::qWait(50);
+        ok = Save(directions, out.filePath("lines-dialog.png")) && ok;
+        TDirection line(0, 3, 0x0000FF);
+        directions.DirectionDlg->SetLine(&line);
+        directions.DirectionDlg->show();
+        QTest::qWait(50);
+        ok = Save(*directions.DirectionDlg, out.filePath("line-dialog.png")) && ok;
+        directions.DirectionDlg->hide();
+        directions.DirectionDlg->SetLine(nullptr);
+        TSatellitesDlg satellites(&form);
+        satellites.SetPlanets(form.SolarSystem->PlanetsList());
+        satellites.CBTethys->setChecked(false);
+        satellites.show();
+        QTest::qWait(50);
+        ok = Save(satellites, out.filePath("satellites-dialog.png")) && ok;
         TInfoBox info;
         info.show();
         QTest::qWait(50);
