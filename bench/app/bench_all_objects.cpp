@@ -64,13 +64,24 @@ TCalendarDate Day(int Offset) {
     return d;
 }
 
-// One animation step: the new date (Recompute on the update threads) and the picture at 700 px.
+// The 1.5 million bodies shown in one scene, loaded once for the benchmarks below.
+TSolarSystem& Scene() {
+    static TSolarSystem* s = nullptr;
+    if (!s) {
+        s = new TSolarSystem;
+        TBodyVector bodies;
+        ReadAllObjects(TableLocation(), "belt1500k", 0x008080, bodies);
+        AppendBodies(s->AsteroidsFullList(), std::move(bodies));
+        s->SetDate(Day(0));
+    }
+    return *s;
+}
+
+// One animation step: the new date (Recompute on the update threads) and the picture at 700 px
+// through the Qt canvas, as the window paints it. Argument: update threads.
 void BM_AnimationStepAllObjects(benchmark::State& State) {
-    TSolarSystem s;
-    s.SetUpdateThreads(std::max(1u, std::thread::hardware_concurrency()));
-    TBodyVector bodies;
-    ReadAllObjects(TableLocation(), "belt1500k", 0x008080, bodies);
-    AppendBodies(s.AsteroidsFullList(), std::move(bodies));
+    TSolarSystem& s = Scene();
+    s.SetUpdateThreads(unsigned(State.range(0)));
     const int size = 700;
     QImage image = NewSceneImage(size, size);
     QPainter painter(&image);
@@ -81,9 +92,28 @@ void BM_AnimationStepAllObjects(benchmark::State& State) {
         s.Draw(&canvas, 0, 0, size, size, 0, 2);
     }
     s.ForgetCanvas(&canvas);
-    State.counters["threads"] = double(s.UpdateThreads());
 }
-BENCHMARK(BM_AnimationStepAllObjects)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_AnimationStepAllObjects)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// Its two parts on one thread: the bodies' positions, and the picture.
+void BM_UpdateAllObjects(benchmark::State& State) {
+    TSolarSystem& s = Scene();
+    Extended jd = 2460400.5L;
+    for (auto _ : State) s.AsteroidsFullList().UpdateAll(jd += 1, 1);
+}
+BENCHMARK(BM_UpdateAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_DrawAllObjects(benchmark::State& State) {
+    TSolarSystem& s = Scene();
+    s.SetUpdateThreads(1);
+    const int size = 700;
+    QImage image = NewSceneImage(size, size);
+    QPainter painter(&image);
+    TQtCanvas canvas(painter);
+    for (auto _ : State) s.Draw(&canvas, 0, 0, size, size, 0, 2);
+    s.ForgetCanvas(&canvas);
+}
+BENCHMARK(BM_DrawAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
