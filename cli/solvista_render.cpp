@@ -1,7 +1,7 @@
 // solvista-render: draws a scene into a PNG or BMP file exactly as Solvista's "Save as graphic"
 // does, without a window. For batch pictures, documentation, and looking at the drawing headless.
-#include "AllObjects.h"
 #include "DatesAndTimes.h"
+#include "AllObjects.h" // --all-objects
 #include "ImageFiles.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
