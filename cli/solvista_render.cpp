@@ -1,6 +1,7 @@
 // solvista-render: draws a scene into a PNG or BMP file exactly as Solvista's "Save as graphic"
 // does, or into a PDF or SVG file in vectors through the same drawing, without a window. For batch pictures, documentation, and looking at the drawing headless.
 #include "DatesAndTimes.h"
+#include "AllObjects.h" // --all-objects
 #include "ImageFiles.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
@@ -53,6 +54,10 @@ View:
   --show LIST, --hide LIST
                        comma-separated from: names, orbits, sun, axes, rotation, perpendiculars,
                        apsides, nodes, lines, satellites
+  --all-objects [LOCATION:]TABLE
+                       every body of an element table as a dot, as Solvista's "Show all objects"
+                       draws them (LOCATION a folder or a data-location name, default MPC); rows
+                       that are no ellipse are skipped and their number is told on stderr
 
 Prints nothing on success; on an error it prints a message and exits with status 2.
 )";
@@ -109,6 +114,7 @@ struct TRenderOptions {
     std::optional<int32_t> Center, Grid;
     uint8_t Scheme = 2, Marks = 0;
     std::vector<std::pair<std::string, bool>> Switches; // in the order given
+    std::optional<std::string> AllObjects;                // [LOCATION:]TABLE
 };
 
 const std::map<std::string, bool TSolarSystem::*>& SwitchFields() {
@@ -191,6 +197,8 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
             o.Scheme = uint8_t(Integer(a, v, 0, 3));
         else if (a == "--marks")
             o.Marks = uint8_t(Integer(a, v, 0, 2));
+        else if (a == "--all-objects")
+            o.AllObjects = v;
         else if (a == "--show" || a == "--hide")
             AddSwitches(o, a, v, a == "--show");
         else
@@ -281,10 +289,23 @@ void Render(const TRenderOptions& O) {
         system.*SwitchFields().at(name) = on;
     if (O.Center && *O.Center != system.CenterObject())
         system.SetCenterObject(*O.Center);
+    if (O.AllObjects) {
+        std::string location, table;
+        SplitTableSpec(*O.AllObjects, "MPC", location, table);
+        TBodyVector bodies;
+        const TAllObjectsReport report =
+            ReadAllObjects(location, table, system.GetObjectColor(MinorBodyColorIndex), bodies);
+        if (report.Skipped > 0)
+            std::fprintf(stderr, "solvista-render: %lld of %lld records skipped (no ellipse)\n",
+                         static_cast<long long>(report.Skipped), static_cast<long long>(report.Rows));
+        AppendBodies(system.AsteroidsFullList(), std::move(bodies));
+    }
     if (O.JD || O.DateText)
         system.SetDate(ChosenDate(O));
     else if (now)
         system.SetDate(CurrentUT());
+    else if (O.AllObjects)
+        system.Recompute(); // the scene's date, now with the new bodies
 
     SaveSceneGraphic(system, O.Size, O.Output, O.Marks, O.Scheme);
 }

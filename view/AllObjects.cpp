@@ -1,5 +1,6 @@
 #include "AllObjects.h"
 
+#include "CatalogueBody.h"
 #include "TableStore.h"
 
 #include <sqlite3.h>
@@ -91,7 +92,7 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
                 ++report.Skipped;
                 continue;
             }
-            Bodies.push_back(std::make_unique<TOEObject>(std::string(), e, Color, MinorBodyNumber));
+            Bodies.push_back(std::make_unique<TCatalogueBody>(e, Color));
         }
         if (rc != SQLITE_DONE) db.Fail("Cannot read " + table.TableName());
         report.Rows += rows;

@@ -32,7 +32,8 @@ using TAllObjectsProgress = std::function<bool(int64_t Done, int64_t Total)>;
 using TBodyVector = std::vector<std::unique_ptr<TOEObject>>;
 
 // Reads the table TableName of Location (a directory or an alias, as the store resolves it) and
-// appends one TOEObject per ellipse to Bodies: empty name, the elements, Color, body number 11.
+// appends one body per ellipse to Bodies (a TCatalogueBody: empty name, the elements, Color, body
+// number 11).
 // A cancelled reading leaves Bodies empty. Throws ETableError when the table cannot be read.
 TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName, TColor Color,
                                  TBodyVector& Bodies, const TAllObjectsProgress& Progress = {});

@@ -85,6 +85,59 @@ TNodes FindNodes(const TOrbitPoints& Points) {
 // One Draw call: the canvas with the mark sizes and colour rule of its medium. Orbit dots are
 // collected and handed to the canvas in batches of one colour; every other operation first
 // flushes the batch, so the painting order stays that of the drawing rules.
+namespace {
+
+// IsDrawable and WorldToScreen for the dots of the all-objects list, in doubles.
+struct TDotProjection {
+    double Cx, Cy, Cz, Near2, Sun2, U[4], V[4], XMin, XRange, YMin, YRange, W, H;
+    int32_t Left, Bottom;
+
+    explicit TDotProjection(const TSolarSystem& S) {
+        const TVector c = S.CenterPos();
+        Cx = double(c.X), Cy = double(c.Y), Cz = double(c.Z);
+        const double dim = double(S.Dim());
+        Near2 = (5 * dim) * (5 * dim);
+        Sun2 = double(0.03L * S.Dim()) * double(0.03L * S.Dim());
+        const TMatrix& m = S.ViewMatrix();
+        const double axes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        const double *u = axes[0], *v = axes[1];
+        double rows[2][4];
+        switch (S.Plane) {
+        case TPlane::XY: break;
+        case TPlane::XZ: v = axes[2]; break;
+        case TPlane::ZY: u = axes[2]; break;
+        default:
+            for (int r = 0; r < 2; ++r)
+                for (int k = 0; k < 4; ++k) rows[r][k] = double(m[r][k]);
+            u = rows[0], v = rows[1];
+        }
+        std::copy(u, u + 4, U);
+        std::copy(v, v + 4, V);
+        XMin = double(S.XMin()), XRange = double(S.XMax() - S.XMin());
+        YMin = double(S.YMin()), YRange = double(S.YMax() - S.YMin());
+        W = S.Width(), H = S.Height();
+        Left = S.Left(), Bottom = S.Top() + S.Height();
+    }
+
+    // False when the point is not drawable (too far from the centre, hidden by the Sun's mark, or
+    // without a position).
+    bool Project(const TCompactVector& P, int& X, int& Y) const {
+        const TVector e = P;
+        const double px = double(e.X), py = double(e.Y), pz = double(e.Z);
+        const double rx = px - Cx, ry = py - Cy, rz = pz - Cz;
+        const double d2 = rx * rx + ry * ry + rz * rz, r2 = px * px + py * py + pz * pz;
+        if (!(d2 <= Near2)) return false;
+        if (d2 != 0 && r2 != 0 && !(r2 >= Sun2)) return false;
+        const double u = U[0] * rx + U[1] * ry + U[2] * rz + U[3];
+        const double v = V[0] * rx + V[1] * ry + V[2] * rz + V[3];
+        X = Left + int32_t(W * (u - XMin) / XRange);
+        Y = Bottom - int32_t(H * (v - YMin) / YRange);
+        return true;
+    }
+};
+
+} // namespace
+
 class TSolarSystem::TScenePainter {
   public:
     TScenePainter(TSolarSystem& S, TCanvas& C) : S(S), C(C) {
@@ -427,16 +480,18 @@ class TSolarSystem::TScenePainter {
             std::vector<TColor> Colors;
         };
         std::vector<TSlice> slices(threads);
+        // The projection of IsDrawable and WorldToScreen in doubles: a dot moves by a pixel only
+        // where the extended and the double results fall on either side of a pixel's edge, and
+        // the test of a million dots costs a third of the extended one.
+        const TDotProjection pr(S);
         auto project = [&](unsigned k) {
             const int32_t from = int32_t(int64_t(count) * k / threads), to = int32_t(int64_t(count) * (k + 1) / threads);
             TSlice& out = slices[k];
             for (int32_t i = from; i < to; ++i) {
                 const TOEObject& b = *list.Items(i);
-                const TVector p = b.Position;
-                if (!S.IsDrawable(p))
-                    continue;
                 int x, y;
-                ToScreen(p, x, y);
+                if (!pr.Project(b.Position, x, y))
+                    continue;
                 if (Inside(x, y)) {
                     out.Dots.push_back({x, y});
                     out.Colors.push_back(Rule(b.Color));

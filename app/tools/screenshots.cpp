@@ -4,6 +4,9 @@
 // Boxes the window would show go to standard error instead, so it runs without a person.
 #include "DescriptionForm.h"
 #include "Dialogs.h"
+#include "DirectionDlg.h"
+#include "DirectionsDlg.h"
+#include "SatellitesDlg.h"
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
 #include "PrintDlg.h"
@@ -12,6 +15,7 @@
 #include "plt404.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPageSize>
 #include <QRadioButton>
@@ -85,6 +89,28 @@ int main(int argc, char** argv) {
         form.ShowDescription(true);
         QTest::qWait(100);
         ok = Save(*form.DescriptionForm, out.filePath("description-window.png")) && ok;
+        // The dialogs of tabs View and Objects, filled from the scene.
+        TDirectionList lines;
+        lines.Add(std::make_unique<TDirection>(9, 0, 0x808080));
+        lines.Add(std::make_unique<TDirection>(0, 3, 0x0000FF));
+        TDirectionsDlg directions(dialogs, &form);
+        directions.SetLines(lines);
+        directions.show();
+        QTest::qWait(50);
+        ok = Save(directions, out.filePath("lines-dialog.png")) && ok;
+        TDirection line(0, 3, 0x0000FF);
+        directions.DirectionDlg->SetLine(&line);
+        directions.DirectionDlg->show();
+        QTest::qWait(50);
+        ok = Save(*directions.DirectionDlg, out.filePath("line-dialog.png")) && ok;
+        directions.DirectionDlg->hide();
+        directions.DirectionDlg->SetLine(nullptr);
+        TSatellitesDlg satellites(&form);
+        satellites.SetPlanets(form.SolarSystem->PlanetsList());
+        satellites.CBTethys->setChecked(false);
+        satellites.show();
+        QTest::qWait(50);
+        ok = Save(satellites, out.filePath("satellites-dialog.png")) && ok;
         TInfoBox info;
         info.show();
         QTest::qWait(50);

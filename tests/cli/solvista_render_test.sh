@@ -99,6 +99,19 @@ expect_fail "not a scene file" "cannot read the scene\|not a Solvista scene file
 expect_fail "missing scene file" "cannot read the scene\|scene files are not supported yet" "$tmp/none.orb" "$tmp/x.png"
 check "no picture after errors" test ! -e "$tmp/x.png"
 
+# Show all objects from the bundled table of 2500 numbered minor planets beside the program.
+table_dir="$(dirname "$render")/MPC"
+if [ -f "$table_dir/asteroids.db" ]; then
+    view=(--jd 2460400.5 --plane xy --dim 4 --size 200)
+    "$render" "${view[@]}" "$tmp/planets.bmp"
+    out=$("$render" "${view[@]}" --all-objects asteroids "$tmp/all.bmp" 2>&1)
+    check "--all-objects: silent for a table of ellipses" test -z "$out"
+    check "--all-objects draws the bodies" bash -c "! cmp -s '$tmp/planets.bmp' '$tmp/all.bmp'"
+    "$render" "${view[@]}" --all-objects "$table_dir:asteroids.db" "$tmp/all2.bmp"
+    check "--all-objects LOCATION:TABLE reads the same table" cmp -s "$tmp/all.bmp" "$tmp/all2.bmp"
+    expect_fail "--all-objects: missing table" "does not exist" --all-objects "$tmp:none" "$tmp/x.png"
+fi
+
 # Saved scenes of the three versions (the scene tests' files, $2). Instants are given, since these
 # scenes ask for real-time mode and would otherwise show the present.
 scenes="${2:-}"

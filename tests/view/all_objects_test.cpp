@@ -1,6 +1,9 @@
 // Show all objects in the core: a table read in key order across batches, rows that are no
 // ellipse skipped and counted, progress and Cancel, and the [LOCATION:]TABLE argument.
 #include "AllObjects.h"
+#include "CatalogueBody.h"
+#include "RecordingCanvas.h"
+#include "SolarSystem.h"
 
 #include "../common/ElementTable.h"
 #include "../common/TempDir.h"
@@ -9,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -114,6 +118,60 @@ TEST(AllObjects, TableArgumentSplitsAtItsLastColon) {
         SplitTableSpec(c.Spec, "MPC", location, table);
         EXPECT_EQ(location, c.Location) << c.Spec;
         EXPECT_EQ(table, c.Table) << c.Spec;
+    }
+}
+
+// The dots are projected in doubles: they must land where WorldToScreen puts their positions, in
+// every plane and turned view, around any centre, in a rectangle anywhere on the canvas.
+TEST(AllObjects, DotsLandWhereWorldToScreenPutsThem) {
+    TSolarSystem s;
+    s.ShowNames = s.ShowSun = s.ShowSatellites = s.ShowDirections = s.ShowOrbits = false;
+    s.GridMode = 0;
+    for (int i = 0; i < 9; ++i) s.Planet(i).Visible = false;
+    s.SetUpdateThreads(2);
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> a(0.2, 4), ecc(0, 0.5), incl(0, 60), angle(0, 360);
+    for (int i = 0; i < 30000; ++i) {
+        TOrbitalElements e;
+        e.Epoch = 2460000.5L, e.A = a(rng), e.Ecc = ecc(rng), e.Incl = incl(rng), e.Node = angle(rng);
+        e.Peri = angle(rng), e.L = angle(rng);
+        e.N = 0.9856262L / (e.A * std::sqrt(e.A));
+        s.AsteroidsFullList().Add(std::make_unique<TCatalogueBody>(e, 0x00AA00));
+    }
+    s.SetDate(TCalendarDate{1, 3, 2024, 0, 0, 0, 0});
+    struct Case {
+        TPlane Plane;
+        Extended RotX, RotZ;
+        int32_t Center;
+    } cases[] = {
+        {TPlane::XY, 0, 0, 9}, {TPlane::XZ, 0, 0, 0}, {TPlane::ZY, 0, 0, 3}, {TPlane::D3, 30, 70, 9}, {TPlane::D3, 100, -120, 0},
+    };
+    for (const Case& c : cases) {
+        s.Plane = c.Plane;
+        s.SetRotX(c.RotX);
+        s.SetRotZ(c.RotZ);
+        s.SetCenterObject(c.Center);
+        TRecordingCanvas canvas;
+        s.Draw(&canvas, 11, 7, 500, 500, 0, 2);
+        std::vector<std::pair<int, int>> want;
+        for (const auto& b : s.AsteroidsFullList()) {
+            const TVector p = b->Position;
+            if (!s.IsDrawable(p)) continue;
+            int32_t x, y;
+            s.WorldToScreen(p, x, y);
+            if (x >= 7 && x <= 507 && y >= 11 && y <= 511) want.emplace_back(x, y);
+        }
+        const auto dots = canvas.OfKind(TCanvasOp::Pixel);
+        ASSERT_EQ(dots.size(), want.size()) << int(c.Plane);
+        ASSERT_GT(want.size(), 1000u);
+        size_t exact = 0;
+        for (size_t k = 0; k < dots.size(); ++k) {
+            ASSERT_LE(std::abs(dots[k].X1 - want[k].first), 1) << k;
+            ASSERT_LE(std::abs(dots[k].Y1 - want[k].second), 1) << k;
+            exact += dots[k].X1 == want[k].first && dots[k].Y1 == want[k].second;
+        }
+        EXPECT_GE(exact, dots.size() - 2) << "only dots on a pixel's edge may move";
+        s.ForgetCanvas(&canvas);
     }
 }
 
