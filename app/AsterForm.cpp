@@ -116,10 +116,10 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
         bottom->addWidget(b);
         return b;
     };
-    NavFirst = navButton("\u23EE", "First record");
+    NavFirst = navButton("|\u25C0", "First record");
     NavPrior = navButton("\u25C0", "Prior record");
     NavNext = navButton("\u25B6", "Next record");
-    NavLast = navButton("\u23ED", "Last record");
+    NavLast = navButton("\u25B6|", "Last record");
     Label1 = new QLabel("click on column titles to sort the table", this);
     bottom->addSpacing(8);
     bottom->addWidget(Label1);

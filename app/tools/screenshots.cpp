@@ -1,13 +1,19 @@
 // Pictures of the main window for the documentation: each tab, the information box and the about
 // box, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
+#include "AsterForm.h"
+#include "CreateIdxForm.h"
+#include "DataFilesDlg.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
+#include "TableGridModel.h"
 #include "SSystemsForm.h"
 #include "plt404.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -70,6 +76,29 @@ int main(int argc, char** argv) {
         about.show();
         QTest::qWait(50);
         ok = Save(about, out.filePath("about-box.png")) && ok;
+        // The object browser on the bundled table, sorted by class, three rows chosen; the data-files
+        // dialog on the same location; the index window halfway.
+        form.OpenBrowserTable("MPC", "asteroids.db");
+        TAsterForm& browser = *form.AsterForm;
+        browser.show();
+        browser.DBGridTitleClick(5);
+        browser.GotoRow(12);
+        for (int row : {12, 14, 15}) browser.Model->ToggleRow(row);
+        QTest::qWait(100);
+        ok = Save(browser, out.filePath("object-browser.png")) && ok;
+        TDataFilesDlg& files = *browser.DataFilesDlg;
+        files.SetDataLocation("MPC");
+        files.SelectTable("asteroids.db");
+        files.show();
+        QTest::qWait(50);
+        ok = Save(files, out.filePath("data-files.png")) && ok;
+        files.hide();
+        browser.CreateIdxForm->ProgressBar->setValue(45);
+        browser.CreateIdxForm->show();
+        QTest::qWait(50);
+        ok = Save(*browser.CreateIdxForm, out.filePath("creating-indices.png")) && ok;
+        browser.CreateIdxForm->hide();
+        browser.hide();
         form.FormDestroy(); // writes into the temporary folder only
     }
     return ok ? 0 : 1;
