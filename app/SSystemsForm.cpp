@@ -975,7 +975,10 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
     const TSceneRecord before = FScene;
     FScene = Loaded;
     if (reached < TSceneStage::Table) FScene.ShowAllObjects = showAll;
-    if (reached >= TSceneStage::Table) OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
+    if (reached >= TSceneStage::Table) {
+        OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
+        if (!AsterForm->Table.Active()) FScene.TableLocation = SceneTableFallbackLocation(Result.Version);
+    }
     if (reached < TSceneStage::Lines && !v10) FScene.DescriptionLines = before.DescriptionLines;
     SetCheckedQuietly(SBAllObjects, FScene.ShowAllObjects);
 }
