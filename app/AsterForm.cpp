@@ -116,10 +116,10 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
         bottom->addWidget(b);
         return b;
     };
-    NavFirst = navButton("\u23EE", "First record");
+    NavFirst = navButton("|\u25C0", "First record");
     NavPrior = navButton("\u25C0", "Prior record");
     NavNext = navButton("\u25B6", "Next record");
-    NavLast = navButton("\u23ED", "Last record");
+    NavLast = navButton("\u25B6|", "Last record");
     Label1 = new QLabel("click on column titles to sort the table", this);
     bottom->addSpacing(8);
     bottom->addWidget(Label1);
@@ -254,30 +254,31 @@ void TAsterForm::GotoRow(int64_t Row) {
 
 // ---- Sorting, searching, tables ---------------------------------------------------------------
 
-void TAsterForm::EnsureIndexes(TTable& T) {
-    if (!T.Active()) return;
+bool TAsterForm::EnsureIndexes(TTable& T) {
+    if (!T.Active()) return true;
     const auto present = T.Indexes();
     for (const char* name : {"IDXNAME", "IDXA", "IDXE", "IDXINCL", "IDXCL", "IDXNEA", "IDXPHA"}) {
         const bool found = std::any_of(present.begin(), present.end(), [&](const TIndexDef& i) { return SameText(i.Name, name); });
         if (found) continue;
         // The connection is busy while the indexes are built: the grid shows what it has.
         Model->Suspend(true);
+        TBuildResult result;
         try {
-            CreateIdxForm->BuildIndexes(T);
+            result = CreateIdxForm->BuildIndexes(T);
         } catch (...) {
             Model->Suspend(false);
             throw;
         }
         Model->Suspend(false);
-        return;
+        return result != TBuildResult::Cancelled;
     }
+    return true;
 }
 
 void TAsterForm::DBGridTitleClick(int Column) {
     if (!Table.Active()) return;
     Guarded([&] {
-        EnsureIndexes(Table);
-        if (Column < 0 || Column >= 8) return;
+        if (!EnsureIndexes(Table) || Column < 0 || Column >= 8) return; // a cancelled build changes nothing
         Table.SetIndexName(ColumnIndexes[Column]);
         DBGrid->horizontalHeader()->setSortIndicatorShown(true);
         DBGrid->horizontalHeader()->setSortIndicator(Column, Qt::AscendingOrder);
@@ -290,8 +291,7 @@ void TAsterForm::DBGridTitleClick(int Column) {
 void TAsterForm::BSearchClick() {
     if (!Table.Active()) return;
     Guarded([&] {
-        EnsureIndexes(Table);
-        if (FDialogs.RunModal(*SearchDlg) != QDialog::Accepted) return;
+        if (!EnsureIndexes(Table) || FDialogs.RunModal(*SearchDlg) != QDialog::Accepted) return;
         Table.SetIndexName("IDXNAME");
         DBGrid->horizontalHeader()->setSortIndicatorShown(true);
         DBGrid->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);

@@ -68,8 +68,9 @@ class TAsterForm : public QDialog {
     // The current row's elements; Elements stays as it was when the table is closed or empty.
     void ReadElements(TOrbitalElements& Elements) const;
 
-    // Builds the secondary indexes when one of them is missing (with the progress window).
-    void EnsureIndexes(TTable& T);
+    // Builds the secondary indexes when one of them is missing (with the progress window). False
+    // when the user cancelled the building.
+    bool EnsureIndexes(TTable& T);
 
     // Handlers, callable from the tests as the controls call them.
     void DBGridTitleClick(int Column);

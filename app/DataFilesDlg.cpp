@@ -52,6 +52,10 @@ TDataFilesDlg::TDataFilesDlg(TDialogs& Dialogs, TCreateIdxForm& IndexForm, QWidg
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(TablesListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { TablesListBoxClick(i); });
+    // Choosing with the arrow keys counts as a click, as in a list box of the platform.
+    connect(TablesListBox, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* i) {
+        if (i && TablesListBox->hasFocus()) TablesListBoxClick(i);
+    });
     connect(TablesListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { TablesListBoxDblClick(i); });
     connect(BNewTable, &QPushButton::clicked, this, [this] { BNewTableClick(); });
     connect(BDeleteTable, &QPushButton::clicked, this, [this] { BDeleteTableClick(); });

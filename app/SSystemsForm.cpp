@@ -1030,6 +1030,7 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
     }
     if (reached >= TSceneStage::Table) {
         OpenBrowserTable(Loaded.TableLocation, Loaded.TableName);
+        if (!AsterForm->Table.Active()) FScene.TableLocation = SceneTableFallbackLocation(Result.Version);
         SetShowAllObjects(Loaded.ShowAllObjects);
     }
     if (reached >= TSceneStage::Lines) DescriptionForm->ReadDescription(Loaded.DescriptionLines);

@@ -94,9 +94,11 @@ void TSolarSystemForm::MonitorSelectObject(const QString& Name) {
 }
 
 bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableName) const {
-    Location = AsterForm->Table.Location();
+    const bool open = AsterForm->Table.Active();
+    // A closed table keeps the location the scene loading fell back to (empty for old scenes).
+    Location = open ? AsterForm->Table.Location() : FScene.TableLocation;
     TableName = AsterForm->TableName();
-    return AsterForm->Table.Active();
+    return open;
 }
 
 void TSolarSystemForm::ShowMonitor(bool Visible) {

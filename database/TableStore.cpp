@@ -756,7 +756,8 @@ void TTable::SetIndexName(std::string_view Name) {
     const std::string last = "?" + std::to_string(m.Prefix.size() + 1);
     m.StFirst = Prepare(m.Db, from + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
     m.StLast = Prepare(m.Db, from + " ORDER BY " + m.OrderBy(true) + " LIMIT 1", FTableName);
-    m.StById = Prepare(m.Db, from + " WHERE rowid = ?1", FTableName);
+    // By primary key whatever the index: INDEXED BY would make this a scan of the index.
+    m.StById = Prepare(m.Db, std::string("SELECT rowid, * FROM ") + DataTable + " WHERE rowid = ?1", FTableName);
     if (m.Prefix.empty()) {
         m.StNextGreater = Prepare(m.Db, from + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1", FTableName);
         m.StPriorLess = Prepare(m.Db, from + " WHERE rowid < ?1 ORDER BY rowid DESC LIMIT 1", FTableName);
@@ -1020,9 +1021,11 @@ std::vector<std::string> TTable::NavigationPlans() {
         ReadRows(1, true);
         ReadRows(1, false);
         Position();
+        GotoPosition(0);
+        GotoPosition(0, true);
         GotoBookmark(mark);
     }
-    for (sqlite3_stmt* s : {m.StFirst.get(), m.StLast.get(), m.StNextSame.get(), m.StNextGreater.get(), m.StPriorSame.get(),
+    for (sqlite3_stmt* s : {m.StById.get(), m.StAtOffset[0].get(), m.StAtOffset[1].get(), m.StFirst.get(), m.StLast.get(), m.StNextSame.get(), m.StNextGreater.get(), m.StPriorSame.get(),
                             m.StPriorLess.get(), m.StRowsSame[0].get(), m.StRowsGreater[0].get(), m.StRowsSame[1].get(),
                             m.StRowsGreater[1].get(), m.StCountLess.get(), m.StCountSame.get()})
         explain(s);

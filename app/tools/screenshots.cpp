@@ -3,6 +3,9 @@
 // dialogs, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
 #include "DescriptionForm.h"
+#include "AsterForm.h"
+#include "CreateIdxForm.h"
+#include "DataFilesDlg.h"
 #include "Dialogs.h"
 #include "DirectionDlg.h"
 #include "DirectionsDlg.h"
@@ -10,6 +13,7 @@
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
 #include "PrintDlg.h"
+#include "TableGridModel.h"
 #include "SSystemsForm.h"
 #include "SaveAsBitmapDlg.h"
 #include "plt404.h"
@@ -19,6 +23,8 @@
 #include <QDir>
 #include <QPageSize>
 #include <QRadioButton>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -142,6 +148,29 @@ int main(int argc, char** argv) {
         graphic.show();
         QTest::qWait(50);
         ok = Save(graphic, out.filePath("save-as-graphic-dialog.png")) && ok;
+        // The object browser on the bundled table, sorted by class, three rows chosen; the data-files
+        // dialog on the same location; the index window halfway.
+        form.OpenBrowserTable("MPC", "asteroids.db");
+        TAsterForm& browser = *form.AsterForm;
+        browser.show();
+        browser.DBGridTitleClick(5);
+        browser.GotoRow(12);
+        for (int row : {12, 14, 15}) browser.Model->ToggleRow(row);
+        QTest::qWait(100);
+        ok = Save(browser, out.filePath("object-browser.png")) && ok;
+        TDataFilesDlg& files = *browser.DataFilesDlg;
+        files.SetDataLocation("MPC");
+        files.SelectTable("asteroids.db");
+        files.show();
+        QTest::qWait(50);
+        ok = Save(files, out.filePath("data-files.png")) && ok;
+        files.hide();
+        browser.CreateIdxForm->ProgressBar->setValue(45);
+        browser.CreateIdxForm->show();
+        QTest::qWait(50);
+        ok = Save(*browser.CreateIdxForm, out.filePath("creating-indices.png")) && ok;
+        browser.CreateIdxForm->hide();
+        browser.hide();
         form.FormDestroy(); // writes into the temporary folder only
     }
     return ok ? 0 : 1;

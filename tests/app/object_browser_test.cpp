@@ -157,6 +157,30 @@ TEST_F(ObjectBrowser, MissingIndexesAreBuiltOnceWithTheProgressWindow) {
     EXPECT_EQ(f.Model->index(0, 8).data().toString(), QString());
 }
 
+TEST_F(ObjectBrowser, CancellingTheIndexBuildOfATitleClickChangesNothing) {
+    std::vector<TBody> many;
+    for (int i = 0; i < 40000; ++i) many.push_back({"N" + std::to_string(i), 1 + i % 13 * 0.1, 0.2, 3, i % 2 ? "none" : "Amor", "", ""});
+    std::vector<TIndexDef> fewer = MinorBodyIndexes();
+    fewer.resize(5);
+    MakeTable("big", many, true, fewer);
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "big"));
+    f.GotoRow(5);
+    f.CreateIdxForm->ProgressIntervalMs = 0;
+    f.CreateIdxForm->OnProgress = [&] { f.CreateIdxForm->BCancel->click(); };
+    f.DBGridTitleClick(5);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
+    EXPECT_EQ(f.Table.IndexName(), "");
+    EXPECT_EQ(f.Table.Indexes().size(), 5u);
+    EXPECT_EQ(f.Table.FieldAsInteger("NO"), 6);
+    EXPECT_EQ(f.CurrentRow(), 5);
+    f.CreateIdxForm->OnProgress = nullptr;
+    f.DBGridTitleClick(5);
+    EXPECT_EQ(f.Table.IndexName(), "IDXCL");
+    EXPECT_EQ(f.Table.FieldAsInteger("NO"), 6);
+    EXPECT_EQ(f.CurrentRow(), 20002); // 20 000 Amor first, then none: 2, 4, 6
+}
+
 TEST_F(ObjectBrowser, SearchStandsOnTheNearestNameAndCancelMovesNothing) {
     MakeTable("ast", Bodies);
     TAsterForm& f = Browser();

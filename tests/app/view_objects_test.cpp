@@ -332,11 +332,12 @@ TEST_F(ViewObjects, ShowAllObjectsReadsTheTableAndReleasingOrCancelEmptiesTheLis
     EXPECT_EQ(all.Count(), 0);
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 
-    // A table that is gone: an error box, the button released.
+    // A table that is gone leaves the browser without a table (quietly, as a scene names it): the
+    // button is released at once and nothing is read.
     f.OpenBrowserTable(Dir.path().toStdString(), "gone");
     f.SetShowAllObjects(true);
     f.WaitForAllObjects();
-    EXPECT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_FALSE(f.AllObjectsLoading());
     EXPECT_FALSE(f.SBAllObjects->isChecked());
     EXPECT_EQ(all.Count(), 0);
 }

@@ -551,6 +551,9 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
         // then the next prefix; no statement sorts.
         for (const std::string& plan : t.NavigationPlans()) {
             EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+            // A statement with a condition seeks; only first, last and counted positions scan.
+            if (plan.find(" WHERE ") != std::string::npos) EXPECT_EQ(plan.find("=> SCAN"), std::string::npos) << plan;
+            if (plan.find("WHERE rowid = ?1") != std::string::npos) continue; // by bookmark: the table itself
             if (!index.empty()) EXPECT_NE(plan.find("INDEX " + index), std::string::npos) << plan;
             if (plan.find("= ?1 AND") != std::string::npos && plan.find("SELECT count") == std::string::npos) {
                 std::string want;

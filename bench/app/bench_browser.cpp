@@ -1,0 +1,128 @@
+// The object browser on a table of 1 500 000 records, as a user meets it: each step ends with the
+// grid painted (offscreen), so the rows it shows have been fetched through the model.
+#include "AsterForm.h"
+#include "CatalogueTable.h"
+#include "Dialogs.h"
+#include "SearchDlg.h"
+#include "TableGridModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Answers every modal window with OK; the search dialog gets the next name.
+class TBenchDialogs : public TDialogs {
+  public:
+    void ShowError(QWidget*, const QString& Text) override { std::fprintf(stderr, "error: %s\n", qPrintable(Text)); }
+    void ShowMessage(QWidget*, const QString&) override {}
+    bool Confirm(QWidget*, const QString&) override { return false; }
+    std::optional<QString> GetOpenFileName(QWidget*, const QString&, const QString&, const QString&,
+                                           const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> GetSaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                                           const QString&) override {
+        return std::nullopt;
+    }
+    int RunModal(QDialog& Dialog) override {
+        if (auto* search = dynamic_cast<TSearchDlg*>(&Dialog)) search->EName->setText(SearchName);
+        return QDialog::Accepted;
+    }
+    QString SearchName;
+};
+
+TBenchDialogs Dialogs;
+
+TAsterForm& Browser() {
+    static TAsterForm* form = [] {
+        auto* f = new TAsterForm(Dialogs);
+        f->resize(760, 700); // about 35 rows
+        f->show();
+        f->OpenTable(bench::CatalogueTable(), bench::TableName);
+        return f;
+    }();
+    return *form;
+}
+
+void Paint(TAsterForm& F) { F.DBGrid->viewport()->repaint(); }
+
+void BM_OpenTable(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    for (auto _ : State) {
+        f.OpenTable(bench::Location(), bench::TableName);
+        Paint(f);
+    }
+}
+
+// A title click from the middle of the primary order: the same record, found in the new order.
+void BM_TitleClick(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    const int column = static_cast<int>(State.range(0));
+    for (auto _ : State) {
+        State.PauseTiming();
+        f.DBGridTitleClick(0);
+        f.GotoRow(bench::Rows / 2);
+        Paint(f);
+        State.ResumeTiming();
+        f.DBGridTitleClick(column);
+        Paint(f);
+    }
+}
+
+void BM_JumpToLast(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    f.DBGridTitleClick(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        State.PauseTiming();
+        f.NavFirst->click();
+        Paint(f);
+        State.ResumeTiming();
+        f.NavLast->click();
+        Paint(f);
+    }
+}
+
+void BM_SearchName(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    const char* names[] = {"(1) N", "(750000", "2005 K", "2024 X"};
+    int i = 0;
+    for (auto _ : State) {
+        Dialogs.SearchName = names[i++ % 4];
+        f.BSearchClick();
+        Paint(f);
+    }
+}
+
+// Page Down in the grid, from the middle of an index.
+void BM_ScrollPage(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    f.DBGridTitleClick(static_cast<int>(State.range(0)));
+    f.GotoRow(bench::Rows / 2);
+    f.DBGrid->setFocus();
+    for (auto _ : State) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(f.DBGrid, &down);
+        Paint(f);
+    }
+}
+
+BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClick)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToLast)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
