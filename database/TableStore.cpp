@@ -274,6 +274,7 @@ struct TTable::TImpl {
     // While a replacement is built: its temporary file, and the lock on the table it will replace.
     fs::path Replacement;
     TFileLock Guard;
+    std::atomic<bool> Interrupted{false}; // set by Interrupt, read by SQLite's progress handler
 
     ~TImpl() { CloseDb(); }
 
@@ -526,6 +527,10 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
         }
         if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
         sqlite3_busy_timeout(m.Db, 5000);
+        m.Interrupted = false;
+        sqlite3_progress_handler(
+            m.Db, 10000, [](void* Flag) { return static_cast<std::atomic<bool>*>(Flag)->load() ? 1 : 0; },
+            &m.Interrupted);
         Exec(m.Db, CachePragma, FTableName);
         Exec(m.Db, "PRAGMA temp_store=MEMORY", FTableName);
         // The SQLite lock is kept for the whole open, in both modes: shared opens hold a shared lock,
@@ -1140,3 +1145,5 @@ void TTable::CommitReplacement() {
     m.Guard.Release();
     OpenFile(FilePath(), TOpenMode::Exclusive);
 }
+
+void TTable::Interrupt() { FImpl->Interrupted = true; }

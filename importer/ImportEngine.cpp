@@ -500,6 +500,10 @@ bool TImporter::RunImport() {
             ReportCounters(true);
         } catch (...) {
         }
+        if (FCancel) { // the interrupted index build, not a failure
+            FCancelled = true;
+            return false;
+        }
         throw;
     }
     FCounters.Stage = TImportStage::Done;

@@ -142,7 +142,10 @@ class TImporter {
     // these cases a table of that name is left exactly as it was before.
     bool RunImport();
     // From any thread: the run stops at the next line (or after the index build) and changes nothing.
-    void Cancel() { FCancel = true; }
+    void Cancel() {
+        FCancel = true;
+        FTable.Interrupt(); // an index build stops at once
+    }
     bool Cancelled() const { return FCancelled; }
     // Appends one record (angles reduced to 0..360) and counts it.
     void WriteRecord(const TElementRecord& Record);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -308,6 +309,23 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
     runner.Run(lines);
     EXPECT_TRUE(runner.Importer.Cancelled());
     expectOldTable("cancelled while indexing");
+
+    // Cancel in the middle of building the indexes of 100 000 records: the build stops at once.
+    std::thread canceller;
+    runner.Importer.Events.Counters = [&](const TImportCounters& c) {
+        if (c.Stage == TImportStage::Indexing && !canceller.joinable())
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                runner.Importer.Cancel();
+            });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    runner.Run(std::vector<std::string>(100000, line.Text()), [](TImportDefinition& d) { d.MaxRecordCount = 100000; });
+    canceller.join();
+    EXPECT_TRUE(runner.Importer.Cancelled());
+    EXPECT_EQ(runner.Importer.Counters().RecordsImported, 100000);
+    expectOldTable("cancelled during the index build");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 
     runner.Importer.Events.Counters = {};
     runner.Messages.clear();
