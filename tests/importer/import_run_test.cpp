@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+#include <fstream>
 
 namespace {
 
@@ -346,4 +347,33 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
 
     runner.Run(lines);
     EXPECT_EQ(runner.Importer.Table().RecordCount(), 10);
+}
+
+// Line ends as catalogues come: LF, CR LF, none after the last line, and lines of any length (only
+// the first MaxLineLength characters count).
+TEST(CatalogueReader, SplitsLinesOfEveryKind) {
+    TTempDir dir;
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        const char* What;
+        std::string Content;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"no final newline", "a\nb", {"a", "b"}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"empty file", "", {}},
+        {"1 MB line", huge + "\nshort\n", {huge.substr(0, TCatalogueReader::MaxLineLength), "short"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto file = dir.Path / "in.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Content;
+        TCatalogueReader reader(file.string());
+        EXPECT_EQ(reader.Size(), static_cast<int64_t>(c.Content.size()));
+        std::vector<std::string> lines;
+        for (std::string l; reader.ReadLine(l);) lines.push_back(l);
+        EXPECT_EQ(lines, c.Lines);
+    }
 }
