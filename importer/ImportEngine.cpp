@@ -288,7 +288,6 @@ void TImporter::ReportCounters(bool Always) {
 
 bool TImporter::Start() {
     FCounters = {};
-    FCancel = false;
     FCancelled = false;
     FInput.reset();
     const TImportDefinition& D = Definition;

@@ -72,6 +72,7 @@ struct TRunner {
                                const std::function<void(TImportDefinition&)>& Adjust = {}) {
         Importer.Definition = TestDefinition(Dir.WriteLines("input.txt", Lines));
         if (Adjust) Adjust(Importer.Definition);
+        Importer.ResetCancel();
         Importer.Start();
         TTable& t = Importer.Table();
         if (!t.Active() || !t.First()) return std::nullopt;
