@@ -278,13 +278,17 @@ struct TTable::TImpl {
     std::string IndexBeforeBulk;
     std::function<bool()> Progress;
     int ProgressSteps = 0;
+    std::atomic<bool> Interrupted{false}; // set by Interrupt (any thread)
 
+    // SQLite keeps one progress handler per connection: it serves both Interrupt and the caller's
+    // progress function (false from it stops the statement).
     static int OnProgress(void* Self) {
         const auto* m = static_cast<const TImpl*>(Self);
+        if (m->Interrupted.load()) return 1;
         return m->Progress && !m->Progress() ? 1 : 0;
     }
     void InstallProgress() {
-        if (Db) sqlite3_progress_handler(Db, Progress ? ProgressSteps : 0, Progress ? &OnProgress : nullptr, this);
+        if (Db) sqlite3_progress_handler(Db, Progress ? ProgressSteps : 10000, &OnProgress, this);
     }
     // While a replacement is built: its temporary file, and the lock on the table it will replace.
     fs::path Replacement;
@@ -575,6 +579,7 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
         }
         if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
         sqlite3_busy_timeout(m.Db, 5000);
+        m.Interrupted = false;
         m.InstallProgress();
         Exec(m.Db, CachePragma, FTableName);
         Exec(m.Db, "PRAGMA temp_store=MEMORY", FTableName);
@@ -1341,3 +1346,5 @@ void TTable::CommitReplacement() {
     m.Guard.Release();
     OpenFile(FilePath(), TOpenMode::Exclusive);
 }
+
+void TTable::Interrupt() { FImpl->Interrupted = true; }

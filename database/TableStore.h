@@ -90,6 +90,9 @@ class TTable {
     void CreateReplacement(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes);
     void CommitReplacement();
     bool Replacing() const;
+    // From any thread: the statement that runs now (an index build, say) and every later one stops
+    // with an error, until the table is opened again.
+    void Interrupt();
 
     void Open(TOpenMode Mode = TOpenMode::Shared);
     void Close();

@@ -370,6 +370,7 @@ void TElemfeedForm::ButtonStartClick() {
             ShowCounts();
         }, Qt::QueuedConnection);
     };
+    FImporter.ResetCancel(); // here, before the worker runs, so that no early Cancel is lost
     SetRunning(true);
     FWorkerDone = false;
     FWorker = std::thread([this] {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <csignal>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +30,15 @@ void Usage(std::FILE* Out) {
                "  --location LOC     data location: a folder or a configured name (default MPC)\n"
                "  --yes              replace an existing table without asking\n",
                Out);
+}
+
+// Ctrl-C or a polite kill: the run stops as a cancelled one, so the old table stays and the
+// temporary goes. Only lock-free atomic stores happen in the handler.
+TImporter* RunningImport = nullptr;
+
+extern "C" void StopImport(int Signal) {
+    if (RunningImport) RunningImport->Cancel();
+    ::signal(Signal, SIG_DFL); // a second one ends the program at once
 }
 
 std::string OneLine(const std::string& Text) {
@@ -136,8 +147,17 @@ int main(int argc, char** argv) {
             progressShown = true;
         };
 
+        RunningImport = &importer;
+        struct sigaction stop {};
+        stop.sa_handler = StopImport; // no SA_RESTART: a question waiting for its answer gets No
+        sigemptyset(&stop.sa_mask);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &stop, nullptr);
         const bool done = importer.Start();
         if (progressShown) std::fputc('\n', stderr);
+        if (importer.Cancelled()) {
+            std::fputs("elemfeed: import cancelled; no table was changed\n", stderr);
+            return 130;
+        }
         if (!done) return 1;
         const auto t = CounterTexts(importer.Counters());
         std::printf("%s, %s, %s into %s\n", t[0].c_str(), t[1].c_str(), t[2].c_str(),

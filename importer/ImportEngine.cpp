@@ -288,7 +288,6 @@ void TImporter::ReportCounters(bool Always) {
 
 bool TImporter::Start() {
     FCounters = {};
-    FCancel = false;
     FCancelled = false;
     FInput.reset();
     const TImportDefinition& D = Definition;
@@ -499,6 +498,10 @@ bool TImporter::RunImport() {
             FCounters.Stage = TImportStage::Done;
             ReportCounters(true);
         } catch (...) {
+        }
+        if (FCancel) { // the interrupted index build, not a failure
+            FCancelled = true;
+            return false;
         }
         throw;
     }

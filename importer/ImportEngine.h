@@ -141,8 +141,13 @@ class TImporter {
     // cancelled or stored nothing; errors of the file system or the table store propagate. In all
     // these cases a table of that name is left exactly as it was before.
     bool RunImport();
-    // From any thread: the run stops at the next line (or after the index build) and changes nothing.
-    void Cancel() { FCancel = true; }
+    // From any thread: the run stops at the next line (or in the index build) and changes nothing. A
+    // cancel stays in force, also for a run that has not begun yet, until ResetCancel.
+    void ResetCancel() { FCancel = false; }
+    void Cancel() {
+        FCancel = true;
+        FTable.Interrupt(); // an index build stops at once
+    }
     bool Cancelled() const { return FCancelled; }
     // Appends one record (angles reduced to 0..360) and counts it.
     void WriteRecord(const TElementRecord& Record);

@@ -290,8 +290,9 @@ TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
     EXPECT_EQ(t.RecordCount(), 2500);
 }
 
-// kill -9 in the middle of replacing a table of 2500 records: they survive, with their indexes, the
-// temporary file is never listed and goes with the next import into that location.
+// Ctrl-C and kill -9 in the middle of replacing a table of 2500 records: they survive, with their
+// indexes; the temporary file goes at once after Ctrl-C, and after kill -9 it is never listed and
+// goes with the next import into that location.
 TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
     TTempDir dir;
     const std::string location = dir.Path.string();
@@ -312,33 +313,48 @@ TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
         for (int i = 0; i < 210000; ++i) out << real[static_cast<size_t>(i) % real.size()] << '\n';
     }
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
-        const std::string def = DataDir + "/mpcorb.svi";
-        ::execl(ELEMFEED_PATH, "elemfeed", "--definition", def.c_str(), "--input", big.c_str(), "--location",
-                location.c_str(), "--table", "kill", "--yes", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // Halfway: once the temporary table holds its first committed batch of records.
-    const std::string prefix = ".kill.db.new" + std::to_string(child);
-    bool halfway = false;
-    for (int i = 0; i < 20000 && !halfway; ++i) {
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path)) {
-            std::error_code ec;
-            if (e.path().filename().string().rfind(prefix, 0) == 0 && std::filesystem::file_size(e.path(), ec) > (4 << 20))
-                halfway = true;
+    // Started, then signalled once its temporary table holds the first committed batch of records.
+    auto interrupt = [&](int Signal) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+            const std::string def = DataDir + "/mpcorb.svi";
+            ::execl(ELEMFEED_PATH, "elemfeed", "--definition", def.c_str(), "--input", big.c_str(), "--location",
+                    location.c_str(), "--table", "kill", "--yes", static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        if (!halfway) ::usleep(1000);
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(halfway) << "the import never reached its first batch";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
+        const std::string prefix = ".kill.db.new" + std::to_string(child);
+        bool halfway = false;
+        for (int i = 0; i < 20000 && !halfway; ++i) {
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path)) {
+                std::error_code ec;
+                if (e.path().filename().string().rfind(prefix, 0) == 0 &&
+                    std::filesystem::file_size(e.path(), ec) > (4 << 20))
+                    halfway = true;
+            }
+            if (!halfway) ::usleep(1000);
+        }
+        ::kill(child, Signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(halfway) << "the import never reached its first batch";
+        return status;
+    };
+    auto debris = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+            n += e.path().filename().string().rfind(".kill.db.new", 0) == 0;
+        return n;
+    };
 
+    // Ctrl-C: a cancelled run, nothing left behind.
+    int status = interrupt(SIGINT);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_EQ(debris(), 0);
+
+    status = interrupt(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
     EXPECT_EQ(ListTables(location), std::vector<std::string>{"kill.db"});
     auto countRecords = [&] {
         TTable t;
@@ -349,12 +365,6 @@ TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
         return t.RecordCount();
     };
     EXPECT_EQ(countRecords(), 2500);
-    auto debris = [&] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path))
-            n += e.path().filename().string().rfind(".kill.db.new", 0) == 0;
-        return n;
-    };
     EXPECT_GE(debris(), 1);
 
     r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT --table other");

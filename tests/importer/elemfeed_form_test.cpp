@@ -219,6 +219,30 @@ TEST(ElemfeedForm, StartImportsOnAWorkerThread) {
     ASSERT_TRUE(f.WaitForRun());
     EXPECT_EQ(f.Questions, QStringList{"The table 'asteroids' already exists.\r\nReplace it?"});
 
+    // Cancel at once: the run stops, the table stays as it was.
+    f.Answer = true;
+    const std::string big = (f.Dir.Path / "big.dat").string();
+    {
+        std::ifstream in(SOLVISTA_DATA_DIR "/MPCORB_excerpt.DAT");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream out(big);
+        for (int i = 0; i < 40; ++i) out << text;
+    }
+    w.EditInputFileName->setText(QString::fromStdString(big));
+    w.ButtonStart->click();
+    w.ButtonCancel->click();
+    ASSERT_TRUE(f.WaitForRun());
+    EXPECT_TRUE(w.Importer().Cancelled());
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ListTables(f.Dir.Path.string()), std::vector<std::string>{"asteroids.db"});
+    {
+        TTable t;
+        t.SetLocation(f.Dir.Path.string());
+        t.SetTableName("asteroids");
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 2500);
+    }
+
     w.EditInputFileName->setText(QString::fromStdString((f.Dir.Path / "none.dat").string()));
     w.ButtonStart->click();
     ASSERT_TRUE(f.WaitForRun());

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <thread>
+#include <fstream>
 
 namespace {
 
@@ -70,6 +72,7 @@ struct TRunner {
                                const std::function<void(TImportDefinition&)>& Adjust = {}) {
         Importer.Definition = TestDefinition(Dir.WriteLines("input.txt", Lines));
         if (Adjust) Adjust(Importer.Definition);
+        Importer.ResetCancel();
         Importer.Start();
         TTable& t = Importer.Table();
         if (!t.Active() || !t.First()) return std::nullopt;
@@ -309,6 +312,23 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
     EXPECT_TRUE(runner.Importer.Cancelled());
     expectOldTable("cancelled while indexing");
 
+    // Cancel in the middle of building the indexes of 100 000 records: the build stops at once.
+    std::thread canceller;
+    runner.Importer.Events.Counters = [&](const TImportCounters& c) {
+        if (c.Stage == TImportStage::Indexing && !canceller.joinable())
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                runner.Importer.Cancel();
+            });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    runner.Run(std::vector<std::string>(100000, line.Text()), [](TImportDefinition& d) { d.MaxRecordCount = 100000; });
+    canceller.join();
+    EXPECT_TRUE(runner.Importer.Cancelled());
+    EXPECT_EQ(runner.Importer.Counters().RecordsImported, 100000);
+    expectOldTable("cancelled during the index build");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+
     runner.Importer.Events.Counters = {};
     runner.Messages.clear();
     runner.Run({"no catalogue", "at all"});
@@ -328,4 +348,33 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
 
     runner.Run(lines);
     EXPECT_EQ(runner.Importer.Table().RecordCount(), 10);
+}
+
+// Line ends as catalogues come: LF, CR LF, none after the last line, and lines of any length (only
+// the first MaxLineLength characters count).
+TEST(CatalogueReader, SplitsLinesOfEveryKind) {
+    TTempDir dir;
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        const char* What;
+        std::string Content;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"no final newline", "a\nb", {"a", "b"}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"empty file", "", {}},
+        {"1 MB line", huge + "\nshort\n", {huge.substr(0, TCatalogueReader::MaxLineLength), "short"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto file = dir.Path / "in.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Content;
+        TCatalogueReader reader(file.string());
+        EXPECT_EQ(reader.Size(), static_cast<int64_t>(c.Content.size()));
+        std::vector<std::string> lines;
+        for (std::string l; reader.ReadLine(l);) lines.push_back(l);
+        EXPECT_EQ(lines, c.Lines);
+    }
 }
