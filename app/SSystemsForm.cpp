@@ -127,9 +127,12 @@ bool IsWritableDir(const QString& Dir) {
     return true;
 }
 
-QString ResolveUserDir(const QString& ProgramDir) {
+// Settings and the last scene beside the program while its folder is writable (a build tree);
+// in an installation the settings go to the user's configuration folder and the last scene to
+// the user's data folder.
+QString ResolveUserDir(const QString& ProgramDir, QStandardPaths::StandardLocation Kind) {
     if (IsWritableDir(ProgramDir)) return ProgramDir;
-    const QString dir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("solvista");
+    const QString dir = QDir(QStandardPaths::writableLocation(Kind)).filePath("solvista");
     QDir().mkpath(dir);
     return dir;
 }
@@ -282,7 +285,10 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     static TQtDialogs qtDialogs;
     if (!FDialogs) FDialogs = &qtDialogs;
     FProgramDir = Options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : Options.ProgramDir;
-    FUserDir = Options.UserDir.isEmpty() ? ResolveUserDir(FProgramDir) : Options.UserDir;
+    FUserDir = Options.UserDir.isEmpty() ? ResolveUserDir(FProgramDir, QStandardPaths::GenericConfigLocation) : Options.UserDir;
+    FSceneDir = !Options.SceneDir.isEmpty() ? Options.SceneDir
+                : !Options.UserDir.isEmpty() ? Options.UserDir
+                                             : ResolveUserDir(FProgramDir, QStandardPaths::GenericDataLocation);
 
     SolarSystem = std::make_unique<TSolarSystem>();
     FDate = SolarSystem->Date();
@@ -336,7 +342,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     for (const QString& p : Options.Parameters) params.push_back(S(p));
     const TStartArguments args = ParseStartArguments(params, LocaleDecimalSeparator());
     const QString sceneName =
-        args.SceneFileName.empty() ? QDir(FUserDir).filePath("last.orb") : Q(args.SceneFileName);
+        args.SceneFileName.empty() ? QDir(FSceneDir).filePath("last.orb") : Q(args.SceneFileName);
     Guarded([&] {
         try {
             LoadScene(sceneName);
@@ -377,7 +383,7 @@ void TSolarSystemForm::FormDestroy() {
     if (FDestroyed) return;
     FDestroyed = true;
     Guarded([this] { WriteSettings(); });
-    Guarded([this] { SaveScene(QDir(FUserDir).filePath("last.orb")); });
+    Guarded([this] { SaveScene(QDir(FSceneDir).filePath("last.orb")); });
 }
 
 void TSolarSystemForm::CreateActions() {
@@ -1074,7 +1080,7 @@ void TSolarSystemForm::ActOpenExecute() {
     const QFileInfo current(FSceneFileName);
     QString name = FSceneFileName.isEmpty() ? QString() : current.fileName();
     if (name.compare("last.orb", Qt::CaseInsensitive) == 0) name.clear();
-    const QString dir = FSceneFileName.isEmpty() ? FUserDir : current.absolutePath();
+    const QString dir = FSceneFileName.isEmpty() ? FSceneDir : current.absolutePath();
     const auto chosen = FDialogs->GetOpenFileName(this, "Open file", dir, name, SceneFilter);
     if (!chosen) return;
     try {
@@ -1091,7 +1097,7 @@ void TSolarSystemForm::ActSaveExecute() {
     const QFileInfo current(FSceneFileName);
     QString name = FSceneFileName.isEmpty() ? QString() : current.fileName();
     if (name.compare("last.orb", Qt::CaseInsensitive) == 0) name.clear();
-    const QString dir = FSceneFileName.isEmpty() ? FUserDir : current.absolutePath();
+    const QString dir = FSceneFileName.isEmpty() ? FSceneDir : current.absolutePath();
     const auto chosen = FDialogs->GetSaveFileName(this, "Save file", dir, name, SceneFilter);
     if (!chosen) return;
     SaveScene(*chosen);
@@ -1100,7 +1106,7 @@ void TSolarSystemForm::ActSaveExecute() {
 
 void TSolarSystemForm::ActLoadTemplateExecute() {
     LoadScene(QDir(FProgramDir).filePath("template.orb"));
-    FSceneFileName = QDir(FUserDir).filePath("last.orb");
+    FSceneFileName = QDir(FSceneDir).filePath("last.orb");
     UpdateControls();
 }
 

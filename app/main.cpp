@@ -54,11 +54,14 @@ int main(int argc, char** argv) {
     TFormOptions options;
     options.ProgramDir = QString::fromStdString(ProgramDataDirectory().string());
     if (IsInstalledProgram()) {
-        // An installation is never written to: settings and the last scene go to the user's folder.
-        const std::filesystem::path user = UserConfigDirectory();
+        // An installation is never written to: settings go to the user's configuration folder,
+        // the last scene to the user's data folder.
+        const std::filesystem::path user = UserConfigDirectory(), data = UserDataDirectory();
         std::error_code ec;
         std::filesystem::create_directories(user, ec);
+        std::filesystem::create_directories(data, ec);
         options.UserDir = QString::fromStdString(user.string());
+        options.SceneDir = QString::fromStdString(data.string());
     }
     options.Parameters = QApplication::arguments().mid(1);
     options.Dialogs = &dialogs;

@@ -59,7 +59,9 @@ if [ -x "$prefix/bin/solvista" ]; then
     # The window has no way out but the user; it must still be running after a few seconds.
     (cd "$tmp" && run timeout 4 "$prefix/bin/solvista" >"$tmp/solvista.log" 2>&1); code=$?
     check "solvista starts from the installation" bash -c "test $code -eq 124 && ! grep -q 'could not be loaded' '$tmp/solvista.log'"
-    check "... its settings folder is the user's" test -d "$home/.config/solvista"
+    # Ended by SIGTERM as at log-out: the settings and the last scene are kept in the user's folders.
+    check "... its settings go to the user's configuration folder" test -f "$home/.config/solvista/sv.ini"
+    check "... its last scene to the user's data folder" test -f "$home/.local/share/solvista/last.orb"
     [ $code -eq 124 ] || cat "$tmp/solvista.log"
 fi
 
