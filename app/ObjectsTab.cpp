@@ -17,25 +17,6 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-
-template <typename F>
-void Run(TSolarSystemForm* Form, F&& Handler) {
-    try {
-        Handler();
-    } catch (const std::exception& e) {
-        Form->Dialogs().ShowError(Form, QString::fromStdString(e.what()));
-    }
-}
-
-void SetCheckedQuietly(QAbstractButton* B, bool On) {
-    const bool blocked = B->blockSignals(true);
-    B->setChecked(On);
-    B->blockSignals(blocked);
-}
-
-} // namespace
-
 // One reading of a table for Show all objects. The worker fills its own vector and touches
 // nothing of the window or the component; the window takes the bodies on its own thread.
 class TAllObjectsLoad {
@@ -80,32 +61,32 @@ class TAllObjectsLoad {
 };
 
 void TSolarSystemForm::ConnectObjectsTab() {
-    connect(CBSun, &QCheckBox::toggled, this, [this] { Run(this, [&] { CBSunClick(); }); });
-    connect(ShSun, &TColorSwatch::MouseDown, this, [this] { Run(this, [&] { ShSunMouseDown(); }); });
+    connect(CBSun, &QCheckBox::toggled, this, [this] { Guarded([&] { CBSunClick(); }); });
+    connect(ShSun, &TColorSwatch::MouseDown, this, [this] { Guarded([&] { ShSunMouseDown(); }); });
     for (int body = 0; body < 9; ++body) {
-        connect(PlanetBoxes[body], &QCheckBox::toggled, this, [this, body] { Run(this, [&] { PlanetBoxClick(body); }); });
+        connect(PlanetBoxes[body], &QCheckBox::toggled, this, [this, body] { Guarded([&] { PlanetBoxClick(body); }); });
         connect(PlanetSwatches[body], &TColorSwatch::MouseDown, this,
-                [this, body] { Run(this, [&] { ObjectSwatchMouseDown(body); }); });
+                [this, body] { Guarded([&] { ObjectSwatchMouseDown(body); }); });
     }
     connect(ShSatellites, &TColorSwatch::MouseDown, this,
-            [this] { Run(this, [&] { ObjectSwatchMouseDown(SatelliteColorIndex); }); });
+            [this] { Guarded([&] { ObjectSwatchMouseDown(SatelliteColorIndex); }); });
     connect(ShAsteroids, &TColorSwatch::MouseDown, this,
-            [this] { Run(this, [&] { ObjectSwatchMouseDown(MinorBodyColorIndex); }); });
-    connect(CBSatellites, &QCheckBox::toggled, this, [this] { Run(this, [&] { CBSatellitesClick(); }); });
-    connect(SBShowSatellites, &QToolButton::clicked, this, [this] { Run(this, [&] { SBShowSatellitesClick(); }); });
-    connect(SBSelAll, &QToolButton::clicked, this, [this] { Run(this, [&] { SBSelAllClick(0); }); });
-    connect(SBDeselAll, &QToolButton::clicked, this, [this] { Run(this, [&] { SBSelAllClick(1); }); });
-    connect(ObjectsListBox, &QListWidget::itemClicked, this, [this] { Run(this, [&] { ObjectsListBoxClick(); }); });
+            [this] { Guarded([&] { ObjectSwatchMouseDown(MinorBodyColorIndex); }); });
+    connect(CBSatellites, &QCheckBox::toggled, this, [this] { Guarded([&] { CBSatellitesClick(); }); });
+    connect(SBShowSatellites, &QToolButton::clicked, this, [this] { Guarded([&] { SBShowSatellitesClick(); }); });
+    connect(SBSelAll, &QToolButton::clicked, this, [this] { Guarded([&] { SBSelAllClick(0); }); });
+    connect(SBDeselAll, &QToolButton::clicked, this, [this] { Guarded([&] { SBSelAllClick(1); }); });
+    connect(ObjectsListBox, &QListWidget::itemClicked, this, [this] { Guarded([&] { ObjectsListBoxClick(); }); });
     connect(ObjectsListBox, &QListWidget::currentRowChanged, this, [this] { UpdateObjectButtons(); });
-    connect(SBAddObject, &QToolButton::clicked, this, [this] { Run(this, [&] { SBAddObjectClick(); }); });
-    connect(SBRemoveObject, &QToolButton::clicked, this, [this] { Run(this, [&] { SBRemoveObjectClick(); }); });
-    connect(SBClearObjects, &QToolButton::clicked, this, [this] { Run(this, [&] { SBClearObjectsClick(); }); });
-    connect(SBAllObjects, &QToolButton::clicked, this, [this] { Run(this, [&] { SBAllObjectsClick(); }); });
-    connect(SBDatabase, &QToolButton::clicked, this, [this] { Run(this, [&] { SBDatabaseClick(); }); });
+    connect(SBAddObject, &QToolButton::clicked, this, [this] { Guarded([&] { SBAddObjectClick(); }); });
+    connect(SBRemoveObject, &QToolButton::clicked, this, [this] { Guarded([&] { SBRemoveObjectClick(); }); });
+    connect(SBClearObjects, &QToolButton::clicked, this, [this] { Guarded([&] { SBClearObjectsClick(); }); });
+    connect(SBAllObjects, &QToolButton::clicked, this, [this] { Guarded([&] { SBAllObjectsClick(); }); });
+    connect(SBDatabase, &QToolButton::clicked, this, [this] { Guarded([&] { SBDatabaseClick(); }); });
     auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(insert, &QShortcut::activated, this, [this] { Run(this, [&] { SBAddObjectClick(); }); });
+    connect(insert, &QShortcut::activated, this, [this] { Guarded([&] { SBAddObjectClick(); }); });
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(del, &QShortcut::activated, this, [this] { Run(this, [&] { SBRemoveObjectClick(); }); });
+    connect(del, &QShortcut::activated, this, [this] { Guarded([&] { SBRemoveObjectClick(); }); });
 
     // Progress of Show all objects, under its button while a table is read.
     auto* grid = static_cast<QGridLayout*>(GBOtherObjects->layout());
@@ -125,7 +106,7 @@ void TSolarSystemForm::ConnectObjectsTab() {
     for (QWidget* w : std::initializer_list<QWidget*>{PBAllObjects, SBCancelAllObjects, LAllObjects}) w->hide();
     connect(SBCancelAllObjects, &QToolButton::clicked, this, [this] {
         SBAllObjects->setChecked(false);
-        Run(this, [&] { SBAllObjectsClick(); });
+        Guarded([&] { SBAllObjectsClick(); });
     });
 }
 

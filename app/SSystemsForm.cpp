@@ -110,12 +110,6 @@ class TCompactStyle : public QProxyStyle {
     }
 };
 
-void SetCheckedQuietly(QAbstractButton* B, bool On) {
-    const bool blocked = B->blockSignals(true);
-    B->setChecked(On);
-    B->blockSignals(blocked);
-}
-
 bool IsWritableDir(const QString& Dir) {
     QFileInfo info(Dir);
     if (!info.isDir() || !info.isWritable()) return false;
@@ -258,8 +252,13 @@ void TPaintBox::LogOnce(const std::string& What) {
 // ------------------------------------------------------------------------------------------------
 // Creation
 
-template <typename F>
-void TSolarSystemForm::Guarded(F&& Handler) {
+void SetCheckedQuietly(QAbstractButton* B, bool On) {
+    const bool blocked = B->blockSignals(true);
+    B->setChecked(On);
+    B->blockSignals(blocked);
+}
+
+void TSolarSystemForm::Guarded(const std::function<void()>& Handler) {
     // Timers go on ticking while an error box is open: one box at a time, the others are logged.
     static bool boxOpen = false;
     auto report = [this](const QString& Text) {

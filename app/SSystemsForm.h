@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class QAbstractButton;
 class QToolButton;
 class TAsteroid;
 class TAsterForm;
@@ -46,6 +48,9 @@ class TDirectionsDlg;
 class TSatellitesDlg;
 class TQtCanvas;
 class TSolarSystemForm;
+
+// Sets a check box or button without running its handler (for states the handler itself set).
+void SetCheckedQuietly(QAbstractButton* B, bool On);
 
 // Where the window finds its files and what it was started with.
 struct TFormOptions {
@@ -432,8 +437,7 @@ class TSolarSystemForm : public QWidget {
     TSceneRecord CollectScene() const;
     void ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded);
     // Runs a handler; an exception that reaches it is shown in the application's error box.
-    template <typename F>
-    void Guarded(F&& Handler);
+    void Guarded(const std::function<void()>& Handler);
 
     TFormOptions FOptions;
     TDialogs* FDialogs = nullptr;

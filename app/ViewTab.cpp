@@ -21,22 +21,6 @@ namespace {
 // Body numbers of the centre list's items: Sun first, then the planets by distance from the Sun.
 constexpr int32_t CenterItemBodies[10] = {9, 1, 2, 0, 3, 4, 5, 6, 7, 8};
 
-// A handler run from a signal: an exception is shown in the application's error box.
-template <typename F>
-void Run(TSolarSystemForm* Form, F&& Handler) {
-    try {
-        Handler();
-    } catch (const std::exception& e) {
-        Form->Dialogs().ShowError(Form, QString::fromStdString(e.what()));
-    }
-}
-
-void SetCheckedQuietly(QAbstractButton* B, bool On) {
-    const bool blocked = B->blockSignals(true);
-    B->setChecked(On);
-    B->blockSignals(blocked);
-}
-
 // A whole-numbered value as a position of the slider, clamped to its range before it becomes an
 // int (a value beyond the int range would not convert).
 int SliderPosition(const QSlider* S, Extended Value) {
@@ -71,27 +55,27 @@ void TSolarSystemForm::ConnectViewTab() {
             const bool plane = group == PlaneButtons;
             connect(b, &QAbstractButton::toggled, this, [this, tag, plane](bool On) {
                 if (!On) return;
-                Run(this, [&] { plane ? PlaneButtonClick(tag) : GridButtonClick(tag); });
+                Guarded([&] { plane ? PlaneButtonClick(tag) : GridButtonClick(tag); });
             });
         }
     for (const TShowBox& s : ShowBoxes) {
         QCheckBox* box = this->*s.Box;
-        connect(box, &QCheckBox::toggled, this, [this, box] { Run(this, [&] { CBShowClick(box); }); });
+        connect(box, &QCheckBox::toggled, this, [this, box] { Guarded([&] { CBShowClick(box); }); });
     }
     for (TColorSwatch* w : {ShpGrid, ShpBackground, ShpAxes, ShpPerpendiculars})
-        connect(w, &TColorSwatch::MouseDown, this, [this, w] { Run(this, [&] { ViewSwatchMouseDown(w); }); });
-    connect(CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Run(this, [&] { CBCenterObjectChange(); }); });
-    connect(TBDim, &QSlider::valueChanged, this, [this] { Run(this, [&] { TBDimChange(); }); });
-    connect(TBRotX, &QSlider::valueChanged, this, [this] { Run(this, [&] { TBRotXChange(); }); });
-    connect(TBRotZ, &QSlider::valueChanged, this, [this] { Run(this, [&] { TBRotZChange(); }); });
-    connect(SBLines, &QToolButton::clicked, this, [this] { Run(this, [&] { SBLinesClick(); }); });
+        connect(w, &TColorSwatch::MouseDown, this, [this, w] { Guarded([&] { ViewSwatchMouseDown(w); }); });
+    connect(CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guarded([&] { CBCenterObjectChange(); }); });
+    connect(TBDim, &QSlider::valueChanged, this, [this] { Guarded([&] { TBDimChange(); }); });
+    connect(TBRotX, &QSlider::valueChanged, this, [this] { Guarded([&] { TBRotXChange(); }); });
+    connect(TBRotZ, &QSlider::valueChanged, this, [this] { Guarded([&] { TBRotZChange(); }); });
+    connect(SBLines, &QToolButton::clicked, this, [this] { Guarded([&] { SBLinesClick(); }); });
     const std::pair<QAction*, void (TSolarSystemForm::*)()> actions[] = {
         {ActZoomIn, &TSolarSystemForm::ActZoomInExecute}, {ActZoomOut, &TSolarSystemForm::ActZoomOutExecute},
         {ActRotZ0, &TSolarSystemForm::ActRotZ0Execute},   {ActRotZ1, &TSolarSystemForm::ActRotZ1Execute},
         {ActRotX0, &TSolarSystemForm::ActRotX0Execute},   {ActRotX1, &TSolarSystemForm::ActRotX1Execute},
     };
     for (const auto& [action, handler] : actions)
-        connect(action, &QAction::triggered, this, [this, handler] { Run(this, [&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
 }
 
 void TSolarSystemForm::UpdateViewControls() {

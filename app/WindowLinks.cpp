@@ -15,16 +15,6 @@
 #include <QToolButton>
 
 namespace {
-// As the window's own handlers: a failure is shown in the error box and the program goes on.
-template <typename F>
-void Guard(TSolarSystemForm* Window, F&& Handler) {
-    try {
-        Handler();
-    } catch (const std::exception& e) {
-        Window->Dialogs().ShowError(Window, QString::fromStdString(e.what()));
-    }
-}
-
 bool HasName(const TOEObjectList& List, const std::string& Name) {
     for (const auto& body : List)
         if (body->Name == Name) return true;
@@ -67,7 +57,7 @@ void TSolarSystemForm::CreateMonitor() {
     });
     SBMonitor->setEnabled(true);
     CBMonitorStayOnTop->setEnabled(true);
-    connect(SBMonitor, &QToolButton::toggled, this, [this](bool Down) { Guard(this, [&] { ShowMonitor(Down); }); });
+    connect(SBMonitor, &QToolButton::toggled, this, [this](bool Down) { Guarded([&] { ShowMonitor(Down); }); });
     connect(CBMonitorStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
         FMonitorPlacement.StayOnTop = On;
         MonitorForm->SetStayOnTop(On);
@@ -76,10 +66,10 @@ void TSolarSystemForm::CreateMonitor() {
     // handler has set the new centre, whenever that one was connected. A click in the list of minor
     // bodies shows that body.
     connect(
-        CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guard(this, [this] { RefreshMonitor(); }); },
+        CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RefreshMonitor(); }); },
         Qt::QueuedConnection);
     connect(ObjectsListBox, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* Item) { Guard(this, [&] { MonitorSelectObject(Item->text()); }); });
+            [this](QListWidgetItem* Item) { Guarded([&] { MonitorSelectObject(Item->text()); }); });
 }
 
 void TSolarSystemForm::RefreshMonitor() {
