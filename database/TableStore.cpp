@@ -2,10 +2,12 @@
 
 #include "DataLocations.h"
 #include "IniFile.h"
+#include "IndexTrees.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -276,6 +278,11 @@ struct TTable::TImpl {
     std::vector<TStmt> StNearest; // by number of key values
     int64_t BulkRows = 0;
     std::string IndexBeforeBulk;
+    // A replacement's bulk append keeps the key fields of its indexes as posted, so they need not
+    // be read back for writing the index trees; gone when a value is not of its field's type.
+    std::unique_ptr<TKeyRows> BulkKeys;
+    std::vector<int> BulkKeyFields;
+    void CollectKeys();
     std::function<bool()> Progress;
     int ProgressSteps = 0;
     std::atomic<bool> Interrupted{false}; // set by Interrupt (any thread)
@@ -350,6 +357,27 @@ struct TTable::TImpl {
 };
 
 std::string TTable::TImpl::Column(int F) const { return Quote(Fields[static_cast<size_t>(F)].Name); }
+
+void TTable::TImpl::CollectKeys() {
+    TKeyRows& k = *BulkKeys;
+    if (!k.RowIds.empty() && RowId <= k.RowIds.back()) return BulkKeys.reset(); // the trees need rowid order
+    k.RowIds.push_back(RowId);
+    for (size_t i = 0; i < BulkKeyFields.size(); ++i) {
+        const TFieldValue& v = Buffer[static_cast<size_t>(BulkKeyFields[i])];
+        TKeyColumn& c = k.Columns[i];
+        if (c.Kind == TKeyColumn::TKind::Integer && std::holds_alternative<int64_t>(v)) {
+            c.Integers.push_back(std::get<int64_t>(v));
+        } else if (c.Kind == TKeyColumn::TKind::Real && std::holds_alternative<double>(v) && !std::isnan(std::get<double>(v))) {
+            c.Reals.push_back(std::get<double>(v));
+        } else if (c.Kind == TKeyColumn::TKind::Text && std::holds_alternative<std::string>(v) &&
+                   c.Text.size() + std::get<std::string>(v).size() <= 0xFFFFFFFFu) {
+            c.Text += std::get<std::string>(v);
+            c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
+        } else {
+            return BulkKeys.reset();
+        }
+    }
+}
 
 namespace {
 
@@ -1209,6 +1237,7 @@ void TTable::Post() {
     if (rc != SQLITE_DONE) Fail(sqlite3_errmsg(m.Db));
     FAppending = false;
     m.RowId = sqlite3_last_insert_rowid(m.Db);
+    if (FBulk && m.BulkKeys) m.CollectKeys();
     if (m.PrimaryField >= 0) m.Buffer[static_cast<size_t>(m.PrimaryField)] = m.RowId;
     std::swap(m.Current, m.Buffer);
     FHasRecord = true;
@@ -1239,6 +1268,26 @@ void TTable::BeginBulkAppend() {
     m.IndexBeforeBulk = FIndexName;
     SetIndexName(""); // secondary indexes are gone until the end
     m.BulkRows = 0;
+    m.BulkKeys.reset();
+    m.BulkKeyFields.clear();
+    if (!m.Replacement.empty()) {
+        m.BulkKeys = std::make_unique<TKeyRows>();
+        for (const auto& idx : m.Secondary)
+            for (const auto& name : idx.Fields) {
+                const int f = FieldIndex(name);
+                if (f == m.PrimaryField || std::find(m.BulkKeyFields.begin(), m.BulkKeyFields.end(), f) != m.BulkKeyFields.end())
+                    continue;
+                m.BulkKeyFields.push_back(f);
+                TKeyColumn c;
+                const TFieldType type = m.Fields[static_cast<size_t>(f)].Type;
+                c.Kind = type == TFieldType::Integer ? TKeyColumn::TKind::Integer
+                         : type == TFieldType::Float ? TKeyColumn::TKind::Real
+                                                     : TKeyColumn::TKind::Text;
+                c.TextStarts.push_back(0);
+                m.BulkKeys->Columns.push_back(std::move(c));
+                m.BulkKeys->Names.push_back(m.Fields[static_cast<size_t>(f)].Name);
+            }
+    }
     FBulk = true;
 }
 
@@ -1249,17 +1298,52 @@ void TTable::EndBulkAppend() {
     FBulk = false;
     FAppending = false;
     m.ClearStatements();
-    Exec(m.Db, "COMMIT; BEGIN IMMEDIATE", FTableName);
+    Exec(m.Db, "COMMIT", FTableName);
+    std::vector<TIndexSpec> pending;
+    bool known = true;
+    {
+        TStmt list = Prepare(m.Db, std::string("SELECT name, sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
+        while (sqlite3_step(list.get()) == SQLITE_ROW) {
+            TIndexSpec spec{reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
+                            reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)), {}};
+            const auto it = std::find_if(m.Secondary.begin(), m.Secondary.end(),
+                                         [&](const TIndexDef& d) { return SameText(d.Name, spec.Name); });
+            if (it != m.Secondary.end()) spec.Columns = it->Fields;
+            known = known && it != m.Secondary.end();
+            pending.push_back(std::move(spec));
+        }
+    }
+    if (!m.Replacement.empty() && known && !pending.empty()) {
+        // A replacement is a file of ours alone, thrown away on failure: its index trees are
+        // written straight into it, several at once (see IndexTrees.h).
+        Exec(m.Db, std::string("DROP TABLE ") + PendingTable, FTableName);
+        if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
+        m.Db = nullptr;
+        const std::unique_ptr<TKeyRows> keys = std::move(m.BulkKeys);
+        const bool written = WriteIndexes(m.Replacement, DataTable, pending, m.Interrupted, keys.get());
+        const bool interrupted = m.Interrupted.load();
+        OpenFile(m.Replacement, TOpenMode::Exclusive);
+        m.Interrupted = interrupted;
+        Exec(m.Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", FTableName);
+        if (!written) BuildIndexes(pending, false);
+    } else {
+        BuildIndexes(pending, true);
+    }
+    SetIndexName(keepIndex);
+}
+
+// SQLite builds the indexes, each over the whole table.
+void TTable::BuildIndexes(const std::vector<TIndexSpec>& Indexes, bool DropPending) {
+    TImpl& m = *FImpl;
+    Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
     // Sorting in smaller runs lets a helper thread sort while the table is being scanned.
     Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB) +
                    "; " + MapPragma,
          FTableName);
     try {
-        TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
-        while (sqlite3_step(list.get()) == SQLITE_ROW)
-            Exec(m.Db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), FTableName);
-        list.reset();
-        Exec(m.Db, std::string("DROP TABLE ") + PendingTable + "; COMMIT", FTableName);
+        for (const auto& idx : Indexes) Exec(m.Db, idx.Sql, FTableName);
+        if (DropPending) Exec(m.Db, std::string("DROP TABLE ") + PendingTable, FTableName);
+        Exec(m.Db, "COMMIT", FTableName);
     } catch (...) {
         sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(m.Db, CachePragma, nullptr, nullptr, nullptr);
@@ -1267,7 +1351,6 @@ void TTable::EndBulkAppend() {
         throw;
     }
     Exec(m.Db, std::string(CachePragma) + "; PRAGMA mmap_size=0", FTableName);
-    SetIndexName(keepIndex);
 }
 
 void TTable::FlushBuffers() {
@@ -1305,6 +1388,7 @@ void TTable::DiscardReplacement() {
     TImpl& m = *FImpl;
     FBulk = FAppending = FHasRecord = false;
     FEof = FBof = true;
+    m.BulkKeys.reset();
     m.CloseDb();
     if (!m.Replacement.empty()) RemoveTableFile(m.Replacement);
     m.Replacement.clear();

@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+struct TIndexSpec;
+
 class ETableError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -191,4 +193,5 @@ class TTable {
     [[noreturn]] void Fail(const std::string& What) const;
     void OpenFile(const std::filesystem::path& Path, TOpenMode Mode);
     void DiscardReplacement();
+    void BuildIndexes(const std::vector<TIndexSpec>& Indexes, bool DropPending);
 };

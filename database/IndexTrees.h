@@ -1,0 +1,64 @@
+#pragma once
+// Index B-trees written straight into a finished SQLite database file, for bulk loads. SQLite's
+// CREATE INDEX sorts records through its generic record comparator and inserts entry by entry, one
+// index after the other; here the keys are sorted as plain values, several indexes at once, and each
+// tree is laid out bottom-up and written page by page in SQLite's file format. The schema rows that
+// name the trees go in through SQLite.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One column of a table's rows in rowid order, every value of one storage class.
+struct TKeyColumn {
+    enum class TKind { Integer, Real, Text };
+    TKind Kind = TKind::Integer;
+    std::vector<int64_t> Integers;
+    std::vector<double> Reals;        // never NaN (SQLite stores none)
+    std::string Text;                 // the values back to back
+    std::vector<uint32_t> TextStarts; // value r is Text[TextStarts[r], TextStarts[r + 1]); one more than rows
+
+    std::string_view TextAt(size_t Row) const {
+        return std::string_view(Text).substr(TextStarts[Row], TextStarts[Row + 1] - TextStarts[Row]);
+    }
+};
+
+// The rows of a table (their rowids, ascending) and the columns that the indexes use.
+struct TKeyRows {
+    std::vector<int64_t> RowIds;
+    std::vector<TKeyColumn> Columns;
+    std::vector<std::string> Names; // of the columns
+};
+
+// An index's key: columns of TKeyRows, or RowIdColumn for an INTEGER PRIMARY KEY field (whose value
+// is the rowid); BINARY collation, ascending.
+constexpr int RowIdColumn = -1;
+using TIndexKey = std::vector<int>;
+
+// Appends one index B-tree per key to the file and returns their root pages, in the order of Keys.
+// Nothing (std::nullopt, file unchanged) when the file is not one this writer handles: WAL mode,
+// reserved bytes per page, auto-vacuum, an encoding other than UTF-8, or an entry too large to be
+// stored without overflow pages. Throws ETableError on a write error or once Interrupted is set; the
+// file is then to be thrown away. Nothing else may have the file open meanwhile.
+std::optional<std::vector<uint32_t>> AppendIndexTrees(const std::filesystem::path& File, const TKeyRows& Rows,
+                                                      const std::vector<TIndexKey>& Keys,
+                                                      const std::atomic<bool>& Interrupted, int Threads = 2);
+
+struct TIndexSpec {
+    std::string Name;
+    std::string Sql; // the CREATE INDEX statement, as the schema keeps it
+    std::vector<std::string> Columns;
+};
+
+// Builds the indexes of Table in the database file: takes the key columns from Known (the rows as
+// they were written, which it empties) when it has them all, else reads them from the table; appends
+// the trees and adds their schema rows. False (file unchanged) when SQLite must build them: a key
+// column holding NULL or values of mixed storage classes, or a file AppendIndexTrees does not handle.
+// Throws ETableError as AppendIndexTrees does, and for SQLite's errors. No connection may have the
+// file open.
+bool WriteIndexes(const std::filesystem::path& File, const std::string& Table, const std::vector<TIndexSpec>& Indexes,
+                  const std::atomic<bool>& Interrupted, TKeyRows* Known = nullptr, int Threads = 2);
