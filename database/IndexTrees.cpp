@@ -344,13 +344,25 @@ TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
 
 // ---- Writing ----
 
+// SQLite never stores anything in the page holding the byte at 1 GiB, which its file locks use.
+uint32_t LockBytePage(uint32_t PageSize) { return static_cast<uint32_t>(0x40000000u / PageSize + 1); }
+
+// The pages of one tree: consecutive from First on, but for the lock-byte page.
+struct TPageRange {
+    uint32_t First = 0, Lock = 0;
+    uint32_t Number(uint32_t I) const { return First <= Lock && First + I >= Lock ? First + I + 1 : First + I; }
+    static uint32_t Span(uint32_t First, uint32_t Lock, uint32_t Pages) { return Pages + (First <= Lock && Lock < First + Pages); }
+};
+
 class TPageWriter {
   public:
-    TPageWriter(int Fd, uint32_t PageSize, uint32_t FirstPage, const fs::path& File)
-        : FFd(Fd), FPageSize(PageSize), FNext(FirstPage), FFile(File) {
-        FBuffer.reserve(size_t{PageSize} * BatchPages);
+    TPageWriter(int Fd, uint32_t PageSize, const TPageRange& Range, const fs::path& File)
+        : FFd(Fd), FPageSize(PageSize), FNext(Range.First), FLock(Range.Lock), FFile(File) {
+        FBuffer.reserve(size_t{PageSize} * (BatchPages + 1));
     }
+    // Pages come in the order of their numbers.
     uint8_t* NewPage() {
+        if (FNext + FBuffer.size() / FPageSize == FLock) FBuffer.resize(FBuffer.size() + FPageSize); // left empty
         FBuffer.resize(FBuffer.size() + FPageSize);
         return FBuffer.data() + FBuffer.size() - FPageSize;
     }
@@ -373,15 +385,15 @@ class TPageWriter {
   private:
     static constexpr size_t BatchPages = 64;
     int FFd;
-    uint32_t FPageSize, FNext;
+    uint32_t FPageSize, FNext, FLock;
     const fs::path& FFile;
     std::vector<uint8_t> FBuffer;
 };
 
-// Writes the tree's pages from FirstPage on, level by level; the root is the last one.
-uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t PageSize,
-                   uint32_t FirstPage, TPageWriter& Out, const std::atomic<bool>& Interrupted) {
-    uint32_t levelFirst = FirstPage, childFirst = 0;
+// Writes the tree's pages, level by level; the root is the last one.
+uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t PageSize, const TPageRange& Pages,
+                   TPageWriter& Out, const std::atomic<bool>& Interrupted) {
+    uint32_t levelFirst = 0, childFirst = 0; // page indexes within the tree
     for (size_t h = 0; h < T.Levels.size(); ++h) {
         const TLevel& level = T.Levels[h];
         const bool leaf = h == 0;
@@ -399,21 +411,21 @@ uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t
                 content -= (leaf ? 0 : 4) + static_cast<uint32_t>(VarintSize(payload)) + payload;
                 uint8_t* cell = page + content;
                 if (!leaf) {
-                    PutBigEndian(cell, childFirst + u, 4);
+                    PutBigEndian(cell, Pages.Number(childFirst + u), 4);
                     cell += 4;
                 }
                 std::memcpy(PutVarint(cell, payload), Entries.At(entry), payload);
                 PutBigEndian(page + header + 2 * i, content, 2);
             }
             PutBigEndian(page + 5, content == 65536 ? 0 : content, 2);
-            if (!leaf) PutBigEndian(page + 8, childFirst + level.Ends[k], 4);
+            if (!leaf) PutBigEndian(page + 8, Pages.Number(childFirst + level.Ends[k]), 4);
             Out.Done(Interrupted);
         }
         childFirst = levelFirst;
         levelFirst += static_cast<uint32_t>(level.Starts.size());
     }
     Out.Flush(Interrupted);
-    return levelFirst - 1;
+    return Pages.Number(levelFirst - 1);
 }
 
 struct TFile {
@@ -482,14 +494,14 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
                 const std::vector<uint32_t>& sorted = SortedRows(Rows, Keys[k], codec, scratch);
                 EncodeSorted(codec, sorted, scratch.Entries);
                 const TTreeLayout layout = Layout(scratch.Entries, pageSize);
-                uint32_t first;
+                TPageRange range{0, LockBytePage(pageSize)};
                 {
                     std::lock_guard<std::mutex> lock(pagesMutex);
-                    first = nextPage;
-                    nextPage += layout.Pages;
+                    range.First = nextPage;
+                    nextPage += TPageRange::Span(range.First, range.Lock, layout.Pages);
                 }
-                TPageWriter out(f.Fd, pageSize, first, File);
-                roots[k] = WriteTree(scratch.Entries, layout, pageSize, first, out, Interrupted);
+                TPageWriter out(f.Fd, pageSize, range, File);
+                roots[k] = WriteTree(scratch.Entries, layout, pageSize, range, out, Interrupted);
             }
         } catch (...) {
             stop = true;

@@ -128,6 +128,28 @@ TEST(IndexTrees, TreesOfEverySizeAreTheTreesSqliteWouldSearch) {
     }
 }
 
+// A table file growing past 1 GiB: the page holding the byte at 1 GiB (SQLite's locks) stays unused.
+TEST(IndexTrees, TreesStepOverTheLockBytePage) {
+    TTempDir dir;
+    if (fs::space(dir.Path).available < (uint64_t{3} << 30)) GTEST_SKIP() << "needs 3 GiB of free space";
+    const fs::path file = dir.Path / "big.db";
+    FillTable(file, 20000, 65536, 3);
+    {
+        // Filler up to a few dozen pages before page 16385, which holds the lock bytes.
+        const TDb db(file);
+        const int64_t pages = std::stoll(db.Column("PRAGMA page_count")[0]);
+        const std::string half = std::to_string((16385 - 40 - pages) * 65536 / 2 - 65536);
+        db.Exec("PRAGMA journal_mode=OFF; CREATE TABLE filler (b); INSERT INTO filler VALUES (zeroblob(" + half +
+                ")), (zeroblob(" + half + "))");
+        ASSERT_LT(std::stoll(db.Column("PRAGMA page_count")[0]), 16385);
+    }
+    const std::atomic<bool> interrupted{false};
+    ASSERT_TRUE(WriteIndexes(file, "records", TestIndexes, interrupted));
+    const TDb db(file);
+    ASSERT_GT(std::stoll(db.Column("PRAGMA page_count")[0]), 16385);
+    ExpectIndexesLikeSqlite(file, TestIndexes);
+}
+
 TEST(IndexTrees, FilesAndValuesTheWriterDoesNotHandleAreLeftToSqlite) {
     TTempDir dir;
     const fs::path file = dir.Path / "t.db";
