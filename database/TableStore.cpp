@@ -2,7 +2,7 @@
 
 #include "DataLocations.h"
 #include "IniFile.h"
-#include "IndexTrees.h"
+#include "BulkTrees.h"
 
 #include <sqlite3.h>
 
@@ -283,6 +283,12 @@ struct TTable::TImpl {
     std::unique_ptr<TKeyRows> BulkKeys;
     std::vector<int> BulkKeyFields;
     void CollectKeys();
+    // An ordered bulk append into a replacement writes the table's pages itself (see BulkTrees.h);
+    // the connection stays idle until the end, and the indexes to build are kept here.
+    std::unique_ptr<TTableTreeWriter> Rows;
+    std::vector<uint8_t> Record;
+    std::vector<TIndexSpec> DirectIndexes;
+    void PostDirect();
     std::function<bool()> Progress;
     int ProgressSteps = 0;
     std::atomic<bool> Interrupted{false}; // set by Interrupt (any thread)
@@ -357,6 +363,34 @@ struct TTable::TImpl {
 };
 
 std::string TTable::TImpl::Column(int F) const { return Quote(Fields[static_cast<size_t>(F)].Name); }
+
+// The values as SQLite would store them in the fields (unset ones as their defaults, a number in a
+// text field as its digits), in rowid order.
+void TTable::TImpl::PostDirect() {
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        TFieldValue& v = Buffer[i];
+        const TFieldDef& f = Fields[i];
+        if (static_cast<int>(i) == PrimaryField) continue;
+        if (std::holds_alternative<std::monostate>(v)) {
+            v = f.Type == TFieldType::String ? TFieldValue(std::string()) : f.Type == TFieldType::Float ? TFieldValue(0.0) : TFieldValue(int64_t{0});
+        } else if (f.Type == TFieldType::String && std::holds_alternative<int64_t>(v)) {
+            v = std::to_string(std::get<int64_t>(v));
+        }
+        const bool fits = f.Type == TFieldType::String ? std::holds_alternative<std::string>(v)
+                          : f.Type == TFieldType::Float ? std::holds_alternative<double>(v)
+                                                        : std::holds_alternative<int64_t>(v);
+        if (!fits) throw ETableError("field '" + f.Name + "' holds a value of another type.");
+        if (f.Type == TFieldType::Float && std::isnan(std::get<double>(v)))
+            throw ETableError("NOT NULL constraint failed: " + std::string(DataTable) + "." + f.Name);
+    }
+    const TFieldValue& key = Buffer[static_cast<size_t>(PrimaryField)];
+    const int64_t rowId = std::holds_alternative<int64_t>(key) ? std::get<int64_t>(key) : BulkRows ? RowId + 1 : 1;
+    if (BulkRows && rowId <= RowId) throw ETableError("records of an ordered bulk append must come in order of their primary key.");
+    EncodeRecord(Buffer, PrimaryField, Record);
+    Rows->Add(rowId, Record);
+    RowId = rowId;
+    ++BulkRows;
+}
 
 void TTable::TImpl::CollectKeys() {
     TKeyRows& k = *BulkKeys;
@@ -1210,6 +1244,20 @@ void TTable::Cancel() { FAppending = false; }
 void TTable::Post() {
     if (!FAppending) Fail("there is no record to post.");
     TImpl& m = *FImpl;
+    if (m.Rows) {
+        try {
+            m.PostDirect();
+        } catch (const ETableError& e) {
+            Fail(e.what());
+        }
+        FAppending = false;
+        if (m.BulkKeys) m.CollectKeys();
+        m.Buffer[static_cast<size_t>(m.PrimaryField)] = m.RowId;
+        std::swap(m.Current, m.Buffer);
+        FHasRecord = true;
+        FEof = FBof = false;
+        return;
+    }
     if (!m.StInsert) {
         std::string cols, params;
         for (size_t i = 0; i < m.Fields.size(); ++i) {
@@ -1245,25 +1293,64 @@ void TTable::Post() {
     if (FBulk && ++m.BulkRows % BulkBatchRows == 0) Exec(m.Db, "COMMIT; BEGIN", FTableName);
 }
 
-void TTable::BeginBulkAppend() {
+void TTable::BeginBulkAppend(bool Ordered) {
     RequireActive("A bulk append");
     if (FMode != TOpenMode::Exclusive) Fail("a bulk append needs the table opened exclusively.");
     if (FBulk) return;
     TImpl& m = *FImpl;
+    std::vector<TIndexSpec> specs;
+    {
+        TStmt list = Prepare(m.Db,
+                             std::string("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='") +
+                                 DataTable + "' AND sql IS NOT NULL ORDER BY rowid",
+                             FTableName);
+        while (sqlite3_step(list.get()) == SQLITE_ROW) {
+            TIndexSpec spec{reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
+                            reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)), {}};
+            for (const auto& d : m.Secondary)
+                if (SameText(d.Name, spec.Name)) spec.Columns = d.Fields;
+            specs.push_back(std::move(spec));
+        }
+    }
+    // The rows' pages written directly: only into an empty replacement (thrown away whole on any
+    // failure, so it needs no record of the dropped indexes), and only rows that fit their pages.
+    size_t largest = 9;
+    for (const auto& f : m.Fields) largest += f.Type == TFieldType::String ? 3 + 4 * static_cast<size_t>(f.Size) : 9;
+    const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0;
     Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
     try {
-        Exec(m.Db, std::string("CREATE TABLE IF NOT EXISTS ") + PendingTable + " (name TEXT, sql TEXT)", FTableName);
-        Exec(m.Db,
-             std::string("INSERT INTO ") + PendingTable +
-                 " SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='" + DataTable +
-                 "' AND sql IS NOT NULL ORDER BY rowid",
-             FTableName);
-        for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + Quote(idx.Name), FTableName);
-        Exec(m.Db, "COMMIT; BEGIN", FTableName);
+        uint32_t root = 0;
+        if (direct) {
+            for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + Quote(idx.Name), FTableName);
+            TStmt page = Prepare(m.Db, std::string("SELECT rootpage FROM sqlite_master WHERE name='") + DataTable + "'", FTableName);
+            if (sqlite3_step(page.get()) == SQLITE_ROW) root = static_cast<uint32_t>(sqlite3_column_int64(page.get(), 0));
+            page.reset();
+            Exec(m.Db, "COMMIT", FTableName);
+            m.Rows = TTableTreeWriter::Open(m.Replacement, root, m.Interrupted);
+            if (m.Rows && largest > m.Rows->MaxRecord()) m.Rows.reset();
+            if (!m.Rows) Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
+        }
+        if (!m.Rows) {
+            // What a crash leaves is repaired at the next open from this table of the dropped indexes.
+            Exec(m.Db, std::string("CREATE TABLE IF NOT EXISTS ") + PendingTable + " (name TEXT, sql TEXT)", FTableName);
+            TStmt add = Prepare(m.Db, std::string("INSERT INTO ") + PendingTable + " VALUES (?1, ?2)", FTableName);
+            for (const auto& spec : specs) {
+                sqlite3_bind_text(add.get(), 1, spec.Name.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(add.get(), 2, spec.Sql.c_str(), -1, SQLITE_STATIC);
+                if (sqlite3_step(add.get()) != SQLITE_DONE) Fail(sqlite3_errmsg(m.Db));
+                sqlite3_reset(add.get());
+            }
+            add.reset();
+            if (!direct)
+                for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + Quote(idx.Name), FTableName);
+            Exec(m.Db, "COMMIT; BEGIN", FTableName);
+        }
     } catch (...) {
         sqlite3_exec(m.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m.Rows.reset();
         throw;
     }
+    m.DirectIndexes = m.Rows ? std::move(specs) : std::vector<TIndexSpec>{};
     m.ClearStatements();
     m.IndexBeforeBulk = FIndexName;
     SetIndexName(""); // secondary indexes are gone until the end
@@ -1298,6 +1385,24 @@ void TTable::EndBulkAppend() {
     FBulk = false;
     FAppending = false;
     m.ClearStatements();
+    if (m.Rows) {
+        // The connection knows nothing of the new pages: it goes before they are finished, and the
+        // file is opened anew once the index trees are in.
+        if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
+        m.Db = nullptr;
+        m.Rows->Finish();
+        m.Rows.reset();
+        const std::vector<TIndexSpec> indexes = std::move(m.DirectIndexes);
+        const std::unique_ptr<TKeyRows> keys = std::move(m.BulkKeys);
+        const bool written = indexes.empty() || WriteIndexes(m.Replacement, DataTable, indexes, m.Interrupted, keys.get());
+        const bool interrupted = m.Interrupted.load();
+        OpenFile(m.Replacement, TOpenMode::Exclusive);
+        m.Interrupted = interrupted;
+        Exec(m.Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", FTableName);
+        if (!written) BuildIndexes(indexes, false);
+        SetIndexName(keepIndex);
+        return;
+    }
     Exec(m.Db, "COMMIT", FTableName);
     std::vector<TIndexSpec> pending;
     bool known = true;
@@ -1315,7 +1420,7 @@ void TTable::EndBulkAppend() {
     }
     if (!m.Replacement.empty() && known && !pending.empty()) {
         // A replacement is a file of ours alone, thrown away on failure: its index trees are
-        // written straight into it, several at once (see IndexTrees.h).
+        // written straight into it, several at once (see BulkTrees.h).
         Exec(m.Db, std::string("DROP TABLE ") + PendingTable, FTableName);
         if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
         m.Db = nullptr;
@@ -1355,7 +1460,7 @@ void TTable::BuildIndexes(const std::vector<TIndexSpec>& Indexes, bool DropPendi
 
 void TTable::FlushBuffers() {
     RequireActive("Flushing");
-    if (FBulk) Exec(FImpl->Db, "COMMIT; BEGIN", FTableName);
+    if (FBulk && !FImpl->Rows) Exec(FImpl->Db, "COMMIT; BEGIN", FTableName);
 }
 
 // ---- Replacing a table ----
@@ -1390,6 +1495,7 @@ void TTable::DiscardReplacement() {
     FEof = FBof = true;
     m.BulkKeys.reset();
     m.CloseDb();
+    m.Rows.reset(); // after the connection: closing its descriptor drops the process's locks on the file
     if (!m.Replacement.empty()) RemoveTableFile(m.Replacement);
     m.Replacement.clear();
     m.Guard.Release();

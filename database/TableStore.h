@@ -172,7 +172,10 @@ class TTable {
     // Large appends on an exclusive open: secondary indexes are dropped and built once at the end,
     // records are committed in large transactions. A table left in this state by a crash gets its
     // indexes back at its next open.
-    void BeginBulkAppend();
+    // Ordered: the records come in ascending order of the primary key (unset keys count on), each
+    // value of its field's type; a replacement being built then has its pages written directly
+    // (several times faster). Against that order Post throws.
+    void BeginBulkAppend(bool Ordered = false);
     void EndBulkAppend();
     bool InBulkAppend() const { return FBulk; }
 

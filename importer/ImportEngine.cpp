@@ -463,7 +463,7 @@ bool TImporter::RunImport() {
     TElementRecord r; // orbit type, flags, reference and computer keep their values unless their option is on
     std::string line;
     try {
-        FTable.BeginBulkAppend();
+        FTable.BeginBulkAppend(true); // numbers count up from 1
         while (!FCancel && input->ReadLine(line)) {
             ++FCounters.LinesProcessed;
             if (ConvertLine(line, r))

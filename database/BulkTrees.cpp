@@ -1,4 +1,4 @@
-#include "IndexTrees.h"
+#include "BulkTrees.h"
 
 #include "TableStore.h"
 
@@ -361,11 +361,14 @@ class TPageWriter {
         FBuffer.reserve(size_t{PageSize} * (BatchPages + 1));
     }
     // Pages come in the order of their numbers.
-    uint8_t* NewPage() {
-        if (FNext + FBuffer.size() / FPageSize == FLock) FBuffer.resize(FBuffer.size() + FPageSize); // left empty
+    uint8_t* NewPage(uint32_t* Number = nullptr) {
+        if (Next() == FLock) FBuffer.resize(FBuffer.size() + FPageSize); // left empty
+        if (Number) *Number = Next();
         FBuffer.resize(FBuffer.size() + FPageSize);
         return FBuffer.data() + FBuffer.size() - FPageSize;
     }
+    // The number the next page would get; the one after the last page, once flushed.
+    uint32_t Next() const { return FNext + static_cast<uint32_t>(FBuffer.size() / FPageSize); }
     void Done(const std::atomic<bool>& Interrupted) {
         if (FBuffer.size() >= size_t{FPageSize} * BatchPages) Flush(Interrupted);
     }
@@ -445,6 +448,39 @@ void WriteExactly(int Fd, const uint8_t* In, size_t Size, off_t At, const fs::pa
         throw ETableError("'" + File.string() + "' cannot be written: " + std::strerror(errno ? errno : ENOSPC));
 }
 
+// The file header, when it is a file these writers handle: a rollback journal (not WAL), no bytes
+// reserved per page, no auto-vacuum (whose pointer maps would need our pages), UTF-8, and the page
+// count in the header valid and true to the file's size.
+struct THeader {
+    uint8_t Bytes[100];
+    uint32_t PageSize = 0, Pages = 0;
+};
+
+bool ReadHeader(int Fd, const fs::path& File, THeader& H) {
+    ReadExactly(Fd, H.Bytes, sizeof H.Bytes, 0, File);
+    const uint8_t* b = H.Bytes;
+    if (std::memcmp(b, "SQLite format 3", 16) != 0) return false;
+    H.PageSize = GetBigEndian(b + 16, 2) == 1 ? 65536 : GetBigEndian(b + 16, 2);
+    H.Pages = GetBigEndian(b + 28, 4);
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) throw ETableError("'" + File.string() + "' cannot be read: " + std::strerror(errno));
+    return b[18] == 1 && b[19] == 1 && b[20] == 0 && GetBigEndian(b + 52, 4) == 0 && GetBigEndian(b + 56, 4) == 1 &&
+           GetBigEndian(b + 24, 4) == GetBigEndian(b + 92, 4) && H.PageSize >= 512 &&
+           static_cast<uint64_t>(st.st_size) == uint64_t{H.Pages} * H.PageSize;
+}
+
+// A new page count, with the change counter moved as after any commit. The header is read again:
+// SQLite may have changed other fields (the free list) since.
+void WriteHeader(int Fd, const fs::path& File, THeader& H, uint32_t Pages) {
+    ReadExactly(Fd, H.Bytes, sizeof H.Bytes, 0, File);
+    const uint32_t counter = GetBigEndian(H.Bytes + 24, 4) + 1;
+    PutBigEndian(H.Bytes + 24, counter, 4);
+    PutBigEndian(H.Bytes + 28, Pages, 4);
+    PutBigEndian(H.Bytes + 92, counter, 4);
+    WriteExactly(Fd, H.Bytes, sizeof H.Bytes, 0, File);
+    H.Pages = Pages;
+}
+
 } // namespace
 
 std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, const TKeyRows& Rows,
@@ -453,20 +489,9 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
     TFile f;
     f.Fd = ::open(File.c_str(), O_RDWR | O_CLOEXEC);
     if (f.Fd < 0) throw ETableError("'" + File.string() + "' cannot be opened: " + std::strerror(errno));
-    uint8_t header[100];
-    ReadExactly(f.Fd, header, sizeof header, 0, File);
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
-    const uint32_t pageSize = GetBigEndian(header + 16, 2) == 1 ? 65536 : GetBigEndian(header + 16, 2);
-    const bool rollbackJournal = header[18] == 1 && header[19] == 1;
-    const bool noReserve = header[20] == 0, noAutoVacuum = GetBigEndian(header + 52, 4) == 0;
-    const bool utf8 = GetBigEndian(header + 56, 4) == 1;
-    const bool sizeValid = GetBigEndian(header + 24, 4) == GetBigEndian(header + 92, 4);
-    struct stat st {};
-    if (::fstat(f.Fd, &st) != 0) throw ETableError("'" + File.string() + "' cannot be read: " + std::strerror(errno));
-    const uint32_t pages = GetBigEndian(header + 28, 4);
-    if (!rollbackJournal || !noReserve || !noAutoVacuum || !utf8 || !sizeValid || pageSize < 512 ||
-        static_cast<uint64_t>(st.st_size) != uint64_t{pages} * pageSize)
-        return std::nullopt;
+    THeader h;
+    if (!ReadHeader(f.Fd, File, h)) return std::nullopt;
+    const uint32_t pageSize = h.PageSize, pages = h.Pages;
 
     // Entries must fit in their cells: SQLite's largest local payload of an index page.
     const uint32_t maxLocal = (pageSize - 12) * 64 / 255 - 23;
@@ -515,13 +540,211 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
     for (auto& t : helpers) t.join();
     if (failure) std::rethrow_exception(failure);
 
-    // The new pages count from now on; the change counter moves with them, as after any commit.
-    const uint32_t counter = GetBigEndian(header + 24, 4) + 1;
-    PutBigEndian(header + 24, counter, 4);
-    PutBigEndian(header + 28, nextPage - 1, 4);
-    PutBigEndian(header + 92, counter, 4);
-    WriteExactly(f.Fd, header, sizeof header, 0, File);
+    WriteHeader(f.Fd, File, h, nextPage - 1);
     return roots;
+}
+
+
+// ---- A table's rows ----
+
+void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::vector<uint8_t>& Out) {
+    uint32_t types = 0, body = 0;
+    const auto serial = [&](size_t i, uint32_t& type, uint32_t& bytes) {
+        const TFieldValue& v = Values[i];
+        type = bytes = 0; // NULL, as the rowid's own field is stored
+        if (static_cast<int>(i) == RowIdField) return;
+        if (const auto* n = std::get_if<int64_t>(&v)) IntegerSerial(*n, type, bytes);
+        else if (std::holds_alternative<double>(v)) type = 7, bytes = 8;
+        else if (const auto* t = std::get_if<std::string>(&v)) type = 13 + 2 * static_cast<uint32_t>(t->size()), bytes = static_cast<uint32_t>(t->size());
+    };
+    uint32_t type, bytes;
+    for (size_t i = 0; i < Values.size(); ++i) {
+        serial(i, type, bytes);
+        types += static_cast<uint32_t>(VarintSize(type));
+        body += bytes;
+    }
+    uint32_t header = 1;
+    while (VarintSize(types + header) != static_cast<int>(header)) ++header;
+    header += types;
+    Out.resize(header + body);
+    uint8_t* t = PutVarint(Out.data(), header);
+    uint8_t* b = Out.data() + header;
+    for (size_t i = 0; i < Values.size(); ++i) {
+        serial(i, type, bytes);
+        t = PutVarint(t, type);
+        const TFieldValue& v = Values[i];
+        if (type == 0) continue;
+        if (const auto* n = std::get_if<int64_t>(&v)) {
+            PutBigEndian(b, static_cast<uint64_t>(*n), static_cast<int>(bytes));
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            uint64_t bits;
+            std::memcpy(&bits, d, 8);
+            PutBigEndian(b, bits, 8);
+        } else {
+            std::memcpy(b, std::get<std::string>(v).data(), bytes);
+        }
+        b += bytes;
+    }
+}
+
+namespace {
+
+// SQLite's varint in full: rowids may be negative, which take nine bytes.
+int RowIdSize(int64_t V) { return static_cast<uint64_t>(V) > 0x00FFFFFFFFFFFFFFull ? 9 : VarintSize(static_cast<uint64_t>(V)); }
+
+uint8_t* PutRowId(uint8_t* P, int64_t V) {
+    const uint64_t u = static_cast<uint64_t>(V);
+    if (u <= 0x00FFFFFFFFFFFFFFull) return PutVarint(P, u);
+    P[8] = static_cast<uint8_t>(u);
+    uint64_t rest = u >> 8;
+    for (int i = 7; i >= 0; --i) {
+        P[i] = static_cast<uint8_t>((rest & 0x7F) | 0x80);
+        rest >>= 7;
+    }
+    return P + 9;
+}
+
+constexpr uint8_t TableLeaf = 0x0D, TableInterior = 0x05;
+
+} // namespace
+
+struct TTableTreeWriter::TImpl {
+    fs::path File;
+    int Fd = -1;
+    THeader Header;
+    uint32_t Root = 0;
+    const std::atomic<bool>* Interrupted = nullptr;
+    std::unique_ptr<TPageWriter> Out;
+    // The leaf being filled: its cell pointers and cells are in place, its count and content start
+    // go in when it is written.
+    std::vector<uint8_t> Leaf;
+    uint32_t Cells = 0, Content = 0;
+    int64_t LastRowId = 0;
+    bool Any = false;
+    std::vector<std::pair<uint32_t, int64_t>> Children; // written leaves: page and largest rowid
+
+    ~TImpl() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    void CloseLeaf() {
+        Leaf[0] = TableLeaf;
+        PutBigEndian(Leaf.data() + 3, Cells, 2);
+        PutBigEndian(Leaf.data() + 5, Content == 65536 ? 0 : Content, 2);
+    }
+    void StartLeaf() {
+        std::fill(Leaf.begin(), Leaf.end(), uint8_t{0});
+        Cells = 0;
+        Content = Header.PageSize;
+    }
+    void WriteLeaf() {
+        CloseLeaf();
+        uint32_t number;
+        std::memcpy(Out->NewPage(&number), Leaf.data(), Leaf.size());
+        Out->Done(*Interrupted);
+        Children.emplace_back(number, LastRowId);
+        StartLeaf();
+    }
+};
+
+TTableTreeWriter::TTableTreeWriter() : FImpl(std::make_unique<TImpl>()) {}
+TTableTreeWriter::~TTableTreeWriter() = default;
+
+std::unique_ptr<TTableTreeWriter> TTableTreeWriter::Open(const fs::path& File, uint32_t RootPage,
+                                                         const std::atomic<bool>& Interrupted) {
+    std::unique_ptr<TTableTreeWriter> w(new TTableTreeWriter);
+    TImpl& m = *w->FImpl;
+    m.File = File;
+    m.Interrupted = &Interrupted;
+    m.Fd = ::open(File.c_str(), O_RDWR | O_CLOEXEC);
+    if (m.Fd < 0) throw ETableError("'" + File.string() + "' cannot be opened: " + std::strerror(errno));
+    if (!ReadHeader(m.Fd, File, m.Header) || RootPage < 2 || RootPage > m.Header.Pages) return nullptr;
+    // The table must be empty: its root an empty leaf.
+    uint8_t root[8];
+    ReadExactly(m.Fd, root, sizeof root, static_cast<off_t>(RootPage - 1) * m.Header.PageSize, File);
+    if (root[0] != TableLeaf || GetBigEndian(root + 3, 2) != 0) return nullptr;
+    m.Root = RootPage;
+    m.Out = std::make_unique<TPageWriter>(m.Fd, m.Header.PageSize,
+                                          TPageRange{m.Header.Pages + 1, LockBytePage(m.Header.PageSize)}, m.File);
+    m.Leaf.resize(m.Header.PageSize);
+    m.StartLeaf();
+    return w;
+}
+
+uint32_t TTableTreeWriter::MaxRecord() const { return FImpl->Header.PageSize - 35; }
+
+void TTableTreeWriter::Add(int64_t RowId, const std::vector<uint8_t>& Record) {
+    TImpl& m = *FImpl;
+    if (m.Any && RowId <= m.LastRowId) throw ETableError("'" + m.File.string() + "': rows out of order.");
+    const uint32_t size = static_cast<uint32_t>(Record.size());
+    if (size > MaxRecord()) throw ETableError("'" + m.File.string() + "': a row too large for a page.");
+    const uint32_t cell = static_cast<uint32_t>(VarintSize(size) + RowIdSize(RowId)) + size;
+    if (8 + 2 * (m.Cells + 1) + (m.Header.PageSize - m.Content) + cell > m.Header.PageSize) m.WriteLeaf();
+    m.Content -= cell;
+    std::memcpy(PutRowId(PutVarint(m.Leaf.data() + m.Content, size), RowId), Record.data(), size);
+    PutBigEndian(m.Leaf.data() + 8 + 2 * m.Cells, m.Content, 2);
+    ++m.Cells;
+    m.LastRowId = RowId;
+    m.Any = true;
+}
+
+void TTableTreeWriter::Finish() {
+    TImpl& m = *FImpl;
+    const uint32_t pageSize = m.Header.PageSize;
+    std::vector<uint8_t> page(pageSize);
+    const auto writeRoot = [&](const uint8_t* Page) {
+        WriteExactly(m.Fd, Page, pageSize, static_cast<off_t>(m.Root - 1) * pageSize, m.File);
+    };
+    if (m.Children.empty()) { // one leaf holds every row: it is the root
+        m.CloseLeaf();
+        writeRoot(m.Leaf.data());
+    } else {
+        m.WriteLeaf();
+        // Interior levels: a page holds children [i, j), a cell (child, its largest rowid) for each
+        // but the last, which is the right child; every page keeps two children at least.
+        for (std::vector<std::pair<uint32_t, int64_t>> level = std::move(m.Children);;) {
+            std::vector<std::pair<size_t, size_t>> pages;
+            for (size_t i = 0, j; i < level.size(); i = j) {
+                uint32_t used = 12;
+                for (j = i + 1; j < level.size(); ++j) {
+                    const uint32_t cell = 4 + static_cast<uint32_t>(RowIdSize(level[j - 1].second)) + 2;
+                    if (used + cell > pageSize) break;
+                    used += cell;
+                }
+                if (j == i + 1 && !pages.empty()) { // a lone last child: the page before gives up one
+                    --pages.back().second;
+                    i = pages.back().second;
+                }
+                pages.emplace_back(i, j);
+            }
+            std::vector<std::pair<uint32_t, int64_t>> up;
+            for (const auto& [first, end] : pages) {
+                std::fill(page.begin(), page.end(), uint8_t{0});
+                page[0] = TableInterior;
+                uint32_t content = pageSize, cells = 0;
+                for (size_t c = first; c + 1 < end; ++c, ++cells) {
+                    content -= 4 + static_cast<uint32_t>(RowIdSize(level[c].second));
+                    PutBigEndian(page.data() + content, level[c].first, 4);
+                    PutRowId(page.data() + content + 4, level[c].second);
+                    PutBigEndian(page.data() + 12 + 2 * cells, content, 2);
+                }
+                PutBigEndian(page.data() + 3, cells, 2);
+                PutBigEndian(page.data() + 5, content == 65536 ? 0 : content, 2);
+                PutBigEndian(page.data() + 8, level[end - 1].first, 4);
+                if (pages.size() == 1) {
+                    writeRoot(page.data());
+                    break;
+                }
+                uint32_t number;
+                std::memcpy(m.Out->NewPage(&number), page.data(), pageSize);
+                m.Out->Done(*m.Interrupted);
+                up.emplace_back(number, level[end - 1].second);
+            }
+            if (pages.size() == 1) break;
+            level = std::move(up);
+        }
+    }
+    m.Out->Flush(*m.Interrupted);
+    WriteHeader(m.Fd, m.File, m.Header, std::max(m.Header.Pages, m.Out->Next() - 1));
 }
 
 namespace {

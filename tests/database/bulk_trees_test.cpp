@@ -1,7 +1,7 @@
 // Index trees written straight into the file must be trees SQLite itself accepts and searches: its
 // integrity check passes (structure, every row found in every index by a search) and each index,
 // walked in order, gives the rows in the order SQLite's own sort gives them.
-#include "IndexTrees.h"
+#include "BulkTrees.h"
 #include "MinorBodyTable.h"
 #include "TableStore.h"
 #include "TempDir.h"
@@ -66,35 +66,75 @@ void ExpectIndexesLikeSqlite(const fs::path& File, const std::vector<TIndexSpec>
 
 // A table with ties, shared 8-byte text prefixes that differ later, an embedded NUL, -0 beside 0,
 // numbers of every integer width, and rowids with gaps and below zero.
-void FillTable(const fs::path& File, int Rows, int PageSize, unsigned Seed) {
-    const TDb db(File);
-    db.Exec("PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA journal_mode=OFF");
-    db.Exec("CREATE TABLE records (NO INTEGER PRIMARY KEY, NAME VARCHAR(32) NOT NULL, A REAL NOT NULL, K INTEGER NOT NULL, "
-            "CLASS VARCHAR(20) NOT NULL)");
-    db.Exec("BEGIN");
+// Direct: the rows go in through TTableTreeWriter, not SQLite.
+void FillTable(const fs::path& File, int Rows, int PageSize, unsigned Seed, bool Direct = false,
+               const std::string& Before = "") {
+    const auto db = std::make_unique<TDb>(File);
+    db->Exec("PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA journal_mode=OFF");
+    if (!Before.empty()) db->Exec(Before);
+    db->Exec("CREATE TABLE records (NO INTEGER PRIMARY KEY, NAME VARCHAR(32) NOT NULL, A REAL NOT NULL, K INTEGER NOT NULL, "
+             "CLASS VARCHAR(20) NOT NULL)");
+    const std::atomic<bool> interrupted{false};
+    std::unique_ptr<TTableTreeWriter> writer;
+    if (Direct) {
+        const uint32_t root = static_cast<uint32_t>(std::stoul(db->Column("SELECT rootpage FROM sqlite_master WHERE name='records'")[0]));
+        writer = TTableTreeWriter::Open(File, root, interrupted);
+        ASSERT_TRUE(writer);
+    }
+    db->Exec("BEGIN");
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db.Db, "INSERT INTO records VALUES (?, ?, ?, ?, ?)", -1, &s, nullptr);
+    sqlite3_prepare_v2(db->Db, "INSERT INTO records VALUES (?, ?, ?, ?, ?)", -1, &s, nullptr);
+    std::vector<uint8_t> record;
     std::mt19937 random(Seed);
     const std::vector<std::string> names = {"", "Eros", "eros", "abcdefghX", "abcdefghA", "abcdefgh", "abcdefg",
                                             std::string("ab\0c", 4), "(433) Eros", "2015 AB123", "2015 AB12"};
     const std::vector<int64_t> ints = {0, 1, -1, 127, 128, -129, 40000, -8388609, 2147483648LL, -140737488355329LL,
                                        std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
     const std::vector<double> reals = {0.0, -0.0, 1.5, -2.25, 1e300, -1e-300, 2.77, 2.77000000001};
-    int64_t rowid = -3;
+    int64_t rowid = std::numeric_limits<int64_t>::min() + 5; // nine-byte varints, then short ones
+    const int64_t jump = -std::numeric_limits<int64_t>::min() - 10;
     for (int i = 0; i < Rows; ++i) {
-        rowid += 1 + static_cast<int64_t>(random() % 3);
+        rowid += i == 2 ? jump : 1 + static_cast<int64_t>(random() % 3);
         std::string name = names[random() % names.size()];
         if (random() % 2) name += std::to_string(random() % 1000);
+        const double a = random() % 3 ? reals[random() % reals.size()] : std::ldexp(double(random()), -20);
+        const int64_t k = ints[random() % ints.size()];
+        const std::string cls = random() % 5 ? "MBA" : "Amor";
+        if (Direct) {
+            EncodeRecord({std::monostate{}, name, a, k, cls}, 0, record);
+            writer->Add(rowid, record);
+            continue;
+        }
         sqlite3_bind_int64(s, 1, rowid);
         sqlite3_bind_text(s, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(s, 3, random() % 3 ? reals[random() % reals.size()] : std::ldexp(double(random()), -20));
-        sqlite3_bind_int64(s, 4, ints[random() % ints.size()]);
-        sqlite3_bind_text(s, 5, random() % 5 ? "MBA" : "Amor", -1, SQLITE_STATIC);
+        sqlite3_bind_double(s, 3, a);
+        sqlite3_bind_int64(s, 4, k);
+        sqlite3_bind_text(s, 5, cls.c_str(), -1, SQLITE_TRANSIENT);
         ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
-    db.Exec("COMMIT");
+    db->Exec("COMMIT");
+    if (Direct) {
+        db->Exec("PRAGMA journal_mode=DELETE"); // nothing open on the file but the writer
+        const_cast<std::unique_ptr<TDb>&>(db).reset();
+        writer->Finish();
+    }
+}
+
+// Every row of the store's minor-body table as SQLite reads it, with storage classes.
+std::string Dump2(const fs::path& File) {
+    std::string out;
+    for (const auto& row : TDb(File).Column("SELECT quote(NO) || quote(NAME) || quote(A) || quote(E) || quote(I) || quote(CLASS) || "
+                                            "quote(ISNEA) || quote(ISPHA) || quote(Reference) || typeof(A) FROM records ORDER BY NO"))
+        out += row + "\n";
+    return out;
+}
+
+// Every row's values as SQLite reads them, with their storage classes.
+std::vector<std::string> Dump(const fs::path& File) {
+    return TDb(File).Column("SELECT quote(rowid) || ' ' || quote(NO) || ' ' || quote(NAME) || ' ' || quote(A) || ' ' || "
+                            "quote(K) || ' ' || quote(CLASS) || ' ' || typeof(A) FROM records ORDER BY rowid");
 }
 
 const std::vector<TIndexSpec> TestIndexes = Specs({{"IDXNAME", {"NAME", "A"}},
@@ -108,7 +148,7 @@ const std::vector<TIndexSpec> TestIndexes = Specs({{"IDXNAME", {"NAME", "A"}},
 } // namespace
 
 // Empty, one-page and single-level trees, and deep ones (512-byte pages hold a dozen entries).
-TEST(IndexTrees, TreesOfEverySizeAreTheTreesSqliteWouldSearch) {
+TEST(BulkTrees, TreesOfEverySizeAreTheTreesSqliteWouldSearch) {
     struct TCase {
         int Rows, PageSize;
     };
@@ -128,21 +168,32 @@ TEST(IndexTrees, TreesOfEverySizeAreTheTreesSqliteWouldSearch) {
     }
 }
 
+// The rows written leaf by leaf read back as SQLite's own inserts of the same rows, in trees of one
+// page and of several levels, rowids from the most negative on.
+TEST(BulkTrees, TableRowsWrittenDirectlyReadAsSqlitesOwn) {
+    for (const int rows : {0, 1, 2, 7, 3000, 20000}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        TTempDir dir;
+        FillTable(dir.Path / "sqlite.db", rows, 512, 11);
+        FillTable(dir.Path / "direct.db", rows, 512, 11, true);
+        EXPECT_EQ(TDb(dir.Path / "direct.db").Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_EQ(Dump(dir.Path / "direct.db"), Dump(dir.Path / "sqlite.db"));
+        const std::atomic<bool> interrupted{false};
+        ASSERT_TRUE(WriteIndexes(dir.Path / "direct.db", "records", TestIndexes, interrupted));
+        ExpectIndexesLikeSqlite(dir.Path / "direct.db", TestIndexes);
+    }
+}
+
 // A table file growing past 1 GiB: the page holding the byte at 1 GiB (SQLite's locks) stays unused.
-TEST(IndexTrees, TreesStepOverTheLockBytePage) {
+TEST(BulkTrees, TreesStepOverTheLockBytePage) {
     TTempDir dir;
     if (fs::space(dir.Path).available < (uint64_t{3} << 30)) GTEST_SKIP() << "needs 3 GiB of free space";
     const fs::path file = dir.Path / "big.db";
-    FillTable(file, 20000, 65536, 3);
-    {
-        // Filler up to a few dozen pages before page 16385, which holds the lock bytes.
-        const TDb db(file);
-        const int64_t pages = std::stoll(db.Column("PRAGMA page_count")[0]);
-        const std::string half = std::to_string((16385 - 40 - pages) * 65536 / 2 - 65536);
-        db.Exec("PRAGMA journal_mode=OFF; CREATE TABLE filler (b); INSERT INTO filler VALUES (zeroblob(" + half +
-                ")), (zeroblob(" + half + "))");
-        ASSERT_LT(std::stoll(db.Column("PRAGMA page_count")[0]), 16385);
-    }
+    // Filler up to a few pages before page 16385, which holds the lock bytes; then the rows.
+    const std::string half = std::to_string((16385 - 8) * 65536 / 2 - 3 * 65536);
+    FillTable(file, 40000, 65536, 3, true, "CREATE TABLE filler (b); INSERT INTO filler VALUES (zeroblob(" + half +
+                                                ")), (zeroblob(" + half + "))");
+    EXPECT_EQ(TDb(file).Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     const std::atomic<bool> interrupted{false};
     ASSERT_TRUE(WriteIndexes(file, "records", TestIndexes, interrupted));
     const TDb db(file);
@@ -150,7 +201,7 @@ TEST(IndexTrees, TreesStepOverTheLockBytePage) {
     ExpectIndexesLikeSqlite(file, TestIndexes);
 }
 
-TEST(IndexTrees, FilesAndValuesTheWriterDoesNotHandleAreLeftToSqlite) {
+TEST(BulkTrees, FilesAndValuesTheWriterDoesNotHandleAreLeftToSqlite) {
     TTempDir dir;
     const fs::path file = dir.Path / "t.db";
     FillTable(file, 200, 512, 7);
@@ -183,38 +234,55 @@ TEST(IndexTrees, FilesAndValuesTheWriterDoesNotHandleAreLeftToSqlite) {
     EXPECT_THROW(WriteIndexes(copy, "records", TestIndexes, stop), ETableError);
 }
 
-// The store's replacement: keys taken as posted, or read back when a value is not of its field's
-// type (a number posted into a text field is stored as text).
-TEST(IndexTrees, ATableReplacedInBulkHasItsIndexesInOrder) {
+// The store's replacement, by SQLite's inserts and by the ordered append that writes its pages
+// itself: the same rows, indexes in order. Keys are taken as posted, or read back when a value is
+// not of its field's type (a number posted into a text field is stored as its digits).
+TEST(BulkTrees, ATableReplacedInBulkHasItsIndexesInOrder) {
     for (bool numberAsName : {false, true}) {
-        TTempDir dir;
-        TTable t;
-        t.SetLocation(dir.Path.string());
-        t.SetTableName("bulk");
-        t.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
-        t.BeginBulkAppend();
-        std::mt19937 random(5);
-        for (int i = 1; i <= 20000; ++i) {
-            t.Append();
-            t.SetField("NO", int64_t{i});
-            if (numberAsName && i == 777)
-                t.SetField("NAME", int64_t{42});
-            else
-                t.SetField("NAME", "N" + std::to_string(random() % 5000));
-            t.SetField("A", i % 11 ? 1 + (random() % 300) / 100.0 : i % 22 ? 0.0 : -0.0); // SQLite stores -0 as 0
-            t.SetField("E", (random() % 100) / 100.0);
-            t.SetField("I", double(random() % 30));
-            t.SetField("CLASS", std::string(random() % 4 ? "MBA" : "Apollo"));
-            if (random() % 7 == 0) t.SetField("ISNEA", std::string("X"));
-            t.Post();
+        std::vector<std::string> dumps;
+        for (bool ordered : {false, true}) {
+            SCOPED_TRACE(std::string(ordered ? "ordered" : "SQLite") + (numberAsName ? ", a number as a name" : ""));
+            TTempDir dir;
+            TTable t;
+            t.SetLocation(dir.Path.string());
+            t.SetTableName("bulk");
+            t.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
+            t.BeginBulkAppend(ordered);
+            std::mt19937 random(5);
+            for (int i = 1; i <= 20000; ++i) {
+                t.Append();
+                if (i % 1000) t.SetField("NO", int64_t{i}); // unset: the next number
+                if (numberAsName && i == 777)
+                    t.SetField("NAME", int64_t{42});
+                else
+                    t.SetField("NAME", "N" + std::to_string(random() % 5000));
+                t.SetField("A", i % 11 ? 1 + (random() % 300) / 100.0 : i % 22 ? 0.0 : -0.0); // SQLite stores -0 as 0
+                t.SetField("E", (random() % 100) / 100.0);
+                t.SetField("I", double(random() % 30));
+                t.SetField("CLASS", std::string(random() % 4 ? "MBA" : "Apollo"));
+                if (random() % 7 == 0) t.SetField("ISNEA", std::string("X"));
+                t.Post();
+            }
+            if (ordered) {
+                for (const TFieldValue& bad : {TFieldValue(int64_t{20000}), TFieldValue(std::monostate{})}) {
+                    t.Append();
+                    t.SetField("NO", bad);
+                    if (std::holds_alternative<std::monostate>(bad)) t.SetField("A", std::nan(""));
+                    EXPECT_THROW(t.Post(), ETableError); // out of order; not a number
+                    t.Cancel();
+                }
+            }
+            t.EndBulkAppend();
+            t.CommitReplacement();
+            EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+            EXPECT_EQ(t.RecordCount(), 20000);
+            t.Close();
+            std::vector<TIndexSpec> specs;
+            for (const auto& idx : MinorBodyIndexes())
+                if (!idx.Name.empty()) specs.push_back({idx.Name, "", idx.Fields});
+            ExpectIndexesLikeSqlite(dir.Path / "bulk.db", specs);
+            dumps.push_back(Dump2(dir.Path / "bulk.db"));
         }
-        t.EndBulkAppend();
-        t.CommitReplacement();
-        EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
-        t.Close();
-        std::vector<TIndexSpec> specs;
-        for (const auto& idx : MinorBodyIndexes())
-            if (!idx.Name.empty()) specs.push_back({idx.Name, "", idx.Fields});
-        ExpectIndexesLikeSqlite(dir.Path / "bulk.db", specs);
+        EXPECT_EQ(dumps[0], dumps[1]);
     }
 }

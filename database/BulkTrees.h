@@ -1,17 +1,22 @@
 #pragma once
-// Index B-trees written straight into a finished SQLite database file, for bulk loads. SQLite's
-// CREATE INDEX sorts records through its generic record comparator and inserts entry by entry, one
-// index after the other; here the keys are sorted as plain values, several indexes at once, and each
-// tree is laid out bottom-up and written page by page in SQLite's file format. The schema rows that
-// name the trees go in through SQLite.
+// B-trees written in bulk straight into a SQLite database file, in SQLite's file format, for tables
+// built whole (a replacement made by an import). A table's rows go into its leaves as they come, in
+// rowid order, instead of through SQLite's statement engine row by row. Its indexes are built after
+// the last row: SQLite's CREATE INDEX sorts records through its generic record comparator and inserts
+// entry by entry, one index after the other; here the keys are sorted as plain values, several
+// indexes at once, and each tree is laid out bottom-up and written page by page. The schema rows that
+// name the index trees go in through SQLite.
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "TableStore.h"
 
 // One column of a table's rows in rowid order, every value of one storage class.
 struct TKeyColumn {
@@ -62,3 +67,26 @@ struct TIndexSpec {
 // file open.
 bool WriteIndexes(const std::filesystem::path& File, const std::string& Table, const std::vector<TIndexSpec>& Indexes,
                   const std::atomic<bool>& Interrupted, TKeyRows* Known = nullptr, int Threads = 2);
+
+// A record of SQLite's format: the values in field order, the rowid's own field (an INTEGER PRIMARY
+// KEY, or -1) stored as NULL.
+void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::vector<uint8_t>& Out);
+
+// The rows of an empty table written leaf by leaf after the file's last page, in ascending rowid
+// order; Finish writes the levels above and puts the root into the table's own root page. SQLite
+// must not use the file meanwhile (a connection may stay open but idle until it is closed).
+class TTableTreeWriter {
+  public:
+    // Nothing when the file is not one these writers handle or the table is not empty.
+    static std::unique_ptr<TTableTreeWriter> Open(const std::filesystem::path& File, uint32_t RootPage,
+                                                  const std::atomic<bool>& Interrupted);
+    ~TTableTreeWriter();
+    uint32_t MaxRecord() const; // bytes: larger records would need overflow pages
+    void Add(int64_t RowId, const std::vector<uint8_t>& Record); // throws ETableError
+    void Finish();                                               // throws ETableError
+
+  private:
+    TTableTreeWriter();
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
