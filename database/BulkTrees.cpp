@@ -1,5 +1,6 @@
 #include "BulkTrees.h"
 
+#include "IniFile.h"
 #include "TableStore.h"
 
 #include <sqlite3.h>
@@ -758,15 +759,6 @@ struct TStmtCloser {
 using TDb = std::unique_ptr<sqlite3, TDbCloser>;
 using TStatement = std::unique_ptr<sqlite3_stmt, TStmtCloser>;
 
-std::string QuoteName(std::string_view Id) {
-    std::string out = "\"";
-    for (char c : Id) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
 [[noreturn]] void SqlFailure(sqlite3* Db, const fs::path& File) {
     throw ETableError("'" + File.string() + "': " + sqlite3_errmsg(Db));
 }
@@ -790,19 +782,14 @@ void ExecOn(sqlite3* Db, const std::string& Sql, const fs::path& File) {
     if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) SqlFailure(Db, File);
 }
 
-bool SameName(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
-               return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
-           });
-}
 
 // The key columns of every row; false when a value is NULL or of another storage class than the
 // column's first one (SQLite's comparison across classes is not reproduced here).
 bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table, const std::vector<std::string>& Columns,
                  const std::atomic<bool>& Interrupted, TKeyRows& Rows) {
     std::string sql = "SELECT rowid";
-    for (const auto& c : Columns) sql += ", " + QuoteName(c);
-    TStatement s = PrepareOn(Db, sql + " FROM " + QuoteName(Table) + " ORDER BY rowid", File);
+    for (const auto& c : Columns) sql += ", " + SqlName(c);
+    TStatement s = PrepareOn(Db, sql + " FROM " + SqlName(Table) + " ORDER BY rowid", File);
     Rows.Columns.assign(Columns.size(), {});
     Rows.Names = Columns;
     for (auto& c : Rows.Columns) c.TextStarts.push_back(0);
@@ -853,12 +840,12 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         // An INTEGER PRIMARY KEY field is the rowid itself.
         std::string rowIdField;
         int primaryFields = 0;
-        TStatement info = PrepareOn(db.get(), "PRAGMA table_info(" + QuoteName(Table) + ")", File);
+        TStatement info = PrepareOn(db.get(), "PRAGMA table_info(" + SqlName(Table) + ")", File);
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             if (sqlite3_column_int(info.get(), 5) == 0) continue;
             ++primaryFields;
             const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
-            if (type && SameName(type, "INTEGER"))
+            if (type && SameText(type, "INTEGER"))
                 rowIdField = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
         }
         if (primaryFields != 1) rowIdField.clear();
@@ -866,11 +853,11 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         for (const auto& idx : Indexes) {
             TIndexKey key;
             for (const auto& name : idx.Columns) {
-                if (!rowIdField.empty() && SameName(name, rowIdField)) {
+                if (!rowIdField.empty() && SameText(name, rowIdField)) {
                     key.push_back(RowIdColumn);
                     continue;
                 }
-                auto it = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return SameName(c, name); });
+                auto it = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return SameText(c, name); });
                 if (it == columns.end()) it = columns.insert(columns.end(), name);
                 key.push_back(static_cast<int>(it - columns.begin()));
             }
@@ -879,7 +866,7 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         std::vector<size_t> known;
         for (const auto& c : columns) {
             if (!Known) break;
-            const auto it = std::find_if(Known->Names.begin(), Known->Names.end(), [&](const std::string& k) { return SameName(k, c); });
+            const auto it = std::find_if(Known->Names.begin(), Known->Names.end(), [&](const std::string& k) { return SameText(k, c); });
             if (it == Known->Names.end()) break;
             known.push_back(static_cast<size_t>(it - Known->Names.begin()));
         }

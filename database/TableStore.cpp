@@ -23,6 +23,15 @@
 
 namespace fs = std::filesystem;
 
+std::string SqlName(std::string_view Id) {
+    std::string out = "\"";
+    for (char c : Id) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
 namespace {
 
 // Marks a SQLite file as a table of this store ("Solv" in the header's application id).
@@ -39,14 +48,6 @@ constexpr const char* MapPragma = "PRAGMA mmap_size=4294967296";
 constexpr int SorterThreads = 2;
 constexpr int SorterCacheKiB = -65536;
 
-std::string Quote(std::string_view Id) {
-    std::string out = "\"";
-    for (char c : Id) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -362,7 +363,7 @@ struct TTable::TImpl {
     }
 };
 
-std::string TTable::TImpl::Column(int F) const { return Quote(Fields[static_cast<size_t>(F)].Name); }
+std::string TTable::TImpl::Column(int F) const { return SqlName(Fields[static_cast<size_t>(F)].Name); }
 
 // The values as SQLite would store them in the fields (unset ones as their defaults, a number in a
 // text field as its digits), in rowid order.
@@ -546,8 +547,8 @@ void WriteTableFile(const fs::path& File, const std::string& TableSql, const std
 }
 
 std::string IndexSql(const TIndexDef& Index) {
-    std::string sql = "CREATE INDEX " + Quote(Index.Name) + " ON " + DataTable + " (";
-    for (size_t i = 0; i < Index.Fields.size(); ++i) sql += (i ? ", " : "") + Quote(Index.Fields[i]);
+    std::string sql = "CREATE INDEX " + SqlName(Index.Name) + " ON " + DataTable + " (";
+    for (size_t i = 0; i < Index.Fields.size(); ++i) sql += (i ? ", " : "") + SqlName(Index.Fields[i]);
     return sql + ")";
 }
 
@@ -579,7 +580,7 @@ std::string TableSql(const std::vector<TFieldDef>& Fields, const std::vector<TIn
     std::string sql = std::string("CREATE TABLE ") + DataTable + " (";
     for (size_t i = 0; i < Fields.size(); ++i) {
         const TFieldDef& f = Fields[i];
-        sql += (i ? ", " : "") + Quote(f.Name) + ' ' + DeclaredType(f);
+        sql += (i ? ", " : "") + SqlName(f.Name) + ' ' + DeclaredType(f);
         if (f.Name == primary)
             sql += " PRIMARY KEY";
         else
@@ -701,7 +702,7 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
                                 FTableName);
         while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
             TIndexDef idx{reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0)), {}};
-            TStmt cols = Prepare(m.Db, "PRAGMA index_info(" + Quote(idx.Name) + ")", FTableName);
+            TStmt cols = Prepare(m.Db, "PRAGMA index_info(" + SqlName(idx.Name) + ")", FTableName);
             while (sqlite3_step(cols.get()) == SQLITE_ROW) {
                 const auto* t = sqlite3_column_text(cols.get(), 2);
                 idx.Fields.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
@@ -808,12 +809,12 @@ void TTable::SetIndexName(std::string_view Name) {
     m.RowIdName = "rowid";
     for (int f : key) {
         if (f == m.PrimaryField) {
-            m.RowIdName = Quote(m.Fields[f].Name);
+            m.RowIdName = SqlName(m.Fields[f].Name);
             break;
         }
         m.Prefix.push_back(f);
     }
-    m.IndexedBy = m.Prefix.empty() ? std::string() : " INDEXED BY " + Quote(name);
+    m.IndexedBy = m.Prefix.empty() ? std::string() : " INDEXED BY " + SqlName(name);
     FIndexName = name;
 
     // SQLite uses a row-value comparison only up to an index column that is the primary key, so
@@ -1261,7 +1262,7 @@ void TTable::Post() {
     if (!m.StInsert) {
         std::string cols, params;
         for (size_t i = 0; i < m.Fields.size(); ++i) {
-            cols += (i ? ", " : "") + Quote(m.Fields[i].Name);
+            cols += (i ? ", " : "") + SqlName(m.Fields[i].Name);
             params += i ? ", ?" : "?";
         }
         m.StInsert = Prepare(m.Db, std::string("INSERT INTO ") + DataTable + " (" + cols + ") VALUES (" + params + ")",
@@ -1321,7 +1322,7 @@ void TTable::BeginBulkAppend(bool Ordered) {
     try {
         uint32_t root = 0;
         if (direct) {
-            for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + Quote(idx.Name), FTableName);
+            for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + SqlName(idx.Name), FTableName);
             TStmt page = Prepare(m.Db, std::string("SELECT rootpage FROM sqlite_master WHERE name='") + DataTable + "'", FTableName);
             if (sqlite3_step(page.get()) == SQLITE_ROW) root = static_cast<uint32_t>(sqlite3_column_int64(page.get(), 0));
             page.reset();
@@ -1342,7 +1343,7 @@ void TTable::BeginBulkAppend(bool Ordered) {
             }
             add.reset();
             if (!direct)
-                for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + Quote(idx.Name), FTableName);
+                for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + SqlName(idx.Name), FTableName);
             Exec(m.Db, "COMMIT; BEGIN", FTableName);
         }
     } catch (...) {

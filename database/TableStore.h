@@ -58,6 +58,9 @@ struct TTableRow {
 // empty names, path separators, "..", leading dots, control characters and : * ? " < > |.
 std::string TableFileName(std::string_view Name);
 
+// A name for SQL: in double quotes, inner ones doubled.
+std::string SqlName(std::string_view Name);
+
 // The tables of a location (their file names), sorted; files that are not tables of this store are
 // left out. Throws ETableError when the location cannot be resolved.
 std::vector<std::string> ListTables(const std::string& Location);
