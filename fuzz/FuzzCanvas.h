@@ -5,10 +5,16 @@
 #include "Canvas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+// The canvas stands in for the screen and is not under test: no coverage feedback from it (about a
+// tenth of a drawn scene's instrumented work), the sanitizers still check it.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
+#endif
 class TFuzzCanvas : public TCanvas {
   public:
     TFuzzCanvas(int W, int H) : FW(W), FH(H), FBits(size_t(W) * size_t(H)) {}
@@ -20,8 +26,10 @@ class TFuzzCanvas : public TCanvas {
     void SetBrushStyle(TBrushStyle) override {}
     void SetFontColor(TColor) override {}
     void FillRect(int X1, int Y1, int X2, int Y2) override {
+        const int x1 = std::max(X1, 0), x2 = std::min(X2, FW);
+        if (x1 >= x2) return;
         for (int y = std::max(Y1, 0); y < std::min(Y2, FH); ++y)
-            for (int x = std::max(X1, 0); x < std::min(X2, FW); ++x) FBits[size_t(y) * size_t(FW) + size_t(x)] = FBrush;
+            std::fill_n(FBits.begin() + ptrdiff_t(y) * FW + x1, x2 - x1, FBrush);
     }
     void FrameRect(int X1, int Y1, int X2, int Y2) override {
         MoveTo(X1, Y1);
@@ -78,3 +86,6 @@ class TFuzzCanvas : public TCanvas {
     TColor FPen = 0, FBrush = 0;
     int FX = 0, FY = 0;
 };
+#ifdef __clang__
+#pragma clang attribute pop
+#endif

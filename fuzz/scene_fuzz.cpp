@@ -14,6 +14,7 @@
 #include "SolarSystem.h"
 #include "plt404.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static TSolarSystem* const reader = NewComponent();
+    static TSolarSystem* const reader = [] {
+        TSolarSystem* s = NewComponent();
+        s->StandInOrbitPoints = false; // never drawn
+        return s;
+    }();
     static TSolarSystem* const mirror = NewComponent();
 
     TSolarSystemScene first(*reader);
@@ -114,15 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     reader->SetObjectColor(SatelliteColorIndex, reader->GetObjectColor(SatelliteColorIndex));
     reader->SetObjectColor(MinorBodyColorIndex, reader->GetObjectColor(MinorBodyColorIndex));
     const std::vector<uint8_t> saved = WriteScene(first, record);
+    // Orbit points are not saved, so only the mirror of a scene about to be drawn needs them.
+    mirror->StandInOrbitPoints = result.Status == TSceneLoadStatus::Loaded;
     TSolarSystemScene second(*mirror);
     TSceneRecord again;
     const TSceneLoadResult back = ReadScene(saved, "saved.orb", second, again);
     Check(back.Version == TSceneVersion::V16 && back.Status == TSceneLoadStatus::Loaded, "a saved scene does not load");
     const std::vector<uint8_t> resaved = WriteScene(second, again);
     Check(resaved.size() == saved.size(), "a saved scene changes size on the second save");
-    const size_t rot = RotationOffset(saved);
-    for (size_t i = 0; i < saved.size(); ++i)
-        if (i < rot || i >= rot + 33) Check(saved[i] == resaved[i], "a saved scene changes on the second save");
+    // Compared as two ranges: a loop over the bytes would be much of the target's own work.
+    const size_t rot = RotationOffset(saved), after = std::min(rot + 33, saved.size());
+    Check(std::equal(saved.begin(), saved.begin() + rot, resaved.begin()) &&
+              std::equal(saved.begin() + after, saved.end(), resaved.begin() + after),
+          "a saved scene changes on the second save");
     TValueReader a(std::span<const uint8_t>(saved).subspan(rot)), b(std::span<const uint8_t>(resaved).subspan(rot));
     for (int i = 0; i < 3; ++i) {
         const Extended x = a.ReadReal(), y = b.ReadReal();

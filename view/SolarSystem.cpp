@@ -62,7 +62,7 @@ const std::array<std::array<Extended, 2>, OrbitPointCount>& DegreeCircle() {
     return table;
 }
 
-void StandInUpdate(TOEObject& Body, Extended JD) {
+void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
     static const TVector none{std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN(),
                               std::numeric_limits<Extended>::quiet_NaN()};
     auto* planet = dynamic_cast<TPlanet*>(&Body);
@@ -75,13 +75,16 @@ void StandInUpdate(TOEObject& Body, Extended JD) {
         for (const auto& satellite : planet->Satellites) {
             const Extended r = satellite->SemiAxis / 149597870.7L;
             satellite->Position = TVector{r, 0, 0};
+            if (!Points) continue;
+            // The points through a plain reference: through the object, the fuzzing build checks
+            // its dynamic type at every point.
             const auto& circle = DegreeCircle();
-            for (size_t k = 0; k < satellite->OrbitPoints.size(); ++k)
-                satellite->OrbitPoints[k] = {r * circle[k][0], r * circle[k][1], 0};
+            TOrbitPoints& points = satellite->OrbitPoints;
+            for (size_t k = 0; k < points.size(); ++k) points[k] = {r * circle[k][0], r * circle[k][1], 0};
         }
     }
     const TOrbitalElements e = Body.Elements;
-    auto* orbital = dynamic_cast<TOrbitalObject*>(&Body);
+    auto* orbital = Points ? dynamic_cast<TOrbitalObject*>(&Body) : nullptr;
     if (!IsEllipticOrbit(e)) {
         Body.Position = none;
         if (orbital) orbital->OrbitPoints.fill(none);
@@ -95,7 +98,8 @@ void StandInUpdate(TOEObject& Body, Extended JD) {
         return;
     }
     const auto& circle = DegreeCircle();
-    for (size_t k = 0; k < orbital->OrbitPoints.size(); ++k) orbital->OrbitPoints[k] = orbit.PointAt(circle[k][0], circle[k][1]);
+    TOrbitPoints& points = orbital->OrbitPoints;
+    for (size_t k = 0; k < points.size(); ++k) points[k] = orbit.PointAt(circle[k][0], circle[k][1]);
 }
 
 } // namespace
@@ -155,7 +159,7 @@ void TSolarSystem::Recompute() {
     UpdateObliquity(jd);
     if (StandInBodies) {
         for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
-            for (const auto& body : *list) StandInUpdate(*body, jd);
+            for (const auto& body : *list) StandInUpdate(*body, jd, StandInOrbitPoints);
     } else {
         // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
         // state, so they run here in list order; the all-objects bodies touch nothing shared.

@@ -49,6 +49,9 @@ class TSolarSystem {
     // satellites on fixed circles of their mean distance. A hundredth of the cost of the real
     // recomputation.
     bool StandInBodies = false;
+    // With StandInBodies, false leaves every orbit point as it is: for a component that is not
+    // drawn, since the orbit points are most of the stand-ins' cost.
+    bool StandInOrbitPoints = true;
 
     // --- View ---------------------------------------------------------------------------------
     Extended Dim() const { return FDim; }

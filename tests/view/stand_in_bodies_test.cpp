@@ -71,3 +71,38 @@ TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
                   0.05L * real.Planet(body).Elements.A);
     }
 }
+
+// A component that is never drawn skips the orbit points; its positions (which a scene file saves)
+// must be the same as with the points, the NaN of a body without an ellipse included.
+TEST(StandInBodies, WithoutOrbitPointsGiveTheSamePositionsAndLeaveThePoints) {
+    TSolarSystem drawn, undrawn;
+    for (TSolarSystem* s : {&drawn, &undrawn}) {
+        s->SetUpdateThreads(1);
+        s->StandInBodies = true;
+        s->AsteroidsList().Add(std::make_unique<TAsteroid>("ellipse", Ellipse(0.3L, 0.22L), 0));
+        s->AsteroidsList().Add(std::make_unique<TAsteroid>("hyperbola", Ellipse(1.2L, 0.22L), 0));
+    }
+    undrawn.StandInOrbitPoints = false;
+    const TOrbitPoints before = static_cast<const TOrbitalObject&>(undrawn.Planet(2)).OrbitPoints;
+    const TOrbitPoints moonBefore = undrawn.Planet(0).Satellites.Items(0)->OrbitPoints;
+    for (TSolarSystem* s : {&drawn, &undrawn}) s->SetDate(TCalendarDate{4, 7, 2031, 6});
+    auto same = [](const TVector& A, const TVector& B) {
+        auto eq = [](Extended a, Extended b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        return eq(A.X, B.X) && eq(A.Y, B.Y) && eq(A.Z, B.Z);
+    };
+    for (int32_t body = 0; body < 9; ++body) {
+        SCOPED_TRACE(body);
+        EXPECT_TRUE(same(drawn.Planet(body).Position, undrawn.Planet(body).Position));
+        for (int32_t i = 0; i < drawn.Planet(body).Satellites.Count(); ++i)
+            EXPECT_TRUE(same(drawn.Planet(body).Satellites.Items(i)->Position, undrawn.Planet(body).Satellites.Items(i)->Position));
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(same(drawn.AsteroidsList().Items(i)->Position, undrawn.AsteroidsList().Items(i)->Position)) << i;
+    EXPECT_TRUE(AllNaN(undrawn.AsteroidsList().Items(1)->Position));
+    const TOrbitPoints& after = static_cast<const TOrbitalObject&>(undrawn.Planet(2)).OrbitPoints;
+    for (int k = 0; k < OrbitPointCount; ++k) {
+        ASSERT_TRUE(same(after[size_t(k)], before[size_t(k)])) << k;
+        ASSERT_TRUE(same(undrawn.Planet(0).Satellites.Items(0)->OrbitPoints[size_t(k)], moonBefore[size_t(k)])) << k;
+    }
+    EXPECT_FALSE(same(static_cast<const TOrbitalObject&>(drawn.Planet(2)).OrbitPoints[0], before[0]));
+}
