@@ -1387,20 +1387,11 @@ void TTable::EndBulkAppend() {
     FAppending = false;
     m.ClearStatements();
     if (m.Rows) {
-        // The connection knows nothing of the new pages: it goes before they are finished, and the
-        // file is opened anew once the index trees are in.
-        if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
-        m.Db = nullptr;
+        // The connection knows nothing of the new pages: it goes before they are finished.
+        CloseConnection();
         m.Rows->Finish();
         m.Rows.reset();
-        const std::vector<TIndexSpec> indexes = std::move(m.DirectIndexes);
-        const std::unique_ptr<TKeyRows> keys = std::move(m.BulkKeys);
-        const bool written = indexes.empty() || WriteIndexes(m.Replacement, DataTable, indexes, m.Interrupted, keys.get());
-        const bool interrupted = m.Interrupted.load();
-        OpenFile(m.Replacement, TOpenMode::Exclusive);
-        m.Interrupted = interrupted;
-        Exec(m.Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", FTableName);
-        if (!written) BuildIndexes(indexes, false);
+        WriteIndexTrees(std::move(m.DirectIndexes));
         SetIndexName(keepIndex);
         return;
     }
@@ -1423,19 +1414,33 @@ void TTable::EndBulkAppend() {
         // A replacement is a file of ours alone, thrown away on failure: its index trees are
         // written straight into it, several at once (see BulkTrees.h).
         Exec(m.Db, std::string("DROP TABLE ") + PendingTable, FTableName);
-        if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
-        m.Db = nullptr;
-        const std::unique_ptr<TKeyRows> keys = std::move(m.BulkKeys);
-        const bool written = WriteIndexes(m.Replacement, DataTable, pending, m.Interrupted, keys.get());
-        const bool interrupted = m.Interrupted.load();
-        OpenFile(m.Replacement, TOpenMode::Exclusive);
-        m.Interrupted = interrupted;
-        Exec(m.Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", FTableName);
-        if (!written) BuildIndexes(pending, false);
+        CloseConnection();
+        WriteIndexTrees(std::move(pending));
     } else {
         BuildIndexes(pending, true);
     }
     SetIndexName(keepIndex);
+}
+
+// The connection only: the table stays guarded.
+void TTable::CloseConnection() {
+    TImpl& m = *FImpl;
+    m.ClearStatements();
+    if (sqlite3_close(m.Db) != SQLITE_OK) Fail(std::string("cannot be closed: ") + sqlite3_errmsg(m.Db));
+    m.Db = nullptr;
+}
+
+// Into the replacement, its connection closed; the file is opened anew once the trees are in, and
+// SQLite builds the indexes the trees could not hold.
+void TTable::WriteIndexTrees(std::vector<TIndexSpec> Indexes) {
+    TImpl& m = *FImpl;
+    const std::unique_ptr<TKeyRows> keys = std::move(m.BulkKeys);
+    const bool written = Indexes.empty() || WriteIndexes(m.Replacement, DataTable, Indexes, m.Interrupted, keys.get());
+    const bool interrupted = m.Interrupted.load();
+    OpenFile(m.Replacement, TOpenMode::Exclusive);
+    m.Interrupted = interrupted;
+    Exec(m.Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", FTableName);
+    if (!written) BuildIndexes(Indexes, false);
 }
 
 // SQLite builds the indexes, each over the whole table.

@@ -200,4 +200,6 @@ class TTable {
     void OpenFile(const std::filesystem::path& Path, TOpenMode Mode);
     void DiscardReplacement();
     void BuildIndexes(const std::vector<TIndexSpec>& Indexes, bool DropPending);
+    void CloseConnection();
+    void WriteIndexTrees(std::vector<TIndexSpec> Indexes);
 };
