@@ -1,6 +1,6 @@
 #pragma once
 // A table of 1 500 000 records shaped like MPCORB (unique names, long runs of equal CLASS, ISNEA and
-// ISPHA), built once (about a minute) and kept in the build folder for every later run.
+// ISPHA), built once (a few seconds) and kept in the build folder for every later run.
 #include "MinorBodyTable.h"
 #include "TableStore.h"
 
@@ -28,9 +28,8 @@ inline std::string CatalogueTable() {
         t.Close();
     }
     std::fprintf(stderr, "Building the %lld-record table in %s ...\n", static_cast<long long>(Rows), Location().c_str());
-    t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
-    t.Open(TOpenMode::Exclusive);
-    t.BeginBulkAppend();
+    t.CreateReplacement(MinorBodyFields(), MinorBodyIndexes());
+    t.BeginBulkAppend(true);
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const char* classes[] = {"Aten", "Apollo", "Amor", "Hilda", "Jupiter Trojan", "Centaur", "Plutino", "Cubewano"};
@@ -59,6 +58,7 @@ inline std::string CatalogueTable() {
         t.Post();
     }
     t.EndBulkAppend();
+    t.CommitReplacement();
     t.Close();
     return Location();
 }
