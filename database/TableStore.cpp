@@ -274,6 +274,11 @@ struct TTable::TImpl {
     std::string RowIdName;       // the primary key as the statements name it
     std::string IndexedBy;       // empty for the primary index
     TStmt StFirst, StLast, StNextSame, StNextGreater, StPriorSame, StPriorLess, StById, StInsert, StCount;
+    TStmt StNextEdge, StPriorEdge;
+    // Records known to be the first (last) of their run of equal prefixes in the active index: from
+    // them one seek past the current key finds the next (prior) record at once.
+    int64_t FirstOfRun = 0, LastOfRun = 0;
+    bool FirstOfRunKnown = false, LastOfRunKnown = false;
     TStmt StCountLess, StCountSame, StAtOffset[2];
     TStmt StRowsSame[2], StRowsGreater[2]; // by direction: 0 forward, 1 backward
     std::vector<TStmt> StNearest; // by number of key values
@@ -315,6 +320,9 @@ struct TTable::TImpl {
         StLast.reset();
         StNextSame.reset();
         StNextGreater.reset();
+        StNextEdge.reset();
+        StPriorEdge.reset();
+        FirstOfRunKnown = LastOfRunKnown = false;
         StPriorSame.reset();
         StPriorLess.reset();
         StById.reset();
@@ -837,7 +845,20 @@ void TTable::SetIndexName(std::string_view Name) {
                                   FTableName);
         m.StPriorLess = Prepare(m.Db, from + " WHERE " + m.PrefixCompare("<") + " ORDER BY " + m.OrderBy(true) + " LIMIT 1",
                                 FTableName);
+        // The whole key in one comparison: SQLite seeks on the prefix and passes over the equal
+        // prefixes before the current key, which is cheap only at the edge of a run.
+        std::string cols, params;
+        for (size_t i = 0; i < m.Prefix.size(); ++i) {
+            cols += m.Column(m.Prefix[i]) + ", ";
+            params += "?" + std::to_string(i + 1) + ", ";
+        }
+        const std::string key = "(" + cols + m.RowIdName + ") ";
+        m.StNextEdge = Prepare(m.Db, from + " WHERE " + key + "> (" + params + last + ") ORDER BY " + m.OrderBy(false) + " LIMIT 1",
+                               FTableName);
+        m.StPriorEdge = Prepare(m.Db, from + " WHERE " + key + "< (" + params + last + ") ORDER BY " + m.OrderBy(true) + " LIMIT 1",
+                                FTableName);
     }
+    m.FirstOfRunKnown = m.LastOfRunKnown = false;
 }
 
 namespace {
@@ -893,6 +914,8 @@ bool TTable::First() {
     FAppending = false;
     TImpl& m = *FImpl;
     FHasRecord = LoadRow(m.Db, m.StFirst.get(), m.RowId, m.Current, FTableName);
+    m.FirstOfRun = m.RowId;
+    m.FirstOfRunKnown = FHasRecord;
     FBof = true;
     FEof = !FHasRecord;
     return FHasRecord;
@@ -903,6 +926,8 @@ bool TTable::Last() {
     FAppending = false;
     TImpl& m = *FImpl;
     FHasRecord = LoadRow(m.Db, m.StLast.get(), m.RowId, m.Current, FTableName);
+    m.LastOfRun = m.RowId;
+    m.LastOfRunKnown = FHasRecord;
     FEof = true;
     FBof = !FHasRecord;
     return FHasRecord;
@@ -933,7 +958,16 @@ bool TTable::Step(bool Forward) {
     int64_t rowid = m.RowId;
     std::vector<TFieldValue> row;
     bool found = false;
-    if (!m.Prefix.empty()) {
+    const bool edge = Forward ? m.FirstOfRunKnown && m.FirstOfRun == m.RowId : m.LastOfRunKnown && m.LastOfRun == m.RowId;
+    if (!m.Prefix.empty() && edge) {
+        sqlite3_stmt* past = (Forward ? m.StNextEdge : m.StPriorEdge).get();
+        BindPrefix(past, m.Prefix, m.Current, &m.RowId);
+        found = LoadRow(m.Db, past, rowid, row, FTableName);
+        if (!found) { // nothing further: no need for the two seeks
+            Forward ? (FBof = false, FEof = true) : (FEof = false, FBof = true);
+            return false;
+        }
+    } else if (!m.Prefix.empty()) {
         sqlite3_stmt* same = (Forward ? m.StNextSame : m.StPriorSame).get();
         BindPrefix(same, m.Prefix, m.Current, &m.RowId);
         found = LoadRow(m.Db, same, rowid, row, FTableName);
@@ -954,6 +988,11 @@ bool TTable::Step(bool Forward) {
         FBof = !found;
     }
     if (found) {
+        // Landing on another prefix is landing on the edge of its run.
+        bool other = false;
+        for (int f : m.Prefix) other = other || !(row[static_cast<size_t>(f)] == m.Current[static_cast<size_t>(f)]);
+        (Forward ? m.FirstOfRunKnown : m.LastOfRunKnown) = other;
+        (Forward ? m.FirstOfRun : m.LastOfRun) = rowid;
         m.RowId = rowid;
         m.Current = std::move(row);
     }
@@ -1093,7 +1132,7 @@ std::vector<std::string> TTable::NavigationPlans() {
         GotoPosition(0, true);
         GotoBookmark(mark);
     }
-    for (sqlite3_stmt* s : {m.StById.get(), m.StAtOffset[0].get(), m.StAtOffset[1].get(), m.StFirst.get(), m.StLast.get(), m.StNextSame.get(), m.StNextGreater.get(), m.StPriorSame.get(),
+    for (sqlite3_stmt* s : {m.StById.get(), m.StAtOffset[0].get(), m.StAtOffset[1].get(), m.StFirst.get(), m.StLast.get(), m.StNextSame.get(), m.StNextGreater.get(), m.StNextEdge.get(), m.StPriorEdge.get(), m.StPriorSame.get(),
                             m.StPriorLess.get(), m.StRowsSame[0].get(), m.StRowsGreater[0].get(), m.StRowsSame[1].get(),
                             m.StRowsGreater[1].get(), m.StCountLess.get(), m.StCountSame.get()})
         explain(s);
@@ -1245,6 +1284,7 @@ void TTable::Cancel() { FAppending = false; }
 void TTable::Post() {
     if (!FAppending) Fail("there is no record to post.");
     TImpl& m = *FImpl;
+    m.FirstOfRunKnown = m.LastOfRunKnown = false; // a new record may join any run
     if (m.Rows) {
         try {
             m.PostDirect();

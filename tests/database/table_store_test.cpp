@@ -507,6 +507,24 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
         EXPECT_EQ(backward, expected);
         for (size_t i = 0; i < positions.size(); ++i) ASSERT_EQ(positions[i], static_cast<int64_t>(i));
 
+        // Turning back and forth, and stepping from a place reached otherwise: steps from the edge
+        // of a run of equal prefixes and from inside one agree.
+        size_t at = 0;
+        ASSERT_TRUE(t.First());
+        for (int k = 0; k < 220; ++k) {
+            const bool forward = k % 3 != 2;
+            if (forward ? t.Next() : t.Prior()) at = forward ? at + 1 : at - 1;
+            ASSERT_EQ(t.FieldAsInteger("NO"), expected[at]) << k;
+        }
+        for (int64_t p : {int64_t{5}, int64_t{40}}) {
+            ASSERT_TRUE(t.GotoPosition(p));
+            ASSERT_TRUE(t.Prior());
+            EXPECT_EQ(t.FieldAsInteger("NO"), expected[static_cast<size_t>(p - 1)]);
+            ASSERT_TRUE(t.GotoPosition(p));
+            ASSERT_TRUE(t.Next());
+            EXPECT_EQ(t.FieldAsInteger("NO"), expected[static_cast<size_t>(p + 1)]);
+        }
+
         // Batches of 8 forward and backward cover the walk without a gap or a repeat.
         std::vector<int64_t> batched, batchedBack;
         for (t.First(); !t.Eof();) {
