@@ -5,6 +5,7 @@
 // format, the classification, reference and computer columns); the rest is the catalogue. Every
 // record the importer accepts must be finite, elliptic and at an epoch of the program's range, and
 // its reduced angles must lie in 0..360.
+#include "FuzzCheck.h"
 #include "DatesAndTimes.h"
 #include "ImportEngine.h"
 
@@ -17,15 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-[[noreturn]] void Fail(const char* What) {
-    std::fprintf(stderr, "catalogue_fuzz: %s\n", What);
-    std::abort();
-}
-
-void Check(bool Condition, const char* What) {
-    if (!Condition) Fail(What);
-}
 
 bool Finite(Extended V) { return std::isfinite(static_cast<double>(V)); }
 

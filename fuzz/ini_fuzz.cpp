@@ -4,6 +4,7 @@
 // Besides surviving the input: what the reader keeps must save and read back to the same text
 // (a save never loses or changes a setting), every key it lists must read back with its value,
 // and an integer is read exactly when the value is a plain decimal integer in the 32-bit range.
+#include "FuzzCheck.h"
 #include "IniFile.h"
 
 #include <charconv>
@@ -14,12 +15,6 @@
 #include <string_view>
 
 namespace {
-
-void Check(bool Condition, const char* What) {
-    if (Condition) return;
-    std::fprintf(stderr, "ini_fuzz: %s\n", What);
-    std::abort();
-}
 
 // The integer a value holds by the rule "optional sign, decimal digits, 32 bits", if any.
 bool PlainInteger(std::string_view V, int32_t& N) {

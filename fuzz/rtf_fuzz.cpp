@@ -4,6 +4,7 @@
 // no two adjacent runs of one format, no control characters but tabs), our output of it must be
 // printable 7-bit ASCII lines, and that output must be a fixed point: read and written again it
 // gives the same lines and the same document.
+#include "FuzzCheck.h"
 #include "Rtf.h"
 
 #include <cstdint>
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Fail(const char* What) {
-    std::fprintf(stderr, "rtf_fuzz: %s\n", What);
-    std::abort();
-}
-
-void Check(bool Condition, const char* What) {
-    if (!Condition) Fail(What);
-}
 
 bool ValidUtf8(std::string_view S) {
     for (size_t i = 0; i < S.size();) {

@@ -9,6 +9,7 @@
 // The two components are built once and reused, with stand-in bodies: the theories depend on
 // nothing but the date (which the reader checks) and would take nearly all of every run, while
 // the stand-ins give the drawing the same kinds of values (NaN, huge, ordinary).
+#include "FuzzCheck.h"
 #include "FuzzCanvas.h"
 #include "SceneFile.h"
 #include "SolarSystem.h"
@@ -23,15 +24,6 @@
 #include <span>
 
 namespace {
-
-[[noreturn]] void Fail(const char* What) {
-    std::fprintf(stderr, "scene_fuzz: %s\n", What);
-    std::abort();
-}
-
-void Check(bool Condition, const char* What) {
-    if (!Condition) Fail(What);
-}
 
 void CheckResult(const TSceneLoadResult& R) {
     const bool unknown = R.Version == TSceneVersion::Unknown;

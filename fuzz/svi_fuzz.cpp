@@ -2,6 +2,7 @@
 //
 // Whatever the file holds, the definition read from it keeps every value inside the window's limits,
 // and it saves and reads back to the same file: a second save equals the first.
+#include "FuzzCheck.h"
 #include "ImportDefinition.h"
 #include "ImportEngine.h"
 
@@ -13,15 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-[[noreturn]] void Fail(const char* What) {
-    std::fprintf(stderr, "svi_fuzz: %s\n", What);
-    std::abort();
-}
-
-void Check(bool Condition, const char* What) {
-    if (!Condition) Fail(What);
-}
 
 // Files in memory where the system has such a folder.
 std::filesystem::path WorkFile(const char* Name) {
