@@ -1339,20 +1339,9 @@ void TTable::BeginBulkAppend(bool Ordered) {
     if (FMode != TOpenMode::Exclusive) Fail("a bulk append needs the table opened exclusively.");
     if (FBulk) return;
     TImpl& m = *FImpl;
-    std::vector<TIndexSpec> specs;
-    {
-        TStmt list = Prepare(m.Db,
-                             std::string("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='") +
-                                 DataTable + "' AND sql IS NOT NULL ORDER BY rowid",
-                             FTableName);
-        while (sqlite3_step(list.get()) == SQLITE_ROW) {
-            TIndexSpec spec{reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
-                            reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)), {}};
-            for (const auto& d : m.Secondary)
-                if (SameText(d.Name, spec.Name)) spec.Columns = d.Fields;
-            specs.push_back(std::move(spec));
-        }
-    }
+    std::vector<TIndexSpec> specs =
+        ReadIndexSpecs(std::string("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='") + DataTable +
+                       "' AND sql IS NOT NULL ORDER BY rowid");
     // The rows' pages written directly: only into an empty replacement (thrown away whole on any
     // failure, so it needs no record of the dropped indexes), and only rows that fit their pages.
     size_t largest = 9;
@@ -1436,20 +1425,8 @@ void TTable::EndBulkAppend() {
         return;
     }
     Exec(m.Db, "COMMIT", FTableName);
-    std::vector<TIndexSpec> pending;
-    bool known = true;
-    {
-        TStmt list = Prepare(m.Db, std::string("SELECT name, sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
-        while (sqlite3_step(list.get()) == SQLITE_ROW) {
-            TIndexSpec spec{reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
-                            reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)), {}};
-            const auto it = std::find_if(m.Secondary.begin(), m.Secondary.end(),
-                                         [&](const TIndexDef& d) { return SameText(d.Name, spec.Name); });
-            if (it != m.Secondary.end()) spec.Columns = it->Fields;
-            known = known && it != m.Secondary.end();
-            pending.push_back(std::move(spec));
-        }
-    }
+    std::vector<TIndexSpec> pending = ReadIndexSpecs(std::string("SELECT name, sql FROM ") + PendingTable + " ORDER BY rowid");
+    const bool known = std::all_of(pending.begin(), pending.end(), [](const TIndexSpec& i) { return !i.Columns.empty(); });
     if (!m.Replacement.empty() && known && !pending.empty()) {
         // A replacement is a file of ours alone, thrown away on failure: its index trees are
         // written straight into it, several at once (see BulkTrees.h).
@@ -1460,6 +1437,22 @@ void TTable::EndBulkAppend() {
         BuildIndexes(pending, true);
     }
     SetIndexName(keepIndex);
+}
+
+// Indexes (name, statement) as a query lists them, with their fields where the schema read at the
+// open knows them.
+std::vector<TIndexSpec> TTable::ReadIndexSpecs(const std::string& Query) {
+    TImpl& m = *FImpl;
+    std::vector<TIndexSpec> specs;
+    TStmt list = Prepare(m.Db, Query, FTableName);
+    while (sqlite3_step(list.get()) == SQLITE_ROW) {
+        TIndexSpec spec{reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
+                        reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)), {}};
+        for (const auto& d : m.Secondary)
+            if (SameText(d.Name, spec.Name)) spec.Columns = d.Fields;
+        specs.push_back(std::move(spec));
+    }
+    return specs;
 }
 
 // The connection only: the table stays guarded.

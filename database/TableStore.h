@@ -201,5 +201,6 @@ class TTable {
     void DiscardReplacement();
     void BuildIndexes(const std::vector<TIndexSpec>& Indexes, bool DropPending);
     void CloseConnection();
+    std::vector<TIndexSpec> ReadIndexSpecs(const std::string& Query);
     void WriteIndexTrees(std::vector<TIndexSpec> Indexes);
 };
