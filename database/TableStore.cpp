@@ -288,6 +288,7 @@ struct TTable::TImpl {
     // be read back for writing the index trees; gone when a value is not of its field's type.
     std::unique_ptr<TKeyRows> BulkKeys;
     std::vector<int> BulkKeyFields;
+    void StartKeys();
     void CollectKeys();
     // An ordered bulk append into a replacement writes the table's pages itself (see BulkTrees.h);
     // the connection stays idle until the end, and the indexes to build are kept here.
@@ -399,6 +400,28 @@ void TTable::TImpl::PostDirect() {
     Rows->Add(rowId, Record);
     RowId = rowId;
     ++BulkRows;
+}
+
+// A replacement keeps the key fields of its indexes as they are posted.
+void TTable::TImpl::StartKeys() {
+    BulkKeys.reset();
+    BulkKeyFields.clear();
+    if (Replacement.empty()) return;
+    BulkKeys = std::make_unique<TKeyRows>();
+    for (const auto& idx : Secondary)
+        for (const auto& name : idx.Fields) {
+            const auto it = std::find_if(Fields.begin(), Fields.end(), [&](const TFieldDef& d) { return SameText(d.Name, name); });
+            const int f = static_cast<int>(it - Fields.begin());
+            if (f == PrimaryField || std::find(BulkKeyFields.begin(), BulkKeyFields.end(), f) != BulkKeyFields.end()) continue;
+            BulkKeyFields.push_back(f);
+            TKeyColumn c;
+            c.Kind = it->Type == TFieldType::Integer ? TKeyColumn::TKind::Integer
+                     : it->Type == TFieldType::Float ? TKeyColumn::TKind::Real
+                                                     : TKeyColumn::TKind::Text;
+            c.TextStarts.push_back(0);
+            BulkKeys->Columns.push_back(std::move(c));
+            BulkKeys->Names.push_back(it->Name);
+        }
 }
 
 void TTable::TImpl::CollectKeys() {
@@ -1344,8 +1367,6 @@ void TTable::BeginBulkAppend(bool Ordered) {
                        "' AND sql IS NOT NULL ORDER BY rowid");
     // The rows' pages written directly: only into an empty replacement (thrown away whole on any
     // failure, so it needs no record of the dropped indexes), and only rows that fit their pages.
-    size_t largest = 9;
-    for (const auto& f : m.Fields) largest += f.Type == TFieldType::String ? 3 + 4 * static_cast<size_t>(f.Size) : 9;
     const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0;
     Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
     try {
@@ -1357,6 +1378,8 @@ void TTable::BeginBulkAppend(bool Ordered) {
             page.reset();
             Exec(m.Db, "COMMIT", FTableName);
             m.Rows = TTableTreeWriter::Open(m.Replacement, root, m.Interrupted);
+            size_t largest = 9;
+            for (const auto& f : m.Fields) largest += f.Type == TFieldType::String ? 3 + 4 * static_cast<size_t>(f.Size) : 9;
             if (m.Rows && largest > m.Rows->MaxRecord()) m.Rows.reset();
             if (!m.Rows) Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
         }
@@ -1385,26 +1408,7 @@ void TTable::BeginBulkAppend(bool Ordered) {
     m.IndexBeforeBulk = FIndexName;
     SetIndexName(""); // secondary indexes are gone until the end
     m.BulkRows = 0;
-    m.BulkKeys.reset();
-    m.BulkKeyFields.clear();
-    if (!m.Replacement.empty()) {
-        m.BulkKeys = std::make_unique<TKeyRows>();
-        for (const auto& idx : m.Secondary)
-            for (const auto& name : idx.Fields) {
-                const int f = FieldIndex(name);
-                if (f == m.PrimaryField || std::find(m.BulkKeyFields.begin(), m.BulkKeyFields.end(), f) != m.BulkKeyFields.end())
-                    continue;
-                m.BulkKeyFields.push_back(f);
-                TKeyColumn c;
-                const TFieldType type = m.Fields[static_cast<size_t>(f)].Type;
-                c.Kind = type == TFieldType::Integer ? TKeyColumn::TKind::Integer
-                         : type == TFieldType::Float ? TKeyColumn::TKind::Real
-                                                     : TKeyColumn::TKind::Text;
-                c.TextStarts.push_back(0);
-                m.BulkKeys->Columns.push_back(std::move(c));
-                m.BulkKeys->Names.push_back(m.Fields[static_cast<size_t>(f)].Name);
-            }
-    }
+    m.StartKeys();
     FBulk = true;
 }
 
