@@ -4,14 +4,10 @@
 # Arguments: the solvista program, then the files it needs beside it (libplan404.so, template.orb).
 set -u
 solvista="$1"; shift
-fails=0
 tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-check() { # description, command...
-    local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/checks.sh"
 # A copy of its own, so sv.ini and last.orb are written into the temporary folder.
 cp "$solvista" "$tmp/solvista"
 for f in "$@"; do cp "$f" "$tmp/"; done

@@ -2,11 +2,7 @@
 # Checks solvista-ephem's interface: CSV layout, row order, options, errors and a missing library.
 set -u
 ephem="$1"
-fails=0
-check() { # description, command...
-    local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/checks.sh"
 
 out=$("$ephem" --jd 2451545 --jd 2451546 --body Mars --body sun --body 13)
 check "header" test "$(echo "$out" | head -1)" = "jd,body,x,y,z,lon_deg,lat_deg,dist"

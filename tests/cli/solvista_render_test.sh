@@ -3,13 +3,9 @@
 # and the error messages.
 set -u
 render="$1"
-fails=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-check() { # description, command...
-    local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/checks.sh"
 hexat() { od -An -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; } # file, offset, count
 
 out=$("$render" --jd 2451545 "$tmp/a.png" 2>&1)

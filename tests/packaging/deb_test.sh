@@ -4,13 +4,9 @@
 #   deb_test.sh BUILD_DIR
 set -u
 build="$1"
-fails=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-check() { # description, command...
-    local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/checks.sh"
 
 if ! (cd "$build" && cpack -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1); then
     cat "$tmp/cpack.log"; echo "FAILED: cpack -G DEB"; exit 1

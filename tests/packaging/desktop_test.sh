@@ -4,13 +4,9 @@
 #   desktop_test.sh DESKTOP_DIR METAINFO TEMPLATE_SCENE SCENE_CORPUS
 set -u
 desktop="$1" metainfo="$2" template="$3" corpus="$4"
-fails=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-check() { # description, command...
-    local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/checks.sh"
 
 for f in "$desktop"/*.desktop; do
     check "desktop-file-validate $(basename "$f")" desktop-file-validate "$f"

@@ -5,13 +5,9 @@
 #   install_test.sh BUILD_DIR SOURCE_DIR LIBDIR DATADIR
 set -u
 build="$1" src="$2" libdir="$3" datadir="$4"
-fails=0
 tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
-check() { # description, command...
-    local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/checks.sh"
 snapshot() { (cd "$1" && find . -printf '%p %s %T@ %m\n' | sort; cd "$1" && find . -type f -exec md5sum {} + | sort); }
 
 prefix="$tmp/prefix"
