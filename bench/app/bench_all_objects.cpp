@@ -6,6 +6,7 @@
 // /tmp/solvista-bench) and reused by later runs.
 #include "../../tests/common/ElementTable.h"
 #include "AllObjects.h"
+#include "QtBenchmarkMain.h"
 #include "QtCanvas.h"
 #include "SceneGraphic.h"
 #include "SolarSystem.h"
@@ -117,13 +118,4 @@ BENCHMARK(BM_DrawAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

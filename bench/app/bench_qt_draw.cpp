@@ -2,6 +2,7 @@
 // dots, and a whole exported graphic (drawing, caption, PNG).
 #include "../DrawScenes.h"
 #include "ImageFiles.h"
+#include "QtBenchmarkMain.h"
 #include "QtCanvas.h"
 #include "SceneGraphic.h"
 #include "SolarSystem.h"
@@ -44,13 +45,4 @@ BENCHMARK(BM_QtDrawDefaultScene)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_QtDrawAllObjects500k)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPng)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
