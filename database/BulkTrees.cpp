@@ -348,21 +348,17 @@ TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
 // SQLite never stores anything in the page holding the byte at 1 GiB, which its file locks use.
 uint32_t LockBytePage(uint32_t PageSize) { return static_cast<uint32_t>(0x40000000u / PageSize + 1); }
 
-// The pages of one tree: consecutive from First on, but for the lock-byte page.
-struct TPageRange {
-    uint32_t First = 0, Lock = 0;
-    uint32_t Number(uint32_t I) const { return First <= Lock && First + I >= Lock ? First + I + 1 : First + I; }
-    static uint32_t Span(uint32_t First, uint32_t Lock, uint32_t Pages) { return Pages + (First <= Lock && Lock < First + Pages); }
-};
+// How many page numbers Pages pages take from First on: one more where they pass the lock-byte page.
+uint32_t PagesSpanned(uint32_t First, uint32_t Lock, uint32_t Pages) { return Pages + (First <= Lock && Lock < First + Pages); }
 
+// Pages written in the order of their numbers from First on, the lock-byte page left empty.
 class TPageWriter {
   public:
-    TPageWriter(int Fd, uint32_t PageSize, const TPageRange& Range, const fs::path& File)
-        : FFd(Fd), FPageSize(PageSize), FNext(Range.First), FLock(Range.Lock), FFile(File) {
+    TPageWriter(int Fd, uint32_t PageSize, uint32_t First, uint32_t Lock, const fs::path& File)
+        : FFd(Fd), FPageSize(PageSize), FNext(First), FLock(Lock), FFile(File) {
         FBuffer.reserve(size_t{PageSize} * (BatchPages + 1));
     }
-    // Pages come in the order of their numbers.
-    uint8_t* NewPage(uint32_t* Number = nullptr) {
+    uint8_t* NewPage(uint32_t* Number) {
         if (Next() == FLock) FBuffer.resize(FBuffer.size() + FPageSize); // left empty
         if (Number) *Number = Next();
         FBuffer.resize(FBuffer.size() + FPageSize);
@@ -394,15 +390,17 @@ class TPageWriter {
     std::vector<uint8_t> FBuffer;
 };
 
-// Writes the tree's pages, level by level; the root is the last one.
-uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t PageSize, const TPageRange& Pages,
-                   TPageWriter& Out, const std::atomic<bool>& Interrupted) {
-    uint32_t levelFirst = 0, childFirst = 0; // page indexes within the tree
+// Writes the tree's pages, level by level, and returns the root's (the last one).
+uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t PageSize, TPageWriter& Out,
+                   const std::atomic<bool>& Interrupted) {
+    std::vector<uint32_t> below, numbers; // page numbers of the level below and of this one
     for (size_t h = 0; h < T.Levels.size(); ++h) {
         const TLevel& level = T.Levels[h];
         const bool leaf = h == 0;
+        below.swap(numbers);
+        numbers.clear();
         for (size_t k = 0; k < level.Starts.size(); ++k) {
-            uint8_t* page = Out.NewPage();
+            uint8_t* page = Out.NewPage(&numbers.emplace_back());
             std::memset(page, 0, PageSize);
             const uint32_t cells = level.Ends[k] - level.Starts[k];
             const uint32_t header = leaf ? 8 : 12;
@@ -415,21 +413,19 @@ uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t
                 content -= (leaf ? 0 : 4) + static_cast<uint32_t>(VarintSize(payload)) + payload;
                 uint8_t* cell = page + content;
                 if (!leaf) {
-                    PutBigEndian(cell, Pages.Number(childFirst + u), 4);
+                    PutBigEndian(cell, below[u], 4);
                     cell += 4;
                 }
                 std::memcpy(PutVarint(cell, payload), Entries.At(entry), payload);
                 PutBigEndian(page + header + 2 * i, content, 2);
             }
             PutBigEndian(page + 5, content == 65536 ? 0 : content, 2);
-            if (!leaf) PutBigEndian(page + 8, Pages.Number(childFirst + level.Ends[k]), 4);
+            if (!leaf) PutBigEndian(page + 8, below[level.Ends[k]], 4);
             Out.Done(Interrupted);
         }
-        childFirst = levelFirst;
-        levelFirst += static_cast<uint32_t>(level.Starts.size());
     }
     Out.Flush(Interrupted);
-    return Pages.Number(levelFirst - 1);
+    return numbers.back();
 }
 
 struct TFile {
@@ -520,14 +516,15 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
                 const std::vector<uint32_t>& sorted = SortedRows(Rows, Keys[k], codec, scratch);
                 EncodeSorted(codec, sorted, scratch.Entries);
                 const TTreeLayout layout = Layout(scratch.Entries, pageSize);
-                TPageRange range{0, LockBytePage(pageSize)};
+                const uint32_t lock = LockBytePage(pageSize);
+                uint32_t first;
                 {
-                    std::lock_guard<std::mutex> lock(pagesMutex);
-                    range.First = nextPage;
-                    nextPage += TPageRange::Span(range.First, range.Lock, layout.Pages);
+                    std::lock_guard<std::mutex> guard(pagesMutex);
+                    first = nextPage;
+                    nextPage += PagesSpanned(first, lock, layout.Pages);
                 }
-                TPageWriter out(f.Fd, pageSize, range, File);
-                roots[k] = WriteTree(scratch.Entries, layout, pageSize, range, out, Interrupted);
+                TPageWriter out(f.Fd, pageSize, first, lock, File);
+                roots[k] = WriteTree(scratch.Entries, layout, pageSize, out, Interrupted);
             }
         } catch (...) {
             stop = true;
@@ -664,8 +661,7 @@ std::unique_ptr<TTableTreeWriter> TTableTreeWriter::Open(const fs::path& File, u
     ReadExactly(m.Fd, root, sizeof root, static_cast<off_t>(RootPage - 1) * m.Header.PageSize, File);
     if (root[0] != TableLeaf || GetBigEndian(root + 3, 2) != 0) return nullptr;
     m.Root = RootPage;
-    m.Out = std::make_unique<TPageWriter>(m.Fd, m.Header.PageSize,
-                                          TPageRange{m.Header.Pages + 1, LockBytePage(m.Header.PageSize)}, m.File);
+    m.Out = std::make_unique<TPageWriter>(m.Fd, m.Header.PageSize, m.Header.Pages + 1, LockBytePage(m.Header.PageSize), m.File);
     m.Leaf.resize(m.Header.PageSize);
     m.StartLeaf();
     return w;
