@@ -2,4 +2,6 @@
 
 #include <QApplication>
 
-void SetApplicationNames() { QApplication::setApplicationName("Solvista"); }
+void SetApplicationNames() {
+    QApplication::setApplicationName("Solvista");
+}

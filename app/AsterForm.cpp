@@ -22,7 +22,9 @@
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
+QString Q(const std::string& S) {
+    return QString::fromStdString(S);
+}
 
 // Colour of a new minor body until the main window gives it the user's (colour-table entry 11).
 constexpr TColor DefaultMinorBodyColor = 0x008080;
@@ -76,7 +78,8 @@ void TAsterGrid::mousePressEvent(QMouseEvent* Event) {
 
 void TAsterGrid::keyPressEvent(QKeyEvent* Event) {
     const int before = currentIndex().isValid() ? currentIndex().row() : -1;
-    if (FModel && Event->key() == Qt::Key_Space && (Event->modifiers() & Qt::ControlModifier) && before >= 0) {
+    if (FModel && Event->key() == Qt::Key_Space && (Event->modifiers() & Qt::ControlModifier) &&
+        before >= 0) {
         FModel->ToggleRow(before);
         Anchor = before;
         return;
@@ -143,11 +146,13 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(BSearch, &QPushButton::clicked, this, [this] { BSearchClick(); });
     connect(BDataFiles, &QPushButton::clicked, this, [this] { BDataFilesClick(); });
-    connect(DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGridTitleClick(c); });
+    connect(DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { DBGridTitleClick(c); });
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& Current) { CurrentRowChanged(Current); });
     connect(NavFirst, &QToolButton::clicked, this, [this] { GotoRow(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { GotoRow(std::max<int64_t>(0, CurrentRow() - 1)); });
+    connect(NavPrior, &QToolButton::clicked, this,
+            [this] { GotoRow(std::max<int64_t>(0, CurrentRow() - 1)); });
     connect(NavNext, &QToolButton::clicked, this, [this] { GotoRow(CurrentRow() + 1); });
     connect(NavLast, &QToolButton::clicked, this, [this] { GotoRow(Model->Count() - 1); });
     resize(760, 420);
@@ -160,8 +165,7 @@ TAsterForm::~TAsterForm() {
     Table.Close();
 }
 
-template <typename F>
-void TAsterForm::Guarded(F&& Handler) {
+template <typename F> void TAsterForm::Guarded(F&& Handler) {
     try {
         Handler();
     } catch (const std::exception& e) {
@@ -171,7 +175,8 @@ void TAsterForm::Guarded(F&& Handler) {
 
 void TAsterForm::SetCaption() {
     if (Table.Active())
-        setWindowTitle(QString::number(Model->Count()) + " objects in current data file (" + Q(Table.TableName()) + ")");
+        setWindowTitle(QString::number(Model->Count()) + " objects in current data file (" +
+                       Q(Table.TableName()) + ")");
     else
         setWindowTitle("Objects in current data file");
 }
@@ -242,7 +247,9 @@ void TAsterForm::CurrentRowChanged(const QModelIndex& Current) {
     SetCaption();
 }
 
-int64_t TAsterForm::CurrentRow() const { return Model->CurrentRow(); }
+int64_t TAsterForm::CurrentRow() const {
+    return Model->CurrentRow();
+}
 
 void TAsterForm::GotoRow(int64_t Row) {
     if (Model->Count() <= 0) return;
@@ -258,7 +265,8 @@ bool TAsterForm::EnsureIndexes(TTable& T) {
     if (!T.Active()) return true;
     const auto present = T.Indexes();
     for (const char* name : {"IDXNAME", "IDXA", "IDXE", "IDXINCL", "IDXCL", "IDXNEA", "IDXPHA"}) {
-        const bool found = std::any_of(present.begin(), present.end(), [&](const TIndexDef& i) { return SameText(i.Name, name); });
+        const bool found = std::any_of(present.begin(), present.end(),
+                                       [&](const TIndexDef& i) { return SameText(i.Name, name); });
         if (found) continue;
         // The connection is busy while the indexes are built: the grid shows what it has.
         Model->Suspend(true);
@@ -332,7 +340,9 @@ bool TAsterForm::RunDataFiles() {
 
 // ---- Objects for the main window ------------------------------------------------------------
 
-int TAsterForm::SelectedCount() const { return static_cast<int>(Model->Selected().size()); }
+int TAsterForm::SelectedCount() const {
+    return static_cast<int>(Model->Selected().size());
+}
 
 void TAsterForm::ReadElements(TOrbitalElements& Elements) const {
     if (!Table.Active() || !Table.HasRecord()) return;
@@ -352,13 +362,15 @@ std::unique_ptr<TAsteroid> TAsterForm::ObjectOfCurrentRecord() {
     TOrbitalElements e;
     ReadElements(e);
     const std::string name = Table.FieldAsString("NAME");
-    const bool finite = std::isfinite(static_cast<double>(e.Epoch)) && std::isfinite(static_cast<double>(e.Incl)) &&
-                        std::isfinite(static_cast<double>(e.Node)) && std::isfinite(static_cast<double>(e.Peri)) &&
-                        std::isfinite(static_cast<double>(e.L));
+    const bool finite = std::isfinite(static_cast<double>(e.Epoch)) &&
+                        std::isfinite(static_cast<double>(e.Incl)) &&
+                        std::isfinite(static_cast<double>(e.Node)) &&
+                        std::isfinite(static_cast<double>(e.Peri)) && std::isfinite(static_cast<double>(e.L));
     if (!(e.A > 0) || !(e.Ecc >= 0 && e.Ecc < 1) || !finite || !std::isfinite(static_cast<double>(e.A))) {
-        FDialogs.ShowMessage(this, "The object '" + Q(name) + "' cannot be added: its orbit is not an ellipse (A = " +
-                                       QString::number(static_cast<double>(e.A), 'g', 10) + " AU, E = " +
-                                       QString::number(static_cast<double>(e.Ecc), 'g', 10) + ").");
+        FDialogs.ShowMessage(
+            this, "The object '" + Q(name) + "' cannot be added: its orbit is not an ellipse (A = " +
+                      QString::number(static_cast<double>(e.A), 'g', 10) +
+                      " AU, E = " + QString::number(static_cast<double>(e.Ecc), 'g', 10) + ").");
         return nullptr;
     }
     return std::make_unique<TAsteroid>(name, e, DefaultMinorBodyColor);
@@ -368,7 +380,8 @@ std::unique_ptr<TAsteroid> TAsterForm::CreateSelectedObject(int Index) {
     if (!Table.Active() || Index < 0 || Index >= SelectedCount()) return nullptr;
     std::unique_ptr<TAsteroid> object;
     Guarded([&] {
-        if (Table.GotoBookmark(Model->Selected()[static_cast<size_t>(Index)])) object = ObjectOfCurrentRecord();
+        if (Table.GotoBookmark(Model->Selected()[static_cast<size_t>(Index)]))
+            object = ObjectOfCurrentRecord();
     });
     return object;
 }

@@ -107,8 +107,7 @@ class TAsterForm : public QDialog {
     // Puts the grid's current row on the table's current record.
     void FollowTable();
     void CurrentRowChanged(const QModelIndex& Current);
-    template <typename F>
-    void Guarded(F&& Handler);
+    template <typename F> void Guarded(F&& Handler);
 
     TDialogs& FDialogs;
     bool FHasName = false;

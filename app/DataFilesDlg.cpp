@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Q(const std::string& S) { return QString::fromStdString(S); }
+QString Q(const std::string& S) {
+    return QString::fromStdString(S);
+}
 } // namespace
 
 TDataFilesDlg::TDataFilesDlg(TDialogs& Dialogs, TCreateIdxForm& IndexForm, QWidget* Parent)
@@ -51,12 +53,14 @@ TDataFilesDlg::TDataFilesDlg(TDialogs& Dialogs, TCreateIdxForm& IndexForm, QWidg
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(TablesListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { TablesListBoxClick(i); });
+    connect(TablesListBox, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* i) { TablesListBoxClick(i); });
     // Choosing with the arrow keys counts as a click, as in a list box of the platform.
     connect(TablesListBox, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* i) {
         if (i && TablesListBox->hasFocus()) TablesListBoxClick(i);
     });
-    connect(TablesListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { TablesListBoxDblClick(i); });
+    connect(TablesListBox, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* i) { TablesListBoxDblClick(i); });
     connect(BNewTable, &QPushButton::clicked, this, [this] { BNewTableClick(); });
     connect(BDeleteTable, &QPushButton::clicked, this, [this] { BDeleteTableClick(); });
     connect(BRebuildIndx, &QPushButton::clicked, this, [this] { BRebuildIndxClick(); });
@@ -68,8 +72,7 @@ TDataFilesDlg::TDataFilesDlg(TDialogs& Dialogs, TCreateIdxForm& IndexForm, QWidg
 
 TDataFilesDlg::~TDataFilesDlg() = default;
 
-template <typename F>
-void TDataFilesDlg::Guarded(F&& Handler) {
+template <typename F> void TDataFilesDlg::Guarded(F&& Handler) {
     try {
         Handler();
     } catch (const std::exception& e) {
@@ -90,7 +93,8 @@ void TDataFilesDlg::EnableTableButtons(bool On) {
 void TDataFilesDlg::FillList() {
     TablesListBox->clear();
     Guarded([&] {
-        for (const std::string& name : ListTables(FDataLocation)) TablesListBox->addItem(Q(name));
+        for (const std::string& name : ListTables(FDataLocation))
+            TablesListBox->addItem(Q(name));
     });
 }
 
@@ -152,7 +156,9 @@ void TDataFilesDlg::BNewTableClick() {
 void TDataFilesDlg::BDeleteTableClick() {
     Guarded([&] {
         if (FTable.TableName().empty()) throw ETableError("No table is selected.");
-        if (!FDialogs.Confirm(this, "Are you sure you want to delete the table '" + Q(FTable.TableName()) + "'?")) return;
+        if (!FDialogs.Confirm(this,
+                              "Are you sure you want to delete the table '" + Q(FTable.TableName()) + "'?"))
+            return;
         FTable.DeleteTable();
         FillList();
         EnableTableButtons(false);

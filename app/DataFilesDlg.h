@@ -61,8 +61,7 @@ class TDataFilesDlg : public QDialog {
     // Empties the list and fills it with the tables of DataLocation; the store's error is shown.
     void FillList();
     void EnableTableButtons(bool On);
-    template <typename F>
-    void Guarded(F&& Handler);
+    template <typename F> void Guarded(F&& Handler);
 
     TDialogs& FDialogs;
     TCreateIdxForm& FIndexForm;

@@ -25,9 +25,12 @@ namespace {
 // A companion file larger than this is read only this far: a note, not a book.
 constexpr qint64 MaxDescriptionFile = 16 << 20;
 
-QColor FromTColor(uint32_t C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
+QColor FromTColor(uint32_t C) {
+    return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+}
 uint32_t ToTColor(const QColor& C) {
-    return static_cast<uint32_t>(C.red()) | static_cast<uint32_t>(C.green()) << 8 | static_cast<uint32_t>(C.blue()) << 16;
+    return static_cast<uint32_t>(C.red()) | static_cast<uint32_t>(C.green()) << 8 |
+           static_cast<uint32_t>(C.blue()) << 16;
 }
 
 // The tool bar's 16 x 16 pictures, drawn here so that no image files are needed.
@@ -40,8 +43,9 @@ QIcon ToolIcon(TTool Tool) {
     p.setRenderHint(QPainter::Antialiasing, false);
     const QPen ink(QColor(40, 40, 40), 1);
     p.setPen(ink);
-    auto lines = [&](const int (*Spans)[2], int Count) {
-        for (int i = 0; i < Count; ++i) p.drawLine(Spans[i][0], 3 + 3 * i, Spans[i][1], 3 + 3 * i);
+    auto lines = [&](const int(*Spans)[2], int Count) {
+        for (int i = 0; i < Count; ++i)
+            p.drawLine(Spans[i][0], 3 + 3 * i, Spans[i][1], 3 + 3 * i);
     };
     auto letter = [&](const QString& Text, bool Bold, bool Italic) {
         QFont f("Times New Roman");
@@ -71,9 +75,15 @@ QIcon ToolIcon(TTool Tool) {
         lines(spans, 4);
         break;
     }
-    case TTool::Bold: letter("B", true, false); break;
-    case TTool::Italic: letter("I", false, true); break;
-    case TTool::Font: letter("A", false, false); break;
+    case TTool::Bold:
+        letter("B", true, false);
+        break;
+    case TTool::Italic:
+        letter("I", false, true);
+        break;
+    case TTool::Font:
+        letter("A", false, false);
+        break;
     case TTool::Bullets:
         for (int i = 0; i < 3; ++i) {
             p.fillRect(1, 2 + 5 * i, 2, 2, QColor(40, 40, 40));
@@ -94,13 +104,15 @@ QIcon ToolIcon(TTool Tool) {
 
 std::string JoinLines(const std::vector<std::string>& Lines) {
     std::string text;
-    for (const std::string& line : Lines) text += line + "\r\n";
+    for (const std::string& line : Lines)
+        text += line + "\r\n";
     return text;
 }
 
 } // namespace
 
-TDescriptionForm::TDescriptionForm(TDialogs& Dialogs, QWidget* Parent) : QWidget(Parent, Qt::Window), FDialogs(Dialogs) {
+TDescriptionForm::TDescriptionForm(TDialogs& Dialogs, QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FDialogs(Dialogs) {
     setWindowTitle("File description");
     resize(420, 320);
 
@@ -154,7 +166,8 @@ TDescriptionForm::TDescriptionForm(TDialogs& Dialogs, QWidget* Parent) : QWidget
     ActClear = PopupMenu->addAction("Clear", this, [this] { Memo->textCursor().removeSelectedText(); });
     ActSelectAll = PopupMenu->addAction("Select all", Memo, &QTextEdit::selectAll);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo, &QTextEdit::customContextMenuRequested, this, [this](const QPoint& Pos) { MemoContextPopup(Pos); });
+    connect(Memo, &QTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& Pos) { MemoContextPopup(Pos); });
     connect(Memo, &QTextEdit::selectionChanged, this, &TDescriptionForm::UpdateSelectionActions);
     connect(Memo, &QTextEdit::undoAvailable, SBUndo, &QToolButton::setEnabled);
     SBUndo->setEnabled(false);
@@ -196,7 +209,8 @@ std::vector<std::string> TDescriptionForm::WriteDescription() const {
 void TDescriptionForm::WriteDescription(TValueWriter& Writer) const {
     const std::vector<std::string> lines = WriteDescription();
     Writer.WriteInteger(static_cast<int32_t>(lines.size()));
-    for (const std::string& line : lines) Writer.WriteString(line);
+    for (const std::string& line : lines)
+        Writer.WriteString(line);
 }
 
 void TDescriptionForm::ReadDescription(const std::vector<std::string>& Lines) {
@@ -208,22 +222,31 @@ void TDescriptionForm::ReadDescription(TValueReader& Reader) {
     // Gathered first, so that a stream ending among the lines leaves the editor as it was.
     std::vector<std::string> lines;
     const int32_t n = Reader.ReadInteger();
-    for (int32_t i = 0; i < n; ++i) lines.push_back(Reader.ReadString()); // every line takes bytes
+    for (int32_t i = 0; i < n; ++i)
+        lines.push_back(Reader.ReadString()); // every line takes bytes
     ReadDescription(lines);
 }
 
 // ------------------------------------------------------------------------------------------------
 // Tool bar
 
-void TDescriptionForm::SBNewClick() { Memo->clear(); }
+void TDescriptionForm::SBNewClick() {
+    Memo->clear();
+}
 
 void TDescriptionForm::Align(Qt::Alignment A) {
     Memo->setAlignment(A);
     Memo->setFocus();
 }
-void TDescriptionForm::SBLeftAlignClick() { Align(Qt::AlignLeft); }
-void TDescriptionForm::SBCenterClick() { Align(Qt::AlignHCenter); }
-void TDescriptionForm::SBRightAlignClick() { Align(Qt::AlignRight); }
+void TDescriptionForm::SBLeftAlignClick() {
+    Align(Qt::AlignLeft);
+}
+void TDescriptionForm::SBCenterClick() {
+    Align(Qt::AlignHCenter);
+}
+void TDescriptionForm::SBRightAlignClick() {
+    Align(Qt::AlignRight);
+}
 
 void TDescriptionForm::SBBoldClick() {
     QTextCharFormat f;
@@ -277,7 +300,9 @@ void TDescriptionForm::SBColorClick() {
     SetBackgroundColor(ToTColor(dialog.currentColor()));
 }
 
-void TDescriptionForm::SBUndoClick() { Memo->undo(); }
+void TDescriptionForm::SBUndoClick() {
+    Memo->undo();
+}
 
 // ------------------------------------------------------------------------------------------------
 // Context menu and window

@@ -17,8 +17,8 @@ void TQtDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
 }
 
 bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
-    return QMessageBox::question(Parent, QApplication::applicationName(), Text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return QMessageBox::question(Parent, QApplication::applicationName(), Text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 namespace {
@@ -58,17 +58,21 @@ std::optional<QString> RunFileDialog(QWidget* Parent, const QString& Title, cons
 
 } // namespace
 
-std::optional<QString> TQtDialogs::GetOpenFileName(QWidget* Parent, const QString& Title, const QString& Directory,
-                                                   const QString& FileName, const QString& Filter) {
+std::optional<QString> TQtDialogs::GetOpenFileName(QWidget* Parent, const QString& Title,
+                                                   const QString& Directory, const QString& FileName,
+                                                   const QString& Filter) {
     return RunFileDialog(Parent, Title, Directory, FileName, Filter, false);
 }
 
-std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const QString& Title, const QString& Directory,
-                                                   const QString& FileName, const QString& Filter) {
+std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const QString& Title,
+                                                   const QString& Directory, const QString& FileName,
+                                                   const QString& Filter) {
     return RunFileDialog(Parent, Title, Directory, FileName, Filter, true);
 }
 
-int TQtDialogs::RunModal(QDialog& Dialog) { return Dialog.exec(); }
+int TQtDialogs::RunModal(QDialog& Dialog) {
+    return Dialog.exec();
+}
 
 std::optional<uint32_t> TQtDialogs::GetColor(QWidget* Parent, uint32_t Initial) {
     const QColor initial(int(Initial & 0xFF), int((Initial >> 8) & 0xFF), int((Initial >> 16) & 0xFF));

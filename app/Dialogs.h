@@ -19,10 +19,12 @@ class TDialogs {
     // A confirmation box with Yes and No; true for Yes.
     virtual bool Confirm(QWidget* Parent, const QString& Text) = 0;
     // File dialogs of the scene files; Directory and FileName are the proposal. Empty on cancel.
-    virtual std::optional<QString> GetOpenFileName(QWidget* Parent, const QString& Title, const QString& Directory,
-                                                   const QString& FileName, const QString& Filter) = 0;
-    virtual std::optional<QString> GetSaveFileName(QWidget* Parent, const QString& Title, const QString& Directory,
-                                                   const QString& FileName, const QString& Filter) = 0;
+    virtual std::optional<QString> GetOpenFileName(QWidget* Parent, const QString& Title,
+                                                   const QString& Directory, const QString& FileName,
+                                                   const QString& Filter) = 0;
+    virtual std::optional<QString> GetSaveFileName(QWidget* Parent, const QString& Title,
+                                                   const QString& Directory, const QString& FileName,
+                                                   const QString& Filter) = 0;
     // Runs a window modally and returns its result code.
     virtual int RunModal(QDialog& Dialog) = 0;
     // The colour dialog opened on Initial ($00BBGGRR); empty on Cancel.

@@ -12,10 +12,13 @@
 
 namespace {
 constexpr int32_t ItemBodies[10] = {9, 1, 2, 0, 3, 4, 5, 6, 7, 8};
-const QStringList BodyItems = {"Sun", "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
+const QStringList BodyItems = {"Sun",     "Mercury", "Venus",  "Earth",   "Mars",
+                               "Jupiter", "Saturn",  "Uranus", "Neptune", "Pluto"};
 } // namespace
 
-int32_t DirectionItemToBody(int Item) { return Item >= 0 && Item < 10 ? ItemBodies[Item] : -1; }
+int32_t DirectionItemToBody(int Item) {
+    return Item >= 0 && Item < 10 ? ItemBodies[Item] : -1;
+}
 
 int DirectionBodyToItem(int32_t Body) {
     for (int item = 0; item < 10; ++item)
@@ -25,7 +28,8 @@ int DirectionBodyToItem(int32_t Body) {
 
 QString DirectionBodyName(int32_t Body) {
     if (Body == SunBodyNumber) return "Sun";
-    if (Body >= 0 && Body < PlanetCount) return QString::fromUtf8(BodyNames[Body].data(), int(BodyNames[Body].size()));
+    if (Body >= 0 && Body < PlanetCount)
+        return QString::fromUtf8(BodyNames[Body].data(), int(BodyNames[Body].size()));
     return "?";
 }
 

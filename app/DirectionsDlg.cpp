@@ -1,7 +1,7 @@
 #include "DirectionsDlg.h"
 
-#include "DirectionDlg.h"
 #include "Dialogs.h"
+#include "DirectionDlg.h"
 #include "QtCanvas.h"
 
 #include <QHBoxLayout>
@@ -18,7 +18,8 @@ namespace {
 // Each row: "From - To" and a box in the line's colour.
 class TLineDelegate : public QStyledItemDelegate {
   public:
-    TLineDelegate(const TDirectionList& Lines, QObject* Parent) : QStyledItemDelegate(Parent), FLines(Lines) {}
+    TLineDelegate(const TDirectionList& Lines, QObject* Parent)
+        : QStyledItemDelegate(Parent), FLines(Lines) {}
     void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
         const QRect cell = Option.rect;
         P->save();

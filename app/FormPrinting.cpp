@@ -12,8 +12,7 @@
 namespace {
 
 // Runs Work, then draws the screen again, also when Work throws.
-template <typename F>
-void ThenDrawScreen(TPaintBox* PaintBox, F&& Work) {
+template <typename F> void ThenDrawScreen(TPaintBox* PaintBox, F&& Work) {
     try {
         Work();
     } catch (...) {

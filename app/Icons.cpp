@@ -30,7 +30,8 @@ QPixmap ProgramPixmap(int Size) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) icon.addPixmap(ProgramPixmap(size));
+    for (int size : {16, 32, 48, 64})
+        icon.addPixmap(ProgramPixmap(size));
     return icon;
 }
 
@@ -42,7 +43,8 @@ void DrawPicture(QPainter& p, TPicture Picture) {
     switch (Picture) {
     case TPicture::Open: {
         p.setBrush(QColor(240, 200, 90));
-        p.drawPolygon(QPolygonF({{1.5, 4.5}, {6.5, 4.5}, {7.5, 5.5}, {13.5, 5.5}, {13.5, 13.5}, {1.5, 13.5}}));
+        p.drawPolygon(
+            QPolygonF({{1.5, 4.5}, {6.5, 4.5}, {7.5, 5.5}, {13.5, 5.5}, {13.5, 13.5}, {1.5, 13.5}}));
         p.setBrush(QColor(250, 225, 130));
         p.drawPolygon(QPolygonF({{3.5, 8.5}, {15.5, 8.5}, {13.5, 13.5}, {1.5, 13.5}}));
         break;

@@ -7,6 +7,19 @@
 QPixmap ProgramPixmap(int Size = 32);
 QIcon ProgramIcon();
 
-enum class TPicture { Open, Save, Print, Bitmap, About, Exit, Play, Stop, Pause, Reverse, ArrowUp, ArrowDown };
+enum class TPicture {
+    Open,
+    Save,
+    Print,
+    Bitmap,
+    About,
+    Exit,
+    Play,
+    Stop,
+    Pause,
+    Reverse,
+    ArrowUp,
+    ArrowDown
+};
 // 16 x 16 pictures of the tool bar, the actions and the animation buttons.
 QIcon PictureIcon(TPicture Picture);

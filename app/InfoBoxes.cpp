@@ -19,7 +19,8 @@ QString NoteText() {
 }
 
 // The lowered panel with icon, product name, version line and note, shared by both boxes.
-QFrame* MakePanel(QWidget* Parent, const QString& VersionText, QLabel*& Name, QLabel*& Version, QLabel*& Comments) {
+QFrame* MakePanel(QWidget* Parent, const QString& VersionText, QLabel*& Name, QLabel*& Version,
+                  QLabel*& Comments) {
     auto* panel = new QFrame(Parent);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* icon = new QLabel(panel);

@@ -29,7 +29,8 @@ const QColor Navy(0, 0, 128);
 class TIndentDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
         QStyleOptionViewItem o(Option);
         if (Index.data(IndentRole).toBool()) o.rect.adjust(12, 0, 0, 0);
         QStyledItemDelegate::paint(Painter, o, Index);
@@ -82,10 +83,14 @@ TMonitorForm::TMonitorForm(TSolarSystemForm* MainForm)
     const QFontMetrics metrics(small);
     QStringList labels{"heliocentric distance [1000 km]", "distance from centered object [1000 km]",
                        "mean orbital period (retrograde)", "mean orbital inclination to ecliptic"};
-    for (auto kind : {TMonitorLayout::Planet, TMonitorLayout::Satellite, TMonitorLayout::Moon, TMonitorLayout::MinorBody})
-        for (const std::string& l : MonitorLabels(kind)) labels << QString::fromStdString(l);
-    for (const QString& l : labels) FLabelWidth = std::max(FLabelWidth, metrics.horizontalAdvance(l) + 10);
-    for (const QString& v : {QString("-123456.123456"), QString("248 y 365 d 23 h"), QString::fromUtf8("359\u00B0 59' 59''")})
+    for (auto kind :
+         {TMonitorLayout::Planet, TMonitorLayout::Satellite, TMonitorLayout::Moon, TMonitorLayout::MinorBody})
+        for (const std::string& l : MonitorLabels(kind))
+            labels << QString::fromStdString(l);
+    for (const QString& l : labels)
+        FLabelWidth = std::max(FLabelWidth, metrics.horizontalAdvance(l) + 10);
+    for (const QString& v :
+         {QString("-123456.123456"), QString("248 y 365 d 23 h"), QString::fromUtf8("359\u00B0 59' 59''")})
         FValueWidth = std::max(FValueWidth, metrics.horizontalAdvance(v) + 10);
     StringGrid->setColumnWidth(0, FLabelWidth);
     StringGrid->setColumnWidth(1, FValueWidth);
@@ -111,7 +116,8 @@ void TMonitorForm::FitToRows(int Rows) {
     const int frame = 2 * StringGrid->frameWidth();
     StringGrid->setFixedSize(FLabelWidth + FValueWidth + frame, Rows * RowHeight + frame);
     // The window's height follows the layout: the list, the table and the margins, no more.
-    const int h = StringGrid->height() + std::max(CBObject->sizeHint().height(), SBShowObject->sizeHint().height()) + 6;
+    const int h =
+        StringGrid->height() + std::max(CBObject->sizeHint().height(), SBShowObject->sizeHint().height()) + 6;
     setFixedSize(StringGrid->width() + 4, h);
 }
 
@@ -141,7 +147,8 @@ void TMonitorForm::RefreshFromSystem(TSolarSystem* System) {
     FEntries = MonitorEntries(*System);
     {
         const QSignalBlocker block(CBObject);
-        while (CBObject->count() > MonitorFixedEntryCount) CBObject->removeItem(CBObject->count() - 1);
+        while (CBObject->count() > MonitorFixedEntryCount)
+            CBObject->removeItem(CBObject->count() - 1);
         for (size_t i = MonitorFixedEntryCount; i < FEntries.size(); ++i)
             CBObject->addItem(QString::fromStdString(FEntries[i]));
     }
@@ -221,7 +228,9 @@ void TMonitorForm::SetStayOnTop(bool On) {
     FChangingStyle = false;
 }
 
-bool TMonitorForm::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool TMonitorForm::StayOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 void TMonitorForm::hideEvent(QHideEvent* Event) {
     QWidget::hideEvent(Event);

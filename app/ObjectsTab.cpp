@@ -24,25 +24,28 @@ class TAllObjectsLoad {
     TAllObjectsLoad(TSolarSystemForm* Form, std::string Location, std::string TableName, TColor Color) {
         static unsigned loads = 0;
         Id = ++loads;
-        Thread = std::thread([this, Form, Location = std::move(Location), TableName = std::move(TableName), Color] {
-            try {
-                Report = ReadAllObjects(Location, TableName, Color, Bodies, [this, Form](int64_t Done, int64_t Total) {
-                    QMetaObject::invokeMethod(
-                        Form,
-                        [Form, Done, Total] {
-                            Form->PBAllObjects->setRange(0, int(std::min<int64_t>(Total, INT32_MAX)));
-                            Form->PBAllObjects->setValue(int(std::min<int64_t>(Done, INT32_MAX)));
-                        },
-                        Qt::QueuedConnection);
-                    return !Cancel.load();
-                });
-            } catch (const std::exception& e) {
-                Error = e.what();
-                if (Error.empty()) Error = "The table could not be read.";
-                Bodies.clear();
-            }
-            QMetaObject::invokeMethod(Form, [Form, Id = Id] { Form->AllObjectsRead(Id); }, Qt::QueuedConnection);
-        });
+        Thread = std::thread(
+            [this, Form, Location = std::move(Location), TableName = std::move(TableName), Color] {
+                try {
+                    Report = ReadAllObjects(
+                        Location, TableName, Color, Bodies, [this, Form](int64_t Done, int64_t Total) {
+                            QMetaObject::invokeMethod(
+                                Form,
+                                [Form, Done, Total] {
+                                    Form->PBAllObjects->setRange(0, int(std::min<int64_t>(Total, INT32_MAX)));
+                                    Form->PBAllObjects->setValue(int(std::min<int64_t>(Done, INT32_MAX)));
+                                },
+                                Qt::QueuedConnection);
+                            return !Cancel.load();
+                        });
+                } catch (const std::exception& e) {
+                    Error = e.what();
+                    if (Error.empty()) Error = "The table could not be read.";
+                    Bodies.clear();
+                }
+                QMetaObject::invokeMethod(
+                    Form, [Form, Id = Id] { Form->AllObjectsRead(Id); }, Qt::QueuedConnection);
+            });
     }
     ~TAllObjectsLoad() {
         Cancel = true;
@@ -64,7 +67,8 @@ void TSolarSystemForm::ConnectObjectsTab() {
     connect(CBSun, &QCheckBox::toggled, this, [this] { Guarded([&] { CBSunClick(); }); });
     connect(ShSun, &TColorSwatch::MouseDown, this, [this] { Guarded([&] { ShSunMouseDown(); }); });
     for (int body = 0; body < 9; ++body) {
-        connect(PlanetBoxes[body], &QCheckBox::toggled, this, [this, body] { Guarded([&] { PlanetBoxClick(body); }); });
+        connect(PlanetBoxes[body], &QCheckBox::toggled, this,
+                [this, body] { Guarded([&] { PlanetBoxClick(body); }); });
         connect(PlanetSwatches[body], &TColorSwatch::MouseDown, this,
                 [this, body] { Guarded([&] { ObjectSwatchMouseDown(body); }); });
     }
@@ -73,19 +77,23 @@ void TSolarSystemForm::ConnectObjectsTab() {
     connect(ShAsteroids, &TColorSwatch::MouseDown, this,
             [this] { Guarded([&] { ObjectSwatchMouseDown(MinorBodyColorIndex); }); });
     connect(CBSatellites, &QCheckBox::toggled, this, [this] { Guarded([&] { CBSatellitesClick(); }); });
-    connect(SBShowSatellites, &QToolButton::clicked, this, [this] { Guarded([&] { SBShowSatellitesClick(); }); });
+    connect(SBShowSatellites, &QToolButton::clicked, this,
+            [this] { Guarded([&] { SBShowSatellitesClick(); }); });
     connect(SBSelAll, &QToolButton::clicked, this, [this] { Guarded([&] { SBSelAllClick(0); }); });
     connect(SBDeselAll, &QToolButton::clicked, this, [this] { Guarded([&] { SBSelAllClick(1); }); });
-    connect(ObjectsListBox, &QListWidget::itemClicked, this, [this] { Guarded([&] { ObjectsListBoxClick(); }); });
+    connect(ObjectsListBox, &QListWidget::itemClicked, this,
+            [this] { Guarded([&] { ObjectsListBoxClick(); }); });
     connect(ObjectsListBox, &QListWidget::currentRowChanged, this, [this] { UpdateObjectButtons(); });
     connect(SBAddObject, &QToolButton::clicked, this, [this] { Guarded([&] { SBAddObjectClick(); }); });
     connect(SBRemoveObject, &QToolButton::clicked, this, [this] { Guarded([&] { SBRemoveObjectClick(); }); });
     connect(SBClearObjects, &QToolButton::clicked, this, [this] { Guarded([&] { SBClearObjectsClick(); }); });
     connect(SBAllObjects, &QToolButton::clicked, this, [this] { Guarded([&] { SBAllObjectsClick(); }); });
     connect(SBDatabase, &QToolButton::clicked, this, [this] { Guarded([&] { SBDatabaseClick(); }); });
-    auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* insert =
+        new QShortcut(QKeySequence(Qt::Key_Insert), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
     connect(insert, &QShortcut::activated, this, [this] { Guarded([&] { SBAddObjectClick(); }); });
-    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* del =
+        new QShortcut(QKeySequence(Qt::Key_Delete), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, [this] { Guarded([&] { SBRemoveObjectClick(); }); });
 
     // Progress of Show all objects, under its button while a table is read.
@@ -103,7 +111,8 @@ void TSolarSystemForm::ConnectObjectsTab() {
     grid->addWidget(PBAllObjects, 5, 0, 1, 2);
     grid->addWidget(SBCancelAllObjects, 5, 2);
     grid->addWidget(LAllObjects, 6, 0, 1, 3);
-    for (QWidget* w : std::initializer_list<QWidget*>{PBAllObjects, SBCancelAllObjects, LAllObjects}) w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{PBAllObjects, SBCancelAllObjects, LAllObjects})
+        w->hide();
     connect(SBCancelAllObjects, &QToolButton::clicked, this, [this] {
         SBAllObjects->setChecked(false);
         Guarded([&] { SBAllObjectsClick(); });
@@ -114,10 +123,12 @@ void TSolarSystemForm::UpdateObjectsControls() {
     TSolarSystem& s = *SolarSystem;
     // Setting a check box runs its handler, which gives the component the value it has.
     CBSun->setChecked(s.ShowSun);
-    for (int body = 0; body < 9; ++body) PlanetBoxes[body]->setChecked(s.Planet(body).Visible);
+    for (int body = 0; body < 9; ++body)
+        PlanetBoxes[body]->setChecked(s.Planet(body).Visible);
     CBSatellites->setChecked(s.ShowSatellites);
     ShSun->SetColor(s.SunColor);
-    for (int body = 0; body < 9; ++body) PlanetSwatches[body]->SetColor(s.Planet(body).Color);
+    for (int body = 0; body < 9; ++body)
+        PlanetSwatches[body]->SetColor(s.Planet(body).Color);
     ShAsteroids->SetColor(s.GetObjectColor(MinorBodyColorIndex));
     ShSatellites->SetColor(s.GetObjectColor(SatelliteColorIndex));
     RefillObjectsList();
@@ -133,7 +144,8 @@ void TSolarSystemForm::UpdateObjectsControls() {
 void TSolarSystemForm::RefillObjectsList() {
     const bool blocked = ObjectsListBox->blockSignals(true);
     ObjectsListBox->clear();
-    for (const auto& body : SolarSystem->AsteroidsList()) ObjectsListBox->addItem(QString::fromStdString(body->Name));
+    for (const auto& body : SolarSystem->AsteroidsList())
+        ObjectsListBox->addItem(QString::fromStdString(body->Name));
     ObjectsListBox->blockSignals(blocked);
 }
 
@@ -163,7 +175,7 @@ void TSolarSystemForm::PlanetBoxClick(int Body) {
 }
 
 void TSolarSystemForm::ObjectSwatchMouseDown(int Index) {
-    TColorSwatch* swatch = Index >= 0 && Index < 9          ? PlanetSwatches[Index]
+    TColorSwatch* swatch = Index >= 0 && Index < 9        ? PlanetSwatches[Index]
                            : Index == SatelliteColorIndex ? ShSatellites
                            : Index == MinorBodyColorIndex ? ShAsteroids
                                                           : nullptr;
@@ -189,7 +201,8 @@ void TSolarSystemForm::SBShowSatellitesClick() {
 
 void TSolarSystemForm::SBSelAllClick(int Tag) {
     const bool on = Tag == 0;
-    for (int body = 0; body < 9; ++body) SolarSystem->Planet(body).Visible = on;
+    for (int body = 0; body < 9; ++body)
+        SolarSystem->Planet(body).Visible = on;
     SolarSystem->ShowSatellites = on;
     UpdateControls();
 }
@@ -204,7 +217,8 @@ void TSolarSystemForm::SBAddObjectClick() {
 
 void TSolarSystemForm::AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen) {
     if (Ok) {
-        for (auto& body : Chosen) AddMinorBody(std::move(body));
+        for (auto& body : Chosen)
+            AddMinorBody(std::move(body));
         SolarSystem->Recompute();
         RefillObjectsList();
     }
@@ -274,7 +288,8 @@ void TSolarSystemForm::StartAllObjects() {
     PBAllObjects->setRange(0, 0); // busy until the count is known
     PBAllObjects->show();
     SBCancelAllObjects->show();
-    FAllObjectsLoad = std::make_shared<TAllObjectsLoad>(this, location, table, SolarSystem->GetObjectColor(MinorBodyColorIndex));
+    FAllObjectsLoad = std::make_shared<TAllObjectsLoad>(this, location, table,
+                                                        SolarSystem->GetObjectColor(MinorBodyColorIndex));
 }
 
 void TSolarSystemForm::StopAllObjects() {
@@ -285,7 +300,9 @@ void TSolarSystemForm::StopAllObjects() {
     SBCancelAllObjects->hide();
 }
 
-bool TSolarSystemForm::AllObjectsLoading() const { return FAllObjectsLoad != nullptr; }
+bool TSolarSystemForm::AllObjectsLoading() const {
+    return FAllObjectsLoad != nullptr;
+}
 
 void TSolarSystemForm::WaitForAllObjects() {
     if (!FAllObjectsLoad) return;

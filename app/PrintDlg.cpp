@@ -32,17 +32,19 @@ namespace {
 // The resolution asked of the driver: the medium print quality of the job.
 constexpr int MediumResolution = 300;
 
-int Round(double V) { return int(std::lrint(V)); }
+int Round(double V) {
+    return int(std::lrint(V));
+}
 
-QString DirectoryOfFile(const QString& Name) { return Name.left(Name.lastIndexOf('/') + 1); }
+QString DirectoryOfFile(const QString& Name) {
+    return Name.left(Name.lastIndexOf('/') + 1);
+}
 
 // More than one bit per pixel: colours can be printed. A PDF file always can.
 bool PrinterHasColor(const QPrinter& Printer) {
-    if (Printer.outputFormat() == QPrinter::PdfFormat)
-        return true;
+    if (Printer.outputFormat() == QPrinter::PdfFormat) return true;
     const QPrinterInfo info(Printer);
-    if (!info.isNull())
-        return info.supportedColorModes().contains(QPrinter::Color);
+    if (!info.isNull()) return info.supportedColorModes().contains(QPrinter::Color);
     return Printer.depth() > 1;
 }
 
@@ -62,8 +64,8 @@ void PrintScenePage(QPrinter& Printer, TSolarSystem& System, uint8_t ColorScheme
     // print leaves the previous file.
     const bool pdf = Printer.outputFormat() == QPrinter::PdfFormat;
     const QString target = Printer.outputFileName();
-    const QString temp = pdf ? DirectoryOfFile(target) + "." + target.mid(DirectoryOfFile(target).size()) + "." +
-                                   QString::number(QCoreApplication::applicationPid()) + ".tmp"
+    const QString temp = pdf ? DirectoryOfFile(target) + "." + target.mid(DirectoryOfFile(target).size()) +
+                                   "." + QString::number(QCoreApplication::applicationPid()) + ".tmp"
                              : QString();
     struct TRestore {
         QPrinter& P;
@@ -80,7 +82,8 @@ void PrintScenePage(QPrinter& Printer, TSolarSystem& System, uint8_t ColorScheme
     QPainter painter;
     if (!painter.begin(&Printer))
         throw std::runtime_error(pdf ? "Cannot write the PDF file " + target.toStdString() + "."
-                                     : "The printer " + Printer.printerName().toStdString() + " cannot print.");
+                                     : "The printer " + Printer.printerName().toStdString() +
+                                           " cannot print.");
     QFont font("Arial");
     font.setPointSize(8);
     painter.setFont(font);
@@ -89,8 +92,7 @@ void PrintScenePage(QPrinter& Printer, TSolarSystem& System, uint8_t ColorScheme
     DrawSceneCaption(canvas, System, g.Left + Round(g.Side * 0.04), g.Top + Round(g.Side * 0.03),
                      ColorScheme == 1 ? 0xFFFFFF : 0x000000);
     System.ForgetCanvas(&canvas);
-    if (!painter.end())
-        throw std::runtime_error("Printing failed.");
+    if (!painter.end()) throw std::runtime_error("Printing failed.");
     if (pdf && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         throw std::runtime_error("Cannot write the PDF file " + target.toStdString() + ".");
 }
@@ -148,21 +150,22 @@ TPrintDlg::TPrintDlg(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FDia
     });
     connect(SBPdfFile, &QToolButton::clicked, this, [this] {
         const QString current = EPdfFile->text().trimmed();
-        const auto chosen = FDialogs.GetSaveFileName(this, "Print to PDF file", DirectoryOfPdf(current),
-                                                     current.mid(DirectoryOfPdf(current).size()),
-                                                     "PDF documents (*.pdf)");
+        const auto chosen =
+            FDialogs.GetSaveFileName(this, "Print to PDF file", DirectoryOfPdf(current),
+                                     current.mid(DirectoryOfPdf(current).size()), "PDF documents (*.pdf)");
         if (chosen) EPdfFile->setText(*chosen);
     });
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     FHasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty();
-    if (!FHasPrinter)
-        UsePdfFile(QDir::home().filePath("solvista.pdf"));
+    if (!FHasPrinter) UsePdfFile(QDir::home().filePath("solvista.pdf"));
     Prepare();
 }
 
-QString TPrintDlg::DirectoryOfPdf(const QString& Name) { return DirectoryOfFile(Name); }
+QString TPrintDlg::DirectoryOfPdf(const QString& Name) {
+    return DirectoryOfFile(Name);
+}
 
 void TPrintDlg::UsePdfFile(const QString& FileName) {
     FHasPrinter = false;
@@ -187,8 +190,7 @@ void TPrintDlg::ShowPrinter() {
 void TPrintDlg::EnableColorChoices(bool Color) {
     RBColor->setEnabled(Color);
     RBColorWBG->setEnabled(Color);
-    if (!Color && (RBColor->isChecked() || RBColorWBG->isChecked()))
-        RBBlackOnWhite->setChecked(true);
+    if (!Color && (RBColor->isChecked() || RBColorWBG->isChecked())) RBBlackOnWhite->setChecked(true);
 }
 
 void TPrintDlg::Prepare() {
@@ -206,7 +208,8 @@ void TPrintDlg::BPrinterSetupClick() {
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setWindowTitle("Printer setup");
     FDialogs.RunModal(dialog);
-    if (FPrinter.outputFormat() == QPrinter::PdfFormat && !FPrinter.outputFileName().isEmpty() && !FHasPrinter)
+    if (FPrinter.outputFormat() == QPrinter::PdfFormat && !FPrinter.outputFileName().isEmpty() &&
+        !FHasPrinter)
         EPdfFile->setText(FPrinter.outputFileName());
     ShowPrinter();
 }

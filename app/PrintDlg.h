@@ -63,7 +63,7 @@ class TPrintDlg : public QDialog {
     QRadioButton* RBWhiteOnBlack = nullptr;
     QRadioButton* RBColor = nullptr;
     QRadioButton* RBColorWBG = nullptr;
-    QLineEdit* EPdfFile = nullptr;   // shown when no printer is installed
+    QLineEdit* EPdfFile = nullptr; // shown when no printer is installed
     QToolButton* SBPdfFile = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

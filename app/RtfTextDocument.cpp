@@ -37,10 +37,14 @@ TRtfAlign Align(Qt::Alignment A) {
 
 Qt::Alignment Alignment(TRtfAlign A) {
     switch (A) {
-    case TRtfAlign::Center: return Qt::AlignHCenter;
-    case TRtfAlign::Right: return Qt::AlignRight;
-    case TRtfAlign::Justify: return Qt::AlignJustify;
-    case TRtfAlign::Left: break;
+    case TRtfAlign::Center:
+        return Qt::AlignHCenter;
+    case TRtfAlign::Right:
+        return Qt::AlignRight;
+    case TRtfAlign::Justify:
+        return Qt::AlignJustify;
+    case TRtfAlign::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -97,7 +101,8 @@ void RtfToTextDocument(const TRtfDocument& Rtf, QTextDocument& Document) {
         QTextBlockFormat bf;
         bf.setAlignment(Alignment(p.Align));
         QList<QTextOption::Tab> tabs;
-        for (int t : p.TabStops) tabs.append(QTextOption::Tab(t / TwipsPerPixel, QTextOption::LeftTab));
+        for (int t : p.TabStops)
+            tabs.append(QTextOption::Tab(t / TwipsPerPixel, QTextOption::LeftTab));
         bf.setTabPositions(tabs);
         if (first)
             c.setBlockFormat(bf);
@@ -112,7 +117,8 @@ void RtfToTextDocument(const TRtfDocument& Rtf, QTextDocument& Document) {
         } else {
             list = nullptr;
         }
-        for (const TRtfRun& r : p.Runs) c.insertText(QString::fromStdString(r.Text), TextFormat(r.Format));
+        for (const TRtfRun& r : p.Runs)
+            c.insertText(QString::fromStdString(r.Text), TextFormat(r.Format));
     }
     c.endEditBlock();
     Document.setUndoRedoEnabled(true);

@@ -5,8 +5,8 @@
 #include "Dialogs.h"
 #include "Files.h"
 #include "Icons.h"
-#include "IniFile.h"
 #include "InfoBoxes.h"
+#include "IniFile.h"
 #include "MonitorForm.h"
 #include "NumberFormat.h"
 #include "QtCanvas.h"
@@ -62,8 +62,12 @@ namespace {
 const char* const SceneFilter = "orbit files (*.orb);;all files (*.*)";
 constexpr int ControlPanelWidth = 156;
 
-QString Q(const std::string& Text) { return QString::fromStdString(Text); }
-std::string S(const QString& Text) { return Text.toStdString(); }
+QString Q(const std::string& Text) {
+    return QString::fromStdString(Text);
+}
+std::string S(const QString& Text) {
+    return Text.toStdString();
+}
 
 QString JulianDayText(Extended JD) {
     char buf[64];
@@ -75,7 +79,8 @@ QString JulianDayText(Extended JD) {
     return "JD " + QString::fromLatin1(buf);
 }
 
-QToolButton* MakeSpeedButton(const QString& Caption, const QString& Hint, QWidget* Parent, bool Toggle = false) {
+QToolButton* MakeSpeedButton(const QString& Caption, const QString& Hint, QWidget* Parent,
+                             bool Toggle = false) {
     auto* b = new QToolButton(Parent);
     b->setText(Caption);
     b->setToolTip(Hint);
@@ -95,10 +100,13 @@ class TCompactStyle : public QProxyStyle {
         case PM_IndicatorWidth:
         case PM_IndicatorHeight:
         case PM_ExclusiveIndicatorWidth:
-        case PM_ExclusiveIndicatorHeight: return 12;
+        case PM_ExclusiveIndicatorHeight:
+            return 12;
         case PM_CheckBoxLabelSpacing:
-        case PM_RadioButtonLabelSpacing: return 3;
-        default: return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        case PM_RadioButtonLabelSpacing:
+            return 3;
+        default:
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
         }
     }
     QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
@@ -284,10 +292,12 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     static TQtDialogs qtDialogs;
     if (!FDialogs) FDialogs = &qtDialogs;
     FProgramDir = Options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : Options.ProgramDir;
-    FUserDir = Options.UserDir.isEmpty() ? ResolveUserDir(FProgramDir, QStandardPaths::GenericConfigLocation) : Options.UserDir;
+    FUserDir = Options.UserDir.isEmpty() ? ResolveUserDir(FProgramDir, QStandardPaths::GenericConfigLocation)
+                                         : Options.UserDir;
     FSceneDir = !Options.SceneDir.isEmpty() ? Options.SceneDir
-                : !Options.UserDir.isEmpty() ? Options.UserDir
-                                             : ResolveUserDir(FProgramDir, QStandardPaths::GenericDataLocation);
+                : !Options.UserDir.isEmpty()
+                    ? Options.UserDir
+                    : ResolveUserDir(FProgramDir, QStandardPaths::GenericDataLocation);
 
     SolarSystem = std::make_unique<TSolarSystem>();
     FDate = SolarSystem->Date();
@@ -338,7 +348,8 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     Guarded([this] { ReadSettings(); });
 
     std::vector<std::string> params;
-    for (const QString& p : Options.Parameters) params.push_back(S(p));
+    for (const QString& p : Options.Parameters)
+        params.push_back(S(p));
     const TStartArguments args = ParseStartArguments(params, LocaleDecimalSeparator());
     const QString sceneName =
         args.SceneFileName.empty() ? QDir(FSceneDir).filePath("last.orb") : Q(args.SceneFileName);
@@ -386,7 +397,8 @@ void TSolarSystemForm::FormDestroy() {
 }
 
 void TSolarSystemForm::CreateActions() {
-    auto make = [this](const QString& Caption, const QString& Hint, const QKeySequence& Key, TPicture* Picture) {
+    auto make = [this](const QString& Caption, const QString& Hint, const QKeySequence& Key,
+                       TPicture* Picture) {
         auto* a = new QAction(Caption, this);
         a->setToolTip(Hint.isEmpty() ? QString() : Hint);
         a->setStatusTip(Hint);
@@ -410,17 +422,19 @@ void TSolarSystemForm::CreateActions() {
     ActRotZ1 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr);
     ActRotX0 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Up), nullptr);
     ActRotX1 = make("", "", QKeySequence(Qt::CTRL | Qt::Key_Down), nullptr);
-    ActLoadTemplate = make("Load &template file", "load template file (template.orb)", QKeySequence(Qt::CTRL | Qt::Key_T),
-                           nullptr);
+    ActLoadTemplate = make("Load &template file", "load template file (template.orb)",
+                           QKeySequence(Qt::CTRL | Qt::Key_T), nullptr);
 
     connect(ActOpen, &QAction::triggered, this, [this] { Guarded([this] { ActOpenExecute(); }); });
     connect(ActSave, &QAction::triggered, this, [this] { Guarded([this] { ActSaveExecute(); }); });
     connect(ActAbout, &QAction::triggered, this, [this] { Guarded([this] { ActAboutExecute(); }); });
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
     connect(ActNextTab, &QAction::triggered, this, [this] { Guarded([this] { ActNextTabExecute(); }); });
-    connect(ActLoadTemplate, &QAction::triggered, this, [this] { Guarded([this] { ActLoadTemplateExecute(); }); });
+    connect(ActLoadTemplate, &QAction::triggered, this,
+            [this] { Guarded([this] { ActLoadTemplateExecute(); }); });
     connect(ActPrint, &QAction::triggered, this, [this] { Guarded([this] { ActPrintExecute(); }); });
-    connect(ActSaveAsBitmap, &QAction::triggered, this, [this] { Guarded([this] { ActSaveAsBitmapExecute(); }); });
+    connect(ActSaveAsBitmap, &QAction::triggered, this,
+            [this] { Guarded([this] { ActSaveAsBitmapExecute(); }); });
 
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(ActOpen);
@@ -574,23 +588,31 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     layout->addWidget(GBAnimate);
     layout->addStretch(1);
 
-    for (QToolButton* b : {SBSidYears, SBDays, SBHours, SBMinutes, SBRealTime, SBStartAnimate, SBPauseAnimate, SBInvert})
+    for (QToolButton* b :
+         {SBSidYears, SBDays, SBHours, SBMinutes, SBRealTime, SBStartAnimate, SBPauseAnimate, SBInvert})
         ShowCheckedStatePlainly(b);
 
     setTabOrder(ETimeValue, SBDateUpDown);
     setTabOrder(SBDateUpDown, EDate);
     setTabOrder(EDate, ETime);
-    for (QLineEdit* e : {ETimeValue, EDate, ETime}) e->installEventFilter(this);
+    for (QLineEdit* e : {ETimeValue, EDate, ETime})
+        e->installEventFilter(this);
 
-    connect(SBDateUpDown, &TSpinButton::UpClick, this, [this] { Guarded([this] { SBDateUpDownUpClick(); }); });
-    connect(SBDateUpDown, &TSpinButton::DownClick, this, [this] { Guarded([this] { SBDateUpDownDownClick(); }); });
+    connect(SBDateUpDown, &TSpinButton::UpClick, this,
+            [this] { Guarded([this] { SBDateUpDownUpClick(); }); });
+    connect(SBDateUpDown, &TSpinButton::DownClick, this,
+            [this] { Guarded([this] { SBDateUpDownDownClick(); }); });
     connect(SBNow, &QToolButton::clicked, this, [this] { Guarded([this] { SBNowClick(); }); });
     connect(SBZero, &QToolButton::clicked, this, [this] { Guarded([this] { SBZeroClick(); }); });
     connect(SBRealTime, &QToolButton::clicked, this, [this] { Guarded([this] { SBRealTimeClick(); }); });
-    connect(UnitButtons, &QButtonGroup::buttonClicked, this, [this] { Guarded([this] { UnitButtonClick(); }); });
-    connect(SBStartAnimate, &QToolButton::clicked, this, [this] { Guarded([this] { SBStartAnimateClick(); }); });
-    connect(SBStopAnimate, &QToolButton::clicked, this, [this] { Guarded([this] { SBStopAnimateClick(); }); });
-    connect(SBPauseAnimate, &QToolButton::clicked, this, [this] { Guarded([this] { SBPauseAnimateClick(); }); });
+    connect(UnitButtons, &QButtonGroup::buttonClicked, this,
+            [this] { Guarded([this] { UnitButtonClick(); }); });
+    connect(SBStartAnimate, &QToolButton::clicked, this,
+            [this] { Guarded([this] { SBStartAnimateClick(); }); });
+    connect(SBStopAnimate, &QToolButton::clicked, this,
+            [this] { Guarded([this] { SBStopAnimateClick(); }); });
+    connect(SBPauseAnimate, &QToolButton::clicked, this,
+            [this] { Guarded([this] { SBPauseAnimateClick(); }); });
     return page;
 }
 
@@ -680,7 +702,8 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     auto* centre = new QHBoxLayout(GroupBox1);
     tight(centre);
     CBCenterObject = new QComboBox(GroupBox1);
-    CBCenterObject->addItems({"Sun", "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"});
+    CBCenterObject->addItems(
+        {"Sun", "Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"});
     CBCenterObject->setMaxVisibleItems(10);
     centre->addWidget(CBCenterObject);
     layout->addWidget(GroupBox1);
@@ -758,7 +781,8 @@ QWidget* TSolarSystemForm::CreateObjectsTab() {
     GBPlanets = new QGroupBox("&Planets", page);
     auto* planets = new QGridLayout(GBPlanets);
     tight(planets);
-    const char* names[9] = {"Mercury", "Venus", "Earth", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
+    const char* names[9] = {"Mercury", "Venus",  "Earth",   "Mars", "Jupiter",
+                            "Saturn",  "Uranus", "Neptune", "Pluto"};
     const int bodies[9] = {1, 2, 0, 3, 4, 5, 6, 7, 8};
     for (int row = 0; row < 9; ++row) {
         const int body = bodies[row];
@@ -768,9 +792,11 @@ QWidget* TSolarSystemForm::CreateObjectsTab() {
         planets->addWidget(PlanetSwatches[body], row, 1, Qt::AlignRight);
     }
     CBMercury = PlanetBoxes[1], CBVenus = PlanetBoxes[2], CBEarth = PlanetBoxes[0], CBMars = PlanetBoxes[3];
-    CBJupiter = PlanetBoxes[4], CBSaturn = PlanetBoxes[5], CBUranus = PlanetBoxes[6], CBNeptune = PlanetBoxes[7];
+    CBJupiter = PlanetBoxes[4], CBSaturn = PlanetBoxes[5], CBUranus = PlanetBoxes[6],
+    CBNeptune = PlanetBoxes[7];
     CBPluto = PlanetBoxes[8];
-    SHMercury = PlanetSwatches[1], ShVenus = PlanetSwatches[2], SHEarth = PlanetSwatches[0], SHMars = PlanetSwatches[3];
+    SHMercury = PlanetSwatches[1], ShVenus = PlanetSwatches[2], SHEarth = PlanetSwatches[0],
+    SHMars = PlanetSwatches[3];
     SHJupiter = PlanetSwatches[4], ShSaturn = PlanetSwatches[5], ShUranus = PlanetSwatches[6];
     ShNeptune = PlanetSwatches[7], ShPluto = PlanetSwatches[8];
     auto* sats = new QHBoxLayout;
@@ -829,7 +855,8 @@ void TSolarSystemForm::ShowDate(const TCalendarDate& D) {
     JDLabel->setText(JulianDayText(CalendarToJulianDay(FDate)));
     const std::string clock = FormatTime(FDate, tfHourMinute);
     if (FDate.Year <= 0)
-        setWindowTitle(Q("Solvista - " + FormatDateNumeric(FDate) + " (" + FormatDateWithEra(FDate) + ") - " + clock + " UT"));
+        setWindowTitle(Q("Solvista - " + FormatDateNumeric(FDate) + " (" + FormatDateWithEra(FDate) + ") - " +
+                         clock + " UT"));
     else
         setWindowTitle(Q("Solvista - " + FormatDateNumeric(FDate) + " - " + clock + " UT"));
     GBOtherObjects->setEnabled(SolarSystem->CanShowObjects());
@@ -837,11 +864,13 @@ void TSolarSystemForm::ShowDate(const TCalendarDate& D) {
     const TOEObjectList& chosen = SolarSystem->AsteroidsList();
     if (couldShow && !SolarSystem->CanShowObjects() &&
         (chosen.Count() > 0 || SolarSystem->AsteroidsFullList().Count() > 0)) {
-        QString text = "One or more objects can not be shown for the selected date due to uncertainties in the "
-                       "calculation of the position(s)";
+        QString text =
+            "One or more objects can not be shown for the selected date due to uncertainties in the "
+            "calculation of the position(s)";
         if (chosen.Count() > 0) {
             QStringList names;
-            for (const auto& body : chosen) names << Q(body->Name);
+            for (const auto& body : chosen)
+                names << Q(body->Name);
             text += ":\n" + names.join(", ");
         }
         text += ".";
@@ -888,7 +917,8 @@ void TSolarSystemForm::ReadSettings() {
     const QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect fitted = FitIntoArea(left, top, width, height, screen->availableGeometry(), minimumSize());
+        const QRect fitted =
+            FitIntoArea(left, top, width, height, screen->availableGeometry(), minimumSize());
         move(fitted.topLeft());
         resize(fitted.size());
     }
@@ -943,8 +973,8 @@ void TSolarSystemForm::WriteSettings() {
         ini.SaveToFile(S(FIniFileName));
     } catch (const std::system_error& e) {
         // As a scene save says it; a write-protected sv.ini is kept as it is.
-        throw std::runtime_error(S("Could not create file " + FIniFileName + ".\n") + SystemErrorText(e.code().value()) +
-                                 ".");
+        throw std::runtime_error(S("Could not create file " + FIniFileName + ".\n") +
+                                 SystemErrorText(e.code().value()) + ".");
     }
 }
 
@@ -974,7 +1004,8 @@ void TSolarSystemForm::CreateDescriptionForm() {
     });
     SBDescription->setEnabled(true);
     CBDescriptionStayOnTop->setEnabled(true);
-    connect(SBDescription, &QToolButton::clicked, this, [this](bool On) { Guarded([=, this] { ShowDescription(On); }); });
+    connect(SBDescription, &QToolButton::clicked, this,
+            [this](bool On) { Guarded([=, this] { ShowDescription(On); }); });
     connect(CBDescriptionStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
         FDescriptionPlacement.StayOnTop = On;
         const bool shown = DescriptionForm->isVisible();
@@ -1062,7 +1093,8 @@ void TSolarSystemForm::LoadScene(const QString& Path) {
         FDialogs->ShowError(this, Q(result.Message));
         return;
     }
-    if (!result.ConvertQuestion.empty() && FDialogs->Confirm(this, Q(result.ConvertQuestion))) SaveScene(Path);
+    if (!result.ConvertQuestion.empty() && FDialogs->Confirm(this, Q(result.ConvertQuestion)))
+        SaveScene(Path);
 }
 
 bool TSolarSystemForm::SaveScene(const QString& Path) {
@@ -1192,7 +1224,9 @@ void TSolarSystemForm::SBZeroClick() {
     PaintBox->update();
 }
 
-void TSolarSystemForm::SBRealTimeClick() { SetRealTime(SBRealTime->isChecked()); }
+void TSolarSystemForm::SBRealTimeClick() {
+    SetRealTime(SBRealTime->isChecked());
+}
 
 void TSolarSystemForm::UnitButtonClick() {
     CommitTimeStep();
@@ -1200,7 +1234,9 @@ void TSolarSystemForm::UnitButtonClick() {
     UpdateTimeStepLabel();
 }
 
-void TSolarSystemForm::EDateEnter() { EDate->setText(Q(FormatDateNumeric(FDate))); }
+void TSolarSystemForm::EDateEnter() {
+    EDate->setText(Q(FormatDateNumeric(FDate)));
+}
 
 void TSolarSystemForm::EDateExit() {
     SetRealTime(false);
@@ -1226,7 +1262,9 @@ void TSolarSystemForm::ETimeExit() {
     ShowDate(work);
 }
 
-void TSolarSystemForm::ETimeValueExit() { CommitTimeStep(); }
+void TSolarSystemForm::ETimeValueExit() {
+    CommitTimeStep();
+}
 
 void TSolarSystemForm::SetAnimationIdle() {
     Timer->stop();
@@ -1284,7 +1322,9 @@ void TSolarSystemForm::TimerTimer() {
         SBDateUpDownUpClick();
 }
 
-void TSolarSystemForm::RTTimerTimer() { ShowDate(CurrentUT()); }
+void TSolarSystemForm::RTTimerTimer() {
+    ShowDate(CurrentUT());
+}
 
 // ------------------------------------------------------------------------------------------------
 // Window events
@@ -1320,10 +1360,14 @@ bool TSolarSystemForm::eventFilter(QObject* Watched, QEvent* Event) {
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
-        if (Watched == EDate) Guarded([this] { EDateExit(); });
-        else if (Watched == ETime) Guarded([this] { ETimeExit(); });
-        else if (Watched == ETimeValue) Guarded([this] { ETimeValueExit(); });
-        else break;
+        if (Watched == EDate)
+            Guarded([this] { EDateExit(); });
+        else if (Watched == ETime)
+            Guarded([this] { ETimeExit(); });
+        else if (Watched == ETimeValue)
+            Guarded([this] { ETimeValueExit(); });
+        else
+            break;
         return true;
     }
     default:
@@ -1340,10 +1384,13 @@ void TSolarSystemForm::showEvent(QShowEvent* Event) {
 
 void TSolarSystemForm::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
-    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FOptions.InfoBox) FOptions.InfoBox->hide();
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FOptions.InfoBox)
+        FOptions.InfoBox->hide();
 }
 
-void TSolarSystemForm::contextMenuEvent(QContextMenuEvent* Event) { PopupMenu->exec(Event->globalPos()); }
+void TSolarSystemForm::contextMenuEvent(QContextMenuEvent* Event) {
+    PopupMenu->exec(Event->globalPos());
+}
 
 void TSolarSystemForm::dragEnterEvent(QDragEnterEvent* Event) {
     if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
@@ -1352,7 +1399,8 @@ void TSolarSystemForm::dragEnterEvent(QDragEnterEvent* Event) {
 void TSolarSystemForm::dropEvent(QDropEvent* Event) {
     QStringList files;
     // Only the first item counts, so one that is no local file stands in the list as a blank name.
-    for (const QUrl& url : Event->mimeData()->urls()) files << (url.isLocalFile() ? url.toLocalFile() : QString());
+    for (const QUrl& url : Event->mimeData()->urls())
+        files << (url.isLocalFile() ? url.toLocalFile() : QString());
     Event->acceptProposedAction();
     Guarded([&] { FilesDropped(files); });
 }

@@ -54,12 +54,12 @@ void SetCheckedQuietly(QAbstractButton* B, bool On);
 
 // Where the window finds its files and what it was started with.
 struct TFormOptions {
-    QString ProgramDir;     // the executable's directory: template.orb, the rights notices
-    QString UserDir;        // sv.ini (and last.orb when SceneDir is empty); empty: ProgramDir when
-                            // it is writable, else the user's configuration directory
-    QString SceneDir;       // last.orb; empty: UserDir when given, else ProgramDir when it is
-                            // writable, else the user's data directory
-    QStringList Parameters; // the command line without the program's name
+    QString ProgramDir;          // the executable's directory: template.orb, the rights notices
+    QString UserDir;             // sv.ini (and last.orb when SceneDir is empty); empty: ProgramDir when
+                                 // it is writable, else the user's configuration directory
+    QString SceneDir;            // last.orb; empty: UserDir when given, else ProgramDir when it is
+                                 // writable, else the user's data directory
+    QStringList Parameters;      // the command line without the program's name
     TDialogs* Dialogs = nullptr; // message boxes and file dialogs; not owned, must outlive the window
     QWidget* InfoBox = nullptr;  // hidden when the window is shown or activated; not owned
 };

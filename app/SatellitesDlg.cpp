@@ -14,14 +14,17 @@ struct TBox {
     int32_t Body;
 };
 constexpr TBox Boxes[22] = {
-    {"Moon", 13},      {"Io", 140},       {"Europa", 141},   {"Ganymede", 142}, {"Callisto", 143}, {"Mimas", 156},
-    {"Enceladus", 157}, {"Tethys", 158},   {"Telesto", 159},  {"Calypso", 160},  {"Dione", 161},    {"Helene", 162},
-    {"Rhea", 163},     {"Titan", 164},    {"Hyperion", 165}, {"Iapetus", 166},  {"Phoebe", 167},   {"Miranda", 170},
-    {"Ariel", 171},    {"Umbriel", 172},  {"Titania", 173},  {"Oberon", 174},
+    {"Moon", 13},     {"Io", 140},        {"Europa", 141},  {"Ganymede", 142}, {"Callisto", 143},
+    {"Mimas", 156},   {"Enceladus", 157}, {"Tethys", 158},  {"Telesto", 159},  {"Calypso", 160},
+    {"Dione", 161},   {"Helene", 162},    {"Rhea", 163},    {"Titan", 164},    {"Hyperion", 165},
+    {"Iapetus", 166}, {"Phoebe", 167},    {"Miranda", 170}, {"Ariel", 171},    {"Umbriel", 172},
+    {"Titania", 173}, {"Oberon", 174},
 };
 } // namespace
 
-int32_t TSatellitesDlg::CheckBoxBody(int I) { return I >= 0 && I < 22 ? Boxes[I].Body : -1; }
+int32_t TSatellitesDlg::CheckBoxBody(int I) {
+    return I >= 0 && I < 22 ? Boxes[I].Body : -1;
+}
 
 TSatellitesDlg::TSatellitesDlg(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle("Show satellites");
@@ -46,10 +49,12 @@ TSatellitesDlg::TSatellitesDlg(QWidget* Parent) : QDialog(Parent) {
             grid->addWidget(CheckBoxes[i], n % rows, n / rows);
         }
     }
-    QCheckBox** named[22] = {&CBMoon,    &CBIo,    &CBEuropa,   &CBGanymede, &CBCallisto, &CBMimas,   &CBEnceladus, &CBTethys,
-                             &CBTelesto, &CBCalypso, &CBDione,  &CBHelene,   &CBRhea,     &CBTitan,   &CBHyperion,  &CBIapetus,
-                             &CBPhoebe,  &CBMiranda, &CBAriel,  &CBUmbriel,  &CBTitania,  &CBOberon};
-    for (int i = 0; i < 22; ++i) *named[i] = CheckBoxes[i];
+    QCheckBox** named[22] = {&CBMoon,      &CBIo,      &CBEuropa,   &CBGanymede, &CBCallisto, &CBMimas,
+                             &CBEnceladus, &CBTethys,  &CBTelesto,  &CBCalypso,  &CBDione,    &CBHelene,
+                             &CBRhea,      &CBTitan,   &CBHyperion, &CBIapetus,  &CBPhoebe,   &CBMiranda,
+                             &CBAriel,     &CBUmbriel, &CBTitania,  &CBOberon};
+    for (int i = 0; i < 22; ++i)
+        *named[i] = CheckBoxes[i];
 
     SBAll = new QToolButton(this);
     SBAll->setText("All");
@@ -112,11 +117,13 @@ void TSatellitesDlg::OKBtnClick() {
 }
 
 void TSatellitesDlg::SBAllClick() {
-    for (QCheckBox* b : CheckBoxes) b->setChecked(true);
+    for (QCheckBox* b : CheckBoxes)
+        b->setChecked(true);
 }
 
 void TSatellitesDlg::SBNoneClick() {
-    for (QCheckBox* b : CheckBoxes) b->setChecked(false);
+    for (QCheckBox* b : CheckBoxes)
+        b->setChecked(false);
 }
 
 void TSatellitesDlg::CBTethysClick() {

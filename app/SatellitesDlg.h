@@ -30,11 +30,12 @@ class TSatellitesDlg : public QDialog {
     static int32_t CheckBoxBody(int I);
 
     QGroupBox *GBEarth = nullptr, *GBJupiter = nullptr, *GBSaturn = nullptr, *GroupBox1 = nullptr;
-    QCheckBox *CBMoon = nullptr, *CBIo = nullptr, *CBEuropa = nullptr, *CBGanymede = nullptr, *CBCallisto = nullptr,
-              *CBMimas = nullptr, *CBEnceladus = nullptr, *CBTethys = nullptr, *CBTelesto = nullptr,
-              *CBCalypso = nullptr, *CBDione = nullptr, *CBHelene = nullptr, *CBRhea = nullptr, *CBTitan = nullptr,
-              *CBHyperion = nullptr, *CBIapetus = nullptr, *CBPhoebe = nullptr, *CBMiranda = nullptr,
-              *CBAriel = nullptr, *CBUmbriel = nullptr, *CBTitania = nullptr, *CBOberon = nullptr;
+    QCheckBox *CBMoon = nullptr, *CBIo = nullptr, *CBEuropa = nullptr, *CBGanymede = nullptr,
+              *CBCallisto = nullptr, *CBMimas = nullptr, *CBEnceladus = nullptr, *CBTethys = nullptr,
+              *CBTelesto = nullptr, *CBCalypso = nullptr, *CBDione = nullptr, *CBHelene = nullptr,
+              *CBRhea = nullptr, *CBTitan = nullptr, *CBHyperion = nullptr, *CBIapetus = nullptr,
+              *CBPhoebe = nullptr, *CBMiranda = nullptr, *CBAriel = nullptr, *CBUmbriel = nullptr,
+              *CBTitania = nullptr, *CBOberon = nullptr;
     QToolButton* SBAll = nullptr;
     QToolButton* SBNone = nullptr;
     QPushButton* OKBtn = nullptr;

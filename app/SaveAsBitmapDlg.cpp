@@ -79,10 +79,8 @@ void TSaveAsBitmapDlg::SetGraphicSize(int Size) {
 QString TSaveAsBitmapDlg::GetFileName() {
     QString name = FileNameEdit->text().trimmed();
     const QString lower = name.toLower();
-    if (!lower.endsWith(".png") && !lower.endsWith(".bmp"))
-        name += ".png";
-    if (DirectoryOf(name).isEmpty())
-        name = FDirectory + name;
+    if (!lower.endsWith(".png") && !lower.endsWith(".bmp")) name += ".png";
+    if (DirectoryOf(name).isEmpty()) name = FDirectory + name;
     FDirectory = DirectoryOf(name);
     FFileName = name;
     return name;
@@ -90,9 +88,8 @@ QString TSaveAsBitmapDlg::GetFileName() {
 
 void TSaveAsBitmapDlg::SBFileNameClick() {
     const QString bare = FFileName.mid(FDirectory.size());
-    const auto chosen = FDialogs.GetSaveFileName(
-        this, "Save as graphic file", FDirectory, bare,
-        "portable network graphics (PNG) (*.png);;bitmap graphics (BMP) (*.bmp)");
-    if (chosen)
-        SetFileName(*chosen);
+    const auto chosen =
+        FDialogs.GetSaveFileName(this, "Save as graphic file", FDirectory, bare,
+                                 "portable network graphics (PNG) (*.png);;bitmap graphics (BMP) (*.bmp)");
+    if (chosen) SetFileName(*chosen);
 }

@@ -29,7 +29,8 @@ QFont CaptionFont() {
 std::string LowerExtension(const std::string& FileName) {
     const auto dot = FileName.find_last_of("./");
     std::string ext = dot == std::string::npos || FileName[dot] != '.' ? std::string() : FileName.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
 }
 
@@ -57,8 +58,8 @@ QByteArray MakeSceneGraphicPdf(TSolarSystem& System, int Size, uint8_t MarkSizeM
         pdf.setCreator("Solvista");
         pdf.setTitle("Solvista document");
         pdf.setResolution(96);
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(Size * 72.0 / 96.0, Size * 72.0 / 96.0), QPageSize::Point,
-                                                QString(), QPageSize::ExactMatch),
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(Size * 72.0 / 96.0, Size * 72.0 / 96.0),
+                                                QPageSize::Point, QString(), QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter(&pdf);
         painter.setFont(CaptionFont());
@@ -80,9 +81,9 @@ void SaveSceneGraphic(TSolarSystem& System, int Size, const std::string& FileNam
         if (access(FileName.c_str(), F_OK) == 0 && access(FileName.c_str(), W_OK) != 0)
             throw EImageFileError("Error Opening File " + FileName + "!");
         TFileReplacement file(FileName);
-        if (!file.File())
-            throw EImageFileError("Error Opening File " + FileName + "!");
-        if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file.File()) != std::size_t(bytes.size()) ||
+        if (!file.File()) throw EImageFileError("Error Opening File " + FileName + "!");
+        if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file.File()) !=
+                std::size_t(bytes.size()) ||
             !file.Commit())
             throw EImageFileError("Error Writing PDF File " + FileName + "!");
     } else {

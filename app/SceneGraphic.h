@@ -12,7 +12,8 @@
 // (the image's canvas is gone); the screen draws itself again as usual.
 QImage MakeSceneGraphic(TSolarSystem& System, int Size, uint8_t MarkSizeMode = 0, uint8_t ColorScheme = 2);
 // The same drawing as one PDF page of Size x Size pixels at 96 dpi, in vectors.
-QByteArray MakeSceneGraphicPdf(TSolarSystem& System, int Size, uint8_t MarkSizeMode = 0, uint8_t ColorScheme = 2);
+QByteArray MakeSceneGraphicPdf(TSolarSystem& System, int Size, uint8_t MarkSizeMode = 0,
+                               uint8_t ColorScheme = 2);
 // The graphic by the name's extension (any case): ".svg" an SVG document, ".pdf" a PDF page, both
 // in vectors; ".bmp" a BMP image; anything else a PNG image. The file is replaced whole, so a
 // failure leaves the previous one. Throws EImageFileError.

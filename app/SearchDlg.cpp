@@ -4,4 +4,6 @@
 
 TSearchDlg::TSearchDlg(QWidget* Parent) : TNameQueryDlg("Search name", "Name to search:", Parent) {}
 
-QString TSearchDlg::GetSearchName() const { return EName->text(); }
+QString TSearchDlg::GetSearchName() const {
+    return EName->text();
+}

@@ -25,7 +25,8 @@ void OnSignal(int Signal) {
 } // namespace
 
 TSessionEnd::TSessionEnd(QObject* Parent) : QObject(Parent) {
-    if (SignalPipe[0] < 0 && ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) SignalPipe[0] = SignalPipe[1] = -1;
+    if (SignalPipe[0] < 0 && ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        SignalPipe[0] = SignalPipe[1] = -1;
     if (SignalPipe[0] >= 0) {
         FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
         connect(FNotifier, &QSocketNotifier::activated, this, [this] {
@@ -64,4 +65,6 @@ void TSessionEnd::End() {
     QCoreApplication::quit();
 }
 
-bool SessionEnding() { return Ending; }
+bool SessionEnding() {
+    return Ending;
+}

@@ -17,15 +17,22 @@ constexpr size_t MaxRows = 6000; // the window never holds more
 
 const std::vector<TTableGridModel::TColumn>& TTableGridModel::Columns() {
     static const std::vector<TColumn> columns = {
-        {"NO", "ID", 41},          {"NAME", "NAME", 159},           {"A", "Semi major axis", 0},
-        {"E", "Eccentricity", 0},  {"I", "Inclination", 0},         {"CLASS", "Classification", 66},
-        {"ISNEA", "is NEA", 38},   {"ISPHA", "is PHA", 38},         {"Reference", "Reference", 72},
+        {"NO", "ID", 41},
+        {"NAME", "NAME", 159},
+        {"A", "Semi major axis", 0},
+        {"E", "Eccentricity", 0},
+        {"I", "Inclination", 0},
+        {"CLASS", "Classification", 66},
+        {"ISNEA", "is NEA", 38},
+        {"ISPHA", "is PHA", 38},
+        {"Reference", "Reference", 72},
         {"Computer", "Computer", 66},
     };
     return columns;
 }
 
-TTableGridModel::TTableGridModel(TTable& Table, QObject* Parent) : QAbstractTableModel(Parent), FTable(Table) {}
+TTableGridModel::TTableGridModel(TTable& Table, QObject* Parent)
+    : QAbstractTableModel(Parent), FTable(Table) {}
 
 int TTableGridModel::rowCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : static_cast<int>(std::min<int64_t>(FCount, INT_MAX));
@@ -44,7 +51,8 @@ void TTableGridModel::Reload() {
     if (FTable.Active()) {
         try {
             FCount = FTable.RecordCount();
-            for (size_t c = 0; c < Columns().size(); ++c) FFieldOf[c] = FTable.FieldIndex(Columns()[c].Field);
+            for (size_t c = 0; c < Columns().size(); ++c)
+                FFieldOf[c] = FTable.FieldIndex(Columns()[c].Field);
         } catch (const ETableError&) {
             FCount = 0;
         }
@@ -79,7 +87,8 @@ void TTableGridModel::Fetch(int64_t Row) const {
         // On from the last fetched row (which is read again and dropped).
         FTable.GotoBookmark(FRows.back().Bookmark);
         auto rows = FTable.ReadRows(static_cast<int>(Row - end) + Block + 1);
-        for (size_t i = 1; i < rows.size(); ++i) FRows.push_back(std::move(rows[i]));
+        for (size_t i = 1; i < rows.size(); ++i)
+            FRows.push_back(std::move(rows[i]));
         while (FRows.size() > MaxRows) {
             FRows.pop_front();
             ++FBase;
@@ -91,16 +100,18 @@ void TTableGridModel::Fetch(int64_t Row) const {
             FRows.push_front(std::move(rows[i]));
             --FBase;
         }
-        while (FRows.size() > MaxRows) FRows.pop_back();
+        while (FRows.size() > MaxRows)
+            FRows.pop_back();
     } else {
         // A jump: counted from the nearer end of the index.
         const int64_t start = std::max<int64_t>(0, Row - Block / 2);
         FRows.clear();
         FBase = start;
-        const bool found =
-            start <= FCount - 1 - start ? FTable.GotoPosition(start) : FTable.GotoPosition(FCount - 1 - start, true);
+        const bool found = start <= FCount - 1 - start ? FTable.GotoPosition(start)
+                                                       : FTable.GotoPosition(FCount - 1 - start, true);
         if (found)
-            for (auto& r : FTable.ReadRows(Block)) FRows.push_back(std::move(r));
+            for (auto& r : FTable.ReadRows(Block))
+                FRows.push_back(std::move(r));
     }
     if (had) FTable.GotoBookmark(mark);
 }
@@ -131,14 +142,17 @@ QVariant TTableGridModel::data(const QModelIndex& Index, int Role) const {
     case Qt::ForegroundRole:
         if (IsSelected(row)) return QApplication::palette().highlightedText();
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QVariant TTableGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
     if (Role != Qt::DisplayRole) return {};
     if (Orientation == Qt::Horizontal)
-        return Section >= 0 && static_cast<size_t>(Section) < Columns().size() ? QString(Columns()[Section].Title) : QString();
+        return Section >= 0 && static_cast<size_t>(Section) < Columns().size()
+                   ? QString(Columns()[Section].Title)
+                   : QString();
     return Section == FCurrentRow ? QString::fromUtf8("\u25B6") : QString(); // the record indicator
 }
 
@@ -158,8 +172,10 @@ int64_t TTableGridModel::RowOfCurrentRecord() const {
 void TTableGridModel::SetCurrentRow(int64_t Row) {
     const int64_t old = FCurrentRow;
     FCurrentRow = Row;
-    if (old >= 0 && old < FCount) emit headerDataChanged(Qt::Vertical, static_cast<int>(old), static_cast<int>(old));
-    if (Row >= 0 && Row < FCount) emit headerDataChanged(Qt::Vertical, static_cast<int>(Row), static_cast<int>(Row));
+    if (old >= 0 && old < FCount)
+        emit headerDataChanged(Qt::Vertical, static_cast<int>(old), static_cast<int>(old));
+    if (Row >= 0 && Row < FCount)
+        emit headerDataChanged(Qt::Vertical, static_cast<int>(Row), static_cast<int>(Row));
 }
 
 bool TTableGridModel::IsSelected(int64_t Row) const {
@@ -169,7 +185,9 @@ bool TTableGridModel::IsSelected(int64_t Row) const {
 }
 
 void TTableGridModel::RefreshSelectionView() {
-    if (FCount > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
+    if (FCount > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void TTableGridModel::Select(int64_t Key) {
@@ -199,17 +217,20 @@ void TTableGridModel::SelectRange(int64_t From, int64_t To, bool Keep) {
         FSelected.clear();
         FSelectedOrder.clear();
     }
-    const int64_t lo = std::max<int64_t>(0, std::min(From, To)), hi = std::min(std::max(From, To), FCount - 1);
+    const int64_t lo = std::max<int64_t>(0, std::min(From, To)),
+                  hi = std::min(std::max(From, To), FCount - 1);
     if (lo <= hi && FTable.Active()) {
         try {
             // The keys of rows outside the window come straight from the index walk.
             const bool had = FTable.HasRecord();
             const int64_t mark = had ? FTable.Bookmark() : 0;
-            if (lo <= FCount - 1 - lo ? FTable.GotoPosition(lo) : FTable.GotoPosition(FCount - 1 - lo, true)) {
+            if (lo <= FCount - 1 - lo ? FTable.GotoPosition(lo)
+                                      : FTable.GotoPosition(FCount - 1 - lo, true)) {
                 int64_t left = hi - lo + 1;
                 while (left > 0) {
                     const auto rows = FTable.ReadRows(static_cast<int>(std::min<int64_t>(left, 10000)));
-                    for (const auto& r : rows) Select(r.Bookmark);
+                    for (const auto& r : rows)
+                        Select(r.Bookmark);
                     left -= static_cast<int64_t>(rows.size());
                     if (rows.empty() || FTable.Eof()) break;
                 }

@@ -4,4 +4,6 @@
 
 TTableNameDlg::TTableNameDlg(QWidget* Parent) : TNameQueryDlg("New table", "Table name:", Parent) {}
 
-QString TTableNameDlg::GetTableName() const { return EName->text().trimmed(); }
+QString TTableNameDlg::GetTableName() const {
+    return EName->text().trimmed();
+}

@@ -6,23 +6,35 @@
 
 std::optional<Extended> TimeUnitDays(int32_t Code) {
     switch (Code) {
-    case tuMinute: return 1.0L / 1440;
-    case tuHour: return 1.0L / 24;
-    case tuDay: return 1.0L;
-    case tuSiderealYear: return 365.25636024L;
-    case tuTropicalYear: return 365.24219879L;
-    default: return std::nullopt;
+    case tuMinute:
+        return 1.0L / 1440;
+    case tuHour:
+        return 1.0L / 24;
+    case tuDay:
+        return 1.0L;
+    case tuSiderealYear:
+        return 365.25636024L;
+    case tuTropicalYear:
+        return 365.24219879L;
+    default:
+        return std::nullopt;
     }
 }
 
 std::string TimeUnitWord(int32_t Code) {
     switch (Code) {
-    case tuMinute: return "minute(s)";
-    case tuHour: return "hour(s)";
-    case tuDay: return "day(s)";
-    case tuSiderealYear: return "sid. year(s)";
-    case tuTropicalYear: return "trop. year(s)";
-    default: return "";
+    case tuMinute:
+        return "minute(s)";
+    case tuHour:
+        return "hour(s)";
+    case tuDay:
+        return "day(s)";
+    case tuSiderealYear:
+        return "sid. year(s)";
+    case tuTropicalYear:
+        return "trop. year(s)";
+    default:
+        return "";
     }
 }
 
@@ -62,7 +74,8 @@ TStartArguments ParseStartArguments(const std::vector<std::string>& Parameters, 
         }
     }
     std::string name;
-    for (size_t i = first; i < Parameters.size(); ++i) name += " " + Parameters[i];
+    for (size_t i = first; i < Parameters.size(); ++i)
+        name += " " + Parameters[i];
     result.SceneFileName = Trimmed(name);
     return result;
 }

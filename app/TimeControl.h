@@ -22,7 +22,9 @@ std::string TimeStepText(Extended Step, int32_t Code, char DecimalSeparator);
 // The window shows dates from 2 January 2000 BC to 2 January 6000, both 00:00 UT.
 constexpr Extended FirstShownJulianDay = 990924.5L;
 constexpr Extended LastShownJulianDay = 3912515.5L;
-inline bool IsShownJulianDay(Extended JD) { return JD >= FirstShownJulianDay && JD <= LastShownJulianDay; }
+inline bool IsShownJulianDay(Extended JD) {
+    return JD >= FirstShownJulianDay && JD <= LastShownJulianDay;
+}
 
 // JD moved by one step of Step units forward or backward. Empty when the result leaves the shown
 // span (on either side: a negative step moves the other way); an unknown unit code moves nothing.

@@ -1,7 +1,7 @@
 // Tab View of the main window: view plane, grid, what is shown, colours, centre body, dimension and
 // rotation, and the keyboard actions that move the zoom and rotation track bars.
-#include "DirectionsDlg.h"
 #include "Dialogs.h"
+#include "DirectionsDlg.h"
 #include "MonitorForm.h"
 #include "SSystemsForm.h"
 
@@ -64,7 +64,8 @@ void TSolarSystemForm::ConnectViewTab() {
     }
     for (TColorSwatch* w : {ShpGrid, ShpBackground, ShpAxes, ShpPerpendiculars})
         connect(w, &TColorSwatch::MouseDown, this, [this, w] { Guarded([&] { ViewSwatchMouseDown(w); }); });
-    connect(CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guarded([&] { CBCenterObjectChange(); }); });
+    connect(CBCenterObject, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([&] { CBCenterObjectChange(); }); });
     connect(TBDim, &QSlider::valueChanged, this, [this] { Guarded([&] { TBDimChange(); }); });
     connect(TBRotX, &QSlider::valueChanged, this, [this] { Guarded([&] { TBRotXChange(); }); });
     connect(TBRotZ, &QSlider::valueChanged, this, [this] { Guarded([&] { TBRotZChange(); }); });
@@ -86,7 +87,8 @@ void TSolarSystemForm::UpdateViewControls() {
         b->setChecked(true);
     } else {
         GridButtons->setExclusive(false);
-        for (auto* g : GridButtons->buttons()) g->setChecked(false);
+        for (auto* g : GridButtons->buttons())
+            g->setChecked(false);
         GridButtons->setExclusive(true);
     }
     ShpGrid->SetColor(s.GridColor);
@@ -96,7 +98,8 @@ void TSolarSystemForm::UpdateViewControls() {
     // Rounded to nearest with halves to even (the default rounding mode).
     TBRotX->setValue(SliderPosition(TBRotX, std::nearbyint(s.RotX())));
     TBRotZ->setValue(SliderPosition(TBRotZ, std::nearbyint(s.RotZ())));
-    for (const TShowBox& b : ShowBoxes) (this->*b.Box)->setChecked(s.*b.Switch);
+    for (const TShowBox& b : ShowBoxes)
+        (this->*b.Box)->setChecked(s.*b.Switch);
     SetCheckedQuietly(SBMonitor, MonitorForm && MonitorForm->isVisible());
     SetCheckedQuietly(CBMonitorStayOnTop, FMonitorPlacement.StayOnTop);
     SetCheckedQuietly(SBDescription, FDescriptionShown);
@@ -143,9 +146,9 @@ void TSolarSystemForm::CBShowClick(QCheckBox* Box) {
 
 void TSolarSystemForm::ViewSwatchMouseDown(TColorSwatch* Swatch) {
     TSolarSystem& s = *SolarSystem;
-    TColor* target = Swatch == ShpGrid         ? &s.GridColor
-                     : Swatch == ShpBackground ? &s.BgColor
-                     : Swatch == ShpAxes       ? &s.AxesColor
+    TColor* target = Swatch == ShpGrid             ? &s.GridColor
+                     : Swatch == ShpBackground     ? &s.BgColor
+                     : Swatch == ShpAxes           ? &s.AxesColor
                      : Swatch == ShpPerpendiculars ? &s.PerpendicularColor
                                                    : nullptr;
     if (!target) return;
@@ -187,24 +190,29 @@ void TSolarSystemForm::ActZoomOutExecute() {
 }
 
 void TSolarSystemForm::ActRotZ0Execute() {
-    if (SolarSystem->Plane == TPlane::D3 && TBRotZ->value() < TBRotZ->maximum()) TBRotZ->setValue(TBRotZ->value() + 1);
+    if (SolarSystem->Plane == TPlane::D3 && TBRotZ->value() < TBRotZ->maximum())
+        TBRotZ->setValue(TBRotZ->value() + 1);
 }
 
 void TSolarSystemForm::ActRotZ1Execute() {
-    if (SolarSystem->Plane == TPlane::D3 && TBRotZ->value() > TBRotZ->minimum()) TBRotZ->setValue(TBRotZ->value() - 1);
+    if (SolarSystem->Plane == TPlane::D3 && TBRotZ->value() > TBRotZ->minimum())
+        TBRotZ->setValue(TBRotZ->value() - 1);
 }
 
 void TSolarSystemForm::ActRotX0Execute() {
-    if (SolarSystem->Plane == TPlane::D3 && TBRotX->value() < TBRotX->maximum()) TBRotX->setValue(TBRotX->value() + 1);
+    if (SolarSystem->Plane == TPlane::D3 && TBRotX->value() < TBRotX->maximum())
+        TBRotX->setValue(TBRotX->value() + 1);
 }
 
 void TSolarSystemForm::ActRotX1Execute() {
-    if (SolarSystem->Plane == TPlane::D3 && TBRotX->value() > TBRotX->minimum()) TBRotX->setValue(TBRotX->value() - 1);
+    if (SolarSystem->Plane == TPlane::D3 && TBRotX->value() > TBRotX->minimum())
+        TBRotX->setValue(TBRotX->value() - 1);
 }
 
 void TSolarSystemForm::SBLinesClick() {
     if (!DirectionsDlg) DirectionsDlg = new TDirectionsDlg(Dialogs(), this);
     DirectionsDlg->SetLines(SolarSystem->DirectionList());
-    if (Dialogs().RunModal(*DirectionsDlg) == QDialog::Accepted) SolarSystem->DirectionList().Assign(DirectionsDlg->Lines());
+    if (Dialogs().RunModal(*DirectionsDlg) == QDialog::Accepted)
+        SolarSystem->DirectionList().Assign(DirectionsDlg->Lines());
     RepaintWindow();
 }

@@ -31,9 +31,9 @@ bool TSolarSystemForm::AddMinorBody(std::unique_ptr<TAsteroid> Object) {
             renamed = Object->Name + " (" + std::to_string(n) + ")";
             if (!HasName(list, renamed)) break;
         }
-        const QString question = "The list includes always an object named '" + QString::fromStdString(Object->Name) +
-                                 "'.\rDo you wish do add the new object as '" + QString::fromStdString(renamed) +
-                                 "' ?";
+        const QString question =
+            "The list includes always an object named '" + QString::fromStdString(Object->Name) +
+            "'.\rDo you wish do add the new object as '" + QString::fromStdString(renamed) + "' ?";
         if (!FDialogs->Confirm(this, question)) return false;
         Object->Name = renamed;
     }
@@ -57,7 +57,8 @@ void TSolarSystemForm::CreateMonitor() {
     });
     SBMonitor->setEnabled(true);
     CBMonitorStayOnTop->setEnabled(true);
-    connect(SBMonitor, &QToolButton::toggled, this, [this](bool Down) { Guarded([&] { ShowMonitor(Down); }); });
+    connect(SBMonitor, &QToolButton::toggled, this,
+            [this](bool Down) { Guarded([&] { ShowMonitor(Down); }); });
     connect(CBMonitorStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
         FMonitorPlacement.StayOnTop = On;
         MonitorForm->SetStayOnTop(On);
@@ -66,8 +67,8 @@ void TSolarSystemForm::CreateMonitor() {
     // handler has set the new centre, whenever that one was connected. A click in the list of minor
     // bodies shows that body.
     connect(
-        CBCenterObject, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { RefreshMonitor(); }); },
-        Qt::QueuedConnection);
+        CBCenterObject, &QComboBox::currentIndexChanged, this,
+        [this] { Guarded([this] { RefreshMonitor(); }); }, Qt::QueuedConnection);
     connect(ObjectsListBox, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* Item) { Guarded([&] { MonitorSelectObject(Item->text()); }); });
 }

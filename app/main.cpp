@@ -1,9 +1,9 @@
 // solvista: the information box while the main window starts, then the window's message loop.
 #include "Application.h"
+#include "DataLocations.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "SSystemsForm.h"
-#include "DataLocations.h"
 #include "SessionEnd.h"
 #include "plt404.h"
 

@@ -149,11 +149,14 @@ TPlanet& UpdatedPlanet(int32_t Body, Extended JD) {
         TPlanet* p = s.Planet.get();
         if (Body == 0) p->Satellites.Add(std::make_unique<TEarthMoon>(0, p));
         if (Body == 4)
-            for (int32_t n = 140; n <= 143; ++n) p->Satellites.Add(std::make_unique<TJupiterMoon>(n, 0, p));
+            for (int32_t n = 140; n <= 143; ++n)
+                p->Satellites.Add(std::make_unique<TJupiterMoon>(n, 0, p));
         if (Body == 5)
-            for (int32_t n = 156; n <= 167; ++n) p->Satellites.Add(std::make_unique<TSaturnMoon>(n, 0, p));
+            for (int32_t n = 156; n <= 167; ++n)
+                p->Satellites.Add(std::make_unique<TSaturnMoon>(n, 0, p));
         if (Body == 6)
-            for (int32_t n = 170; n <= 174; ++n) p->Satellites.Add(std::make_unique<TUranusMoon>(n, 0, p));
+            for (int32_t n = 170; n <= 174; ++n)
+                p->Satellites.Add(std::make_unique<TUranusMoon>(n, 0, p));
     }
     if (!(s.JD == JD)) {
         s.Planet->Update(JD);
@@ -181,7 +184,8 @@ TRow Satellite(int32_t number, Extended jd, bool raw) {
 }
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -203,7 +207,9 @@ TBody ParseBody(const std::string& arg) {
     // Satellite names, compared in any case.
     for (int32_t planet = 4; planet <= 6; ++planet) {
         const auto names = SatelliteNames(planet);
-        const int32_t first = planet == 4 ? JupiterFirstSatellite : planet == 5 ? SaturnFirstSatellite : UranusFirstSatellite;
+        const int32_t first = planet == 4   ? JupiterFirstSatellite
+                              : planet == 5 ? SaturnFirstSatellite
+                                            : UranusFirstSatellite;
         for (size_t k = 0; k < names.size(); ++k)
             if (number < 0 && name == Lower(std::string(names[k]))) number = first + static_cast<int32_t>(k);
     }
@@ -212,13 +218,18 @@ TBody ParseBody(const std::string& arg) {
                 [number](Extended jd) { return &UpdatedPlanet(number, jd).OrbitPoints; }};
     if (number == 9) return {"sun", [](Extended, bool) { return TRow{}; }, nullptr};
     if (number == 13)
-        return {"moon", Moon, [](Extended jd) { return &UpdatedPlanet(0, jd).FindSatellite(MoonBodyNumber)->OrbitPoints; }};
+        return {"moon", Moon,
+                [](Extended jd) { return &UpdatedPlanet(0, jd).FindSatellite(MoonBodyNumber)->OrbitPoints; }};
     const int32_t parent = SatelliteParent(number);
     if (parent > 0) {
-        const int32_t first = parent == 4 ? JupiterFirstSatellite : parent == 5 ? SaturnFirstSatellite : UranusFirstSatellite;
+        const int32_t first = parent == 4   ? JupiterFirstSatellite
+                              : parent == 5 ? SaturnFirstSatellite
+                                            : UranusFirstSatellite;
         return {Lower(std::string(SatelliteNames(parent)[static_cast<size_t>(number - first)])),
                 [number](Extended jd, bool raw) { return Satellite(number, jd, raw); },
-                [number, parent](Extended jd) { return &UpdatedPlanet(parent, jd).FindSatellite(number)->OrbitPoints; }};
+                [number, parent](Extended jd) {
+                    return &UpdatedPlanet(parent, jd).FindSatellite(number)->OrbitPoints;
+                }};
     }
     if (number >= SaturnFirstSatellite && number < SaturnFirstWithTheory)
         Fail("satellite " + std::to_string(number) + " ('" + arg + "') has no theory in Solvista");
@@ -230,7 +241,8 @@ TOrbitalElements ElementsOf(const std::string& arg) {
     size_t start = 0;
     while (true) {
         const size_t comma = arg.find(',', start);
-        const std::string item = arg.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            arg.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const auto x = TryStrToFloat(item);
         if (!x) Fail("--elements: '" + item + "' is not a number");
         v.push_back(*x);
@@ -239,8 +251,10 @@ TOrbitalElements ElementsOf(const std::string& arg) {
     }
     if (v.size() != 8) Fail("--elements needs 8 numbers: Epoch,Incl,Node,Peri,A,N,Ecc,L");
     TOrbitalElements e;
-    e.Epoch = v[0], e.Incl = v[1], e.Node = v[2], e.Peri = v[3], e.A = v[4], e.N = v[5], e.Ecc = v[6], e.L = v[7];
-    if (e.N <= 0 || e.A <= 0 || e.Ecc < 0 || e.Ecc >= 1) Fail("--elements: an elliptic orbit needs A > 0, N > 0, 0 <= Ecc < 1");
+    e.Epoch = v[0], e.Incl = v[1], e.Node = v[2], e.Peri = v[3], e.A = v[4], e.N = v[5], e.Ecc = v[6],
+    e.L = v[7];
+    if (e.N <= 0 || e.A <= 0 || e.Ecc < 0 || e.Ecc >= 1)
+        Fail("--elements: an elliptic orbit needs A > 0, N > 0, 0 <= Ecc < 1");
     return e;
 }
 
@@ -262,7 +276,9 @@ Extended ParseJD(const char* option, const std::string& text) {
     return *jd;
 }
 
-void Print(Extended v) { std::printf(",%.17Lg", v); }
+void Print(Extended v) {
+    std::printf(",%.17Lg", v);
+}
 
 // A --body argument as a monitor entry: the entry's own text, or a name or number that names the
 // same body.
@@ -286,7 +302,7 @@ int32_t CenterBody(const std::string& Arg) {
 }
 
 struct TMonitorBody {
-    std::string Entry;            // a fixed entry, or empty for a body given by elements
+    std::string Entry; // a fixed entry, or empty for a body given by elements
     TOrbitalElements Elements{};
 };
 
@@ -299,7 +315,8 @@ int RunMonitor(const std::vector<Extended>& Times, const std::vector<TMonitorBod
         for (int n = 1; std::find(names.begin(), names.end(), name) != names.end(); ++n)
             name = "elements (" + std::to_string(n) + ")";
         names.push_back(name);
-        system.AsteroidsList().Add(std::make_unique<TAsteroid>(name, b.Elements, system.GetObjectColor(MinorBodyColorIndex)));
+        system.AsteroidsList().Add(
+            std::make_unique<TAsteroid>(name, b.Elements, system.GetObjectColor(MinorBodyColorIndex)));
     }
     system.SetCenterObject(Center);
     for (const Extended jd : Times) {
@@ -312,12 +329,15 @@ int RunMonitor(const std::vector<Extended>& Times, const std::vector<TMonitorBod
             const int entry = MonitorFindEntry(entries, wanted);
             const std::string& shown = entries[static_cast<size_t>(entry)];
             if (!system.CanShowObjects() && b.Entry.empty())
-                std::fprintf(stderr, "solvista-ephem: %s can be shown only from 1950 to 2050; the monitor shows the %s\n",
-                             wanted.c_str(), shown.c_str());
+                std::fprintf(
+                    stderr,
+                    "solvista-ephem: %s can be shown only from 1950 to 2050; the monitor shows the %s\n",
+                    wanted.c_str(), shown.c_str());
             const TMonitorReadout r = MonitorReadout(system, MonitorEntryObject(system, entry, shown), '.');
             std::printf("# %s at JD %.17Lg (%s %s UT)\n", shown.c_str(), jd, FormatDateNumeric(date).c_str(),
                         FormatTime(date, tfHourMinuteSecond).c_str());
-            for (const TMonitorRow& row : r.Rows) std::printf("%s\t%s\n", row.Label.c_str(), row.Value.c_str());
+            for (const TMonitorRow& row : r.Rows)
+                std::printf("%s\t%s\n", row.Label.c_str(), row.Value.c_str());
             std::printf("\n");
         }
     }
@@ -393,7 +413,8 @@ int main(int argc, char** argv) {
         if (*to < *from) Fail("--to lies before --from");
         const long long count = static_cast<long long>(std::floor((*to - *from) / *step + 1e-9L)) + 1;
         if (count > 10000000) Fail("more than 10000000 dates; take a larger --step");
-        for (long long k = 0; k < count; ++k) times.push_back(*from + k * *step);
+        for (long long k = 0; k < count; ++k)
+            times.push_back(*from + k * *step);
     }
     if (times.empty()) Fail("no date given (--jd, --from/--to/--step or --date; try --help)");
     if (monitorBodies.empty()) Fail("no body given (--body or --elements; try --help)");

@@ -1,7 +1,8 @@
 // solvista-render: draws a scene into a PNG or BMP file exactly as Solvista's "Save as graphic"
-// does, or into a PDF or SVG file in vectors through the same drawing, without a window. For batch pictures, documentation, and looking at the drawing headless.
-#include "DatesAndTimes.h"
+// does, or into a PDF or SVG file in vectors through the same drawing, without a window. For batch pictures,
+// documentation, and looking at the drawing headless.
 #include "AllObjects.h" // --all-objects
+#include "DatesAndTimes.h"
 #include "ImageFiles.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
@@ -76,8 +77,7 @@ std::string Lower(std::string S) {
 
 Extended Number(const std::string& Option, const std::string& Text) {
     auto v = TryStrToFloat(Text, '.');
-    if (!v)
-        throw EUsage(Option + ": '" + Text + "' is not a number");
+    if (!v) throw EUsage(Option + ": '" + Text + "' is not a number");
     return *v;
 }
 
@@ -91,14 +91,12 @@ int32_t Integer(const std::string& Option, const std::string& Text, int32_t Min,
 
 int32_t CenterNumber(const std::string& Text) {
     const std::string t = Lower(Text);
-    if (t == "sun")
-        return SunBodyNumber;
+    if (t == "sun") return SunBodyNumber;
     for (int32_t b = 0; b < PlanetCount; ++b)
-        if (t == Lower(std::string(BodyNames[b])))
-            return b;
-    if (auto n = TryStrToInt(Text); n && *n >= 0 && *n <= 9)
-        return *n;
-    throw EUsage("--center: unknown body '" + Text + "' (sun, mercury, venus, earth, mars, jupiter, saturn, "
+        if (t == Lower(std::string(BodyNames[b]))) return b;
+    if (auto n = TryStrToInt(Text); n && *n >= 0 && *n <= 9) return *n;
+    throw EUsage("--center: unknown body '" + Text +
+                 "' (sun, mercury, venus, earth, mars, jupiter, saturn, "
                  "uranus, neptune, pluto, or 0..9)");
 }
 
@@ -114,21 +112,16 @@ struct TRenderOptions {
     std::optional<int32_t> Center, Grid;
     uint8_t Scheme = 2, Marks = 0;
     std::vector<std::pair<std::string, bool>> Switches; // in the order given
-    std::optional<std::string> AllObjects;                // [LOCATION:]TABLE
+    std::optional<std::string> AllObjects;              // [LOCATION:]TABLE
 };
 
 const std::map<std::string, bool TSolarSystem::*>& SwitchFields() {
     static const std::map<std::string, bool TSolarSystem::*> fields = {
-        {"names", &TSolarSystem::ShowNames},
-        {"orbits", &TSolarSystem::ShowOrbits},
-        {"sun", &TSolarSystem::ShowSun},
-        {"axes", &TSolarSystem::ShowRotAxis},
-        {"rotation", &TSolarSystem::ShowRotation},
-        {"perpendiculars", &TSolarSystem::ShowPerpendiculars},
-        {"apsides", &TSolarSystem::ShowApsides},
-        {"nodes", &TSolarSystem::ShowLineOfNodes},
-        {"lines", &TSolarSystem::ShowDirections},
-        {"satellites", &TSolarSystem::ShowSatellites},
+        {"names", &TSolarSystem::ShowNames},       {"orbits", &TSolarSystem::ShowOrbits},
+        {"sun", &TSolarSystem::ShowSun},           {"axes", &TSolarSystem::ShowRotAxis},
+        {"rotation", &TSolarSystem::ShowRotation}, {"perpendiculars", &TSolarSystem::ShowPerpendiculars},
+        {"apsides", &TSolarSystem::ShowApsides},   {"nodes", &TSolarSystem::ShowLineOfNodes},
+        {"lines", &TSolarSystem::ShowDirections},  {"satellites", &TSolarSystem::ShowSatellites},
     };
     return fields;
 }
@@ -137,13 +130,14 @@ void AddSwitches(TRenderOptions& O, const std::string& Option, const std::string
     size_t start = 0;
     while (true) {
         const size_t comma = List.find(',', start);
-        const std::string name = Lower(List.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string name =
+            Lower(List.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!SwitchFields().count(name))
-            throw EUsage(Option + ": unknown item '" + name + "' (names, orbits, sun, axes, rotation, "
+            throw EUsage(Option + ": unknown item '" + name +
+                         "' (names, orbits, sun, axes, rotation, "
                          "perpendiculars, apsides, nodes, lines, satellites)");
         O.Switches.emplace_back(name, On);
-        if (comma == std::string::npos)
-            break;
+        if (comma == std::string::npos) break;
         start = comma + 1;
     }
 }
@@ -157,8 +151,7 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
             positional.push_back(a);
             continue;
         }
-        if (i + 1 >= Args.size())
-            throw EUsage(a == "--help" ? "" : a + " needs a value");
+        if (i + 1 >= Args.size()) throw EUsage(a == "--help" ? "" : a + " needs a value");
         const std::string& v = Args[++i];
         if (a == "--jd")
             o.JD = Number(a, v);
@@ -172,8 +165,7 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
             static const std::map<std::string, TPlane> planes = {
                 {"xy", TPlane::XY}, {"xz", TPlane::XZ}, {"zy", TPlane::ZY}, {"3d", TPlane::D3}};
             auto p = planes.find(Lower(v));
-            if (p == planes.end())
-                throw EUsage("--plane: '" + v + "' is not one of xy, xz, zy, 3d");
+            if (p == planes.end()) throw EUsage("--plane: '" + v + "' is not one of xy, xz, zy, 3d");
             o.Plane = p->second;
         } else if (a == "--rot-x")
             o.RotX = Number(a, v);
@@ -190,8 +182,7 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
         else if (a == "--grid") {
             static const std::map<std::string, int32_t> grids = {{"none", 0}, {"radial", 1}, {"rect", 2}};
             auto g = grids.find(Lower(v));
-            if (g == grids.end())
-                throw EUsage("--grid: '" + v + "' is not one of none, radial, rect");
+            if (g == grids.end()) throw EUsage("--grid: '" + v + "' is not one of none, radial, rect");
             o.Grid = g->second;
         } else if (a == "--scheme")
             o.Scheme = uint8_t(Integer(a, v, 0, 3));
@@ -204,20 +195,15 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
         else
             throw EUsage("unknown option " + a);
     }
-    if (positional.empty())
-        throw EUsage("no output file given");
-    if (positional.size() > 2)
-        throw EUsage("too many file names: give at most a scene and the output file");
+    if (positional.empty()) throw EUsage("no output file given");
+    if (positional.size() > 2) throw EUsage("too many file names: give at most a scene and the output file");
     o.Output = positional.back();
-    if (positional.size() == 2)
-        o.Scene = positional.front();
+    if (positional.size() == 2) o.Scene = positional.front();
     const std::string ext = Lower(o.Output.size() >= 4 ? o.Output.substr(o.Output.size() - 4) : o.Output);
     if (ext != ".png" && ext != ".bmp" && ext != ".pdf" && ext != ".svg")
         throw EUsage("the output file must end in .png, .bmp, .pdf or .svg: " + o.Output);
-    if (o.JD && o.DateText)
-        throw EUsage("--jd and --date exclude each other");
-    if (o.TimeText && !o.DateText)
-        throw EUsage("--time needs --date");
+    if (o.JD && o.DateText) throw EUsage("--jd and --date exclude each other");
+    if (o.TimeText && !o.DateText) throw EUsage("--time needs --date");
     return o;
 }
 
@@ -261,8 +247,7 @@ TCalendarDate ChosenDate(const TRenderOptions& O) {
     }
     TCalendarDate d{1, 1, 2000, 0, 0, 0, 0};
     ParseDateString(*O.DateText, d);
-    if (O.TimeText)
-        ParseTimeString(*O.TimeText, d);
+    if (O.TimeText) ParseTimeString(*O.TimeText, d);
     CheckInstant(CalendarToJulianDay(d));
     return d;
 }
@@ -271,24 +256,16 @@ void Render(const TRenderOptions& O) {
     BindPlan404();
     TSolarSystem system;
     bool now = !O.Scene;
-    if (O.Scene)
-        now = LoadSceneFile(system, *O.Scene);
-    if (O.Plane)
-        system.Plane = *O.Plane;
-    if (O.RotX)
-        system.SetRotX(*O.RotX);
-    if (O.RotY)
-        system.SetRotY(*O.RotY);
-    if (O.RotZ)
-        system.SetRotZ(*O.RotZ);
-    if (O.Dim)
-        system.SetDim(*O.Dim);
-    if (O.Grid)
-        system.GridMode = *O.Grid;
+    if (O.Scene) now = LoadSceneFile(system, *O.Scene);
+    if (O.Plane) system.Plane = *O.Plane;
+    if (O.RotX) system.SetRotX(*O.RotX);
+    if (O.RotY) system.SetRotY(*O.RotY);
+    if (O.RotZ) system.SetRotZ(*O.RotZ);
+    if (O.Dim) system.SetDim(*O.Dim);
+    if (O.Grid) system.GridMode = *O.Grid;
     for (auto& [name, on] : O.Switches)
         system.*SwitchFields().at(name) = on;
-    if (O.Center && *O.Center != system.CenterObject())
-        system.SetCenterObject(*O.Center);
+    if (O.Center && *O.Center != system.CenterObject()) system.SetCenterObject(*O.Center);
     if (O.AllObjects) {
         std::string location, table;
         SplitTableSpec(*O.AllObjects, "MPC", location, table);

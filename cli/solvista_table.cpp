@@ -61,12 +61,14 @@ TFieldValue KeyValue(const std::string& Text, TFieldType Type, const std::string
     if (Type == TFieldType::Integer) {
         int64_t v = 0;
         const auto r = std::from_chars(Text.data(), end, v);
-        if (r.ec != std::errc() || r.ptr != end) throw EUsage{"--from: '" + Text + "' is not a whole number for " + Field};
+        if (r.ec != std::errc() || r.ptr != end)
+            throw EUsage{"--from: '" + Text + "' is not a whole number for " + Field};
         return v;
     }
     double v = 0;
     const auto r = std::from_chars(Text.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end) throw EUsage{"--from: '" + Text + "' is not a number for " + Field};
+    if (r.ec != std::errc() || r.ptr != end)
+        throw EUsage{"--from: '" + Text + "' is not a number for " + Field};
     return v;
 }
 
@@ -109,7 +111,8 @@ int Run(int argc, char** argv) {
     }
     if (table.empty()) throw EUsage{"a table is needed"};
     if (haveSearch && haveFrom) throw EUsage{"--search and --from exclude each other"};
-    if (haveSearch && haveIndex && !SameText(index, "IDXNAME")) throw EUsage{"--search walks the index IDXNAME"};
+    if (haveSearch && haveIndex && !SameText(index, "IDXNAME"))
+        throw EUsage{"--search walks the index IDXNAME"};
 
     TTable t;
     t.SetLocation(location);
@@ -127,8 +130,10 @@ int Run(int argc, char** argv) {
         size_t start = 0;
         for (size_t k = 0; k < fields.size() && start <= from.size(); ++k) {
             const size_t comma = k + 1 < fields.size() ? from.find(',', start) : std::string::npos;
-            const std::string part = from.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            key.push_back(KeyValue(part, t.Fields()[static_cast<size_t>(t.FieldIndex(fields[k]))].Type, fields[k]));
+            const std::string part =
+                from.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            key.push_back(
+                KeyValue(part, t.Fields()[static_cast<size_t>(t.FieldIndex(fields[k]))].Type, fields[k]));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }

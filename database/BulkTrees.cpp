@@ -52,25 +52,33 @@ void PutBigEndian(uint8_t* P, uint64_t V, int Bytes) {
 
 uint32_t GetBigEndian(const uint8_t* P, int Bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < Bytes; ++i) v = v << 8 | P[i];
+    for (int i = 0; i < Bytes; ++i)
+        v = v << 8 | P[i];
     return v;
 }
 
 // Serial type and body size of an integer: the smallest two's-complement width that holds it.
 void IntegerSerial(int64_t V, uint32_t& Type, uint32_t& Bytes) {
-    if (V >= -128 && V <= 127) Type = 1, Bytes = 1;
-    else if (V >= -32768 && V <= 32767) Type = 2, Bytes = 2;
-    else if (V >= -8388608 && V <= 8388607) Type = 3, Bytes = 3;
-    else if (V >= -2147483648LL && V <= 2147483647LL) Type = 4, Bytes = 4;
-    else if (V >= -140737488355328LL && V <= 140737488355327LL) Type = 5, Bytes = 6;
-    else Type = 6, Bytes = 8;
+    if (V >= -128 && V <= 127)
+        Type = 1, Bytes = 1;
+    else if (V >= -32768 && V <= 32767)
+        Type = 2, Bytes = 2;
+    else if (V >= -8388608 && V <= 8388607)
+        Type = 3, Bytes = 3;
+    else if (V >= -2147483648LL && V <= 2147483647LL)
+        Type = 4, Bytes = 4;
+    else if (V >= -140737488355328LL && V <= 140737488355327LL)
+        Type = 5, Bytes = 6;
+    else
+        Type = 6, Bytes = 8;
 }
 
 // The records of one index: its key columns, then the rowid.
 class TEntryCodec {
   public:
     TEntryCodec(const TKeyRows& Rows, const TIndexKey& Key) : FRows(Rows) {
-        for (int c : Key) FColumns.push_back(c == RowIdColumn ? nullptr : &Rows.Columns[static_cast<size_t>(c)]);
+        for (int c : Key)
+            FColumns.push_back(c == RowIdColumn ? nullptr : &Rows.Columns[static_cast<size_t>(c)]);
     }
 
     uint32_t PayloadSize(uint32_t Row) const {
@@ -85,7 +93,9 @@ class TEntryCodec {
     // Writes PayloadSize(Row) bytes.
     void Write(uint32_t Row, uint8_t* Out) const {
         uint32_t header = 0;
-        ForEachValue(Row, [&](uint32_t type, uint32_t, const void*) { header += static_cast<uint32_t>(VarintSize(type)); });
+        ForEachValue(Row, [&](uint32_t type, uint32_t, const void*) {
+            header += static_cast<uint32_t>(VarintSize(type));
+        });
         uint8_t* types = PutVarint(Out, HeaderSize(header));
         uint8_t* body = Out + HeaderSize(header);
         ForEachValue(Row, [&](uint32_t type, uint32_t bytes, const void* value) {
@@ -95,7 +105,8 @@ class TEntryCodec {
                 std::memcpy(&bits, value, 8);
                 PutBigEndian(body, bits, 8);
             } else if (type <= 6) {
-                PutBigEndian(body, static_cast<uint64_t>(*static_cast<const int64_t*>(value)), static_cast<int>(bytes));
+                PutBigEndian(body, static_cast<uint64_t>(*static_cast<const int64_t*>(value)),
+                             static_cast<int>(bytes));
             } else {
                 std::memcpy(body, value, bytes);
             }
@@ -129,7 +140,8 @@ class TEntryCodec {
     // The header's size counts its own varint.
     static uint32_t HeaderSize(uint32_t Types) {
         uint32_t n = 1;
-        while (VarintSize(Types + n) != static_cast<int>(n)) ++n;
+        while (VarintSize(Types + n) != static_cast<int>(n))
+            ++n;
         return Types + n;
     }
 
@@ -146,7 +158,9 @@ class TEntryCodec {
                 IntegerSerial(c->Integers[Row], type, bytes);
                 Fn(type, bytes, &c->Integers[Row]);
                 break;
-            case TKeyColumn::TKind::Real: Fn(7u, 8u, &c->Reals[Row]); break;
+            case TKeyColumn::TKind::Real:
+                Fn(7u, 8u, &c->Reals[Row]);
+                break;
             case TKeyColumn::TKind::Text: {
                 const std::string_view t = c->TextAt(Row);
                 Fn(13 + 2 * static_cast<uint32_t>(t.size()), static_cast<uint32_t>(t.size()), t.data());
@@ -172,7 +186,8 @@ struct TSortedEntries {
 
 void EncodeSorted(const TEntryCodec& Codec, const std::vector<uint32_t>& Sorted, TSortedEntries& Out) {
     size_t total = 0;
-    for (uint32_t r = 0; r < Sorted.size(); ++r) total += Codec.PayloadSize(r); // in row order: memory read in sequence
+    for (uint32_t r = 0; r < Sorted.size(); ++r)
+        total += Codec.PayloadSize(r); // in row order: memory read in sequence
     if (Out.Bytes.size() < total) Out.Bytes.resize(total);
     Out.Starts.resize(Sorted.size() + 1);
     Out.Starts[0] = 0;
@@ -193,7 +208,8 @@ uint64_t SortPrefix(const TKeyRows& Rows, int Column, uint32_t Row) {
     if (Column == RowIdColumn) return static_cast<uint64_t>(Rows.RowIds[Row]) ^ Sign;
     const TKeyColumn& c = Rows.Columns[static_cast<size_t>(Column)];
     switch (c.Kind) {
-    case TKeyColumn::TKind::Integer: return static_cast<uint64_t>(c.Integers[Row]) ^ Sign;
+    case TKeyColumn::TKind::Integer:
+        return static_cast<uint64_t>(c.Integers[Row]) ^ Sign;
     case TKeyColumn::TKind::Real: {
         const double v = c.Reals[Row] == 0 ? 0.0 : c.Reals[Row]; // -0 equals 0
         uint64_t bits;
@@ -203,7 +219,8 @@ uint64_t SortPrefix(const TKeyRows& Rows, int Column, uint32_t Row) {
     case TKeyColumn::TKind::Text: {
         const std::string_view t = c.TextAt(Row);
         uint64_t p = 0;
-        for (size_t i = 0; i < 8; ++i) p = p << 8 | (i < t.size() ? static_cast<uint8_t>(t[i]) : 0);
+        for (size_t i = 0; i < 8; ++i)
+            p = p << 8 | (i < t.size() ? static_cast<uint8_t>(t[i]) : 0);
         return p;
     }
     }
@@ -230,9 +247,13 @@ const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& K
     const uint32_t n = static_cast<uint32_t>(Rows.RowIds.size());
     // Columns after the rowid never decide: it is unique.
     size_t columns = 0;
-    while (columns < Key.size() && Key[columns] != RowIdColumn) ++columns;
-    const auto isText = [&](size_t c) { return Rows.Columns[static_cast<size_t>(Key[c])].Kind == TKeyColumn::TKind::Text; };
-    const bool firstDecides = columns == 0 || (columns == 1 && !isText(0)); // the first prefix is the whole key
+    while (columns < Key.size() && Key[columns] != RowIdColumn)
+        ++columns;
+    const auto isText = [&](size_t c) {
+        return Rows.Columns[static_cast<size_t>(Key[c])].Kind == TKeyColumn::TKind::Text;
+    };
+    const bool firstDecides =
+        columns == 0 || (columns == 1 && !isText(0)); // the first prefix is the whole key
     const bool prefixesDecide = columns <= 2 && (columns == 0 || !isText(0)) && (columns < 2 || !isText(1));
     std::vector<TItem>& a = Scratch.A;
     std::vector<TItem>& b = Scratch.B;
@@ -240,19 +261,24 @@ const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& K
     b.resize(n);
     for (uint32_t r = 0; r < n; ++r) {
         a[r].Row = r;
-        for (size_t c = 0; c < 2; ++c) a[r].Prefix[c] = c < columns ? SortPrefix(Rows, Key[c], r) : 0;
+        for (size_t c = 0; c < 2; ++c)
+            a[r].Prefix[c] = c < columns ? SortPrefix(Rows, Key[c], r) : 0;
     }
     constexpr int Bits = 11, Digits = (64 + Bits - 1) / Bits;
     constexpr uint64_t Mask = (uint64_t{1} << Bits) - 1;
     std::vector<std::array<uint32_t, 1 << Bits>> counts(Digits);
     for (const TItem& x : a)
-        for (int d = 0; d < Digits; ++d) ++counts[static_cast<size_t>(d)][x.Prefix[0] >> (Bits * d) & Mask];
+        for (int d = 0; d < Digits; ++d)
+            ++counts[static_cast<size_t>(d)][x.Prefix[0] >> (Bits * d) & Mask];
     for (int d = 0; d < Digits && columns > 0; ++d) {
         auto& count = counts[static_cast<size_t>(d)];
-        if (std::any_of(count.begin(), count.end(), [&](uint32_t k) { return k == n; })) continue; // one digit for all
+        if (std::any_of(count.begin(), count.end(), [&](uint32_t k) { return k == n; }))
+            continue; // one digit for all
         uint32_t at = 0;
-        for (auto& k : count) at += std::exchange(k, at);
-        for (const TItem& x : a) b[count[x.Prefix[0] >> (Bits * d) & Mask]++] = x;
+        for (auto& k : count)
+            at += std::exchange(k, at);
+        for (const TItem& x : a)
+            b[count[x.Prefix[0] >> (Bits * d) & Mask]++] = x;
         a.swap(b);
     }
     if (!firstDecides) {
@@ -262,13 +288,16 @@ const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& K
             return Codec.Less(x.Row, y.Row);
         };
         for (uint32_t i = 0, j; i < n; i = j) {
-            for (j = i + 1; j < n && a[j].Prefix[0] == a[i].Prefix[0];) ++j;
-            if (j - i > 1 && !std::is_sorted(a.begin() + i, a.begin() + j, less)) std::sort(a.begin() + i, a.begin() + j, less);
+            for (j = i + 1; j < n && a[j].Prefix[0] == a[i].Prefix[0];)
+                ++j;
+            if (j - i > 1 && !std::is_sorted(a.begin() + i, a.begin() + j, less))
+                std::sort(a.begin() + i, a.begin() + j, less);
         }
     }
     std::vector<uint32_t>& sorted = Scratch.Sorted;
     sorted.resize(n);
-    for (uint32_t i = 0; i < n; ++i) sorted[i] = a[i].Row;
+    for (uint32_t i = 0; i < n; ++i)
+        sorted[i] = a[i].Row;
     return sorted;
 }
 
@@ -280,11 +309,13 @@ const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& K
 // unit at least: when the last unit of a level would go up with nothing after it, the page before
 // gives up its last unit instead.
 struct TLevel {
-    std::vector<uint32_t> Starts, Ends; // page k holds units [Starts[k], Ends[k]); unit Ends[k] goes up, but for the last page
-    std::vector<uint32_t> Entries;      // the entry of each unit; empty for the leaf level (every entry in order)
+    std::vector<uint32_t> Starts,
+        Ends; // page k holds units [Starts[k], Ends[k]); unit Ends[k] goes up, but for the last page
+    std::vector<uint32_t> Entries; // the entry of each unit; empty for the leaf level (every entry in order)
 };
 
-template <class FSize> bool Pack(uint32_t Units, uint32_t Capacity, FSize&& Size, TLevel& Level, std::vector<uint32_t>& Up) {
+template <class FSize>
+bool Pack(uint32_t Units, uint32_t Capacity, FSize&& Size, TLevel& Level, std::vector<uint32_t>& Up) {
     if (Units == 0) { // an empty tree: its root is an empty leaf
         Level.Starts = {0};
         Level.Ends = {0};
@@ -294,7 +325,8 @@ template <class FSize> bool Pack(uint32_t Units, uint32_t Capacity, FSize&& Size
     while (i < Units) {
         const uint32_t start = i;
         uint32_t used = 0;
-        while (i < Units && used + Size(i) + 2 <= Capacity) used += Size(i++) + 2;
+        while (i < Units && used + Size(i) + 2 <= Capacity)
+            used += Size(i++) + 2;
         if (i == start) return false;
         Level.Starts.push_back(start);
         Level.Ends.push_back(i);
@@ -330,7 +362,8 @@ TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
     t.Levels.push_back(std::move(leaves));
     for (bool first = true; t.Levels.back().Starts.size() > 1; first = false) {
         TLevel level;
-        for (uint32_t u : up) level.Entries.push_back(first ? u : t.Levels.back().Entries[u]);
+        for (uint32_t u : up)
+            level.Entries.push_back(first ? u : t.Levels.back().Entries[u]);
         up.clear();
         const auto cellSize = [&](uint32_t u) {
             const uint32_t p = Entries.Size(level.Entries[u]);
@@ -346,10 +379,14 @@ TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
 // ---- Writing ----
 
 // SQLite never stores anything in the page holding the byte at 1 GiB, which its file locks use.
-uint32_t LockBytePage(uint32_t PageSize) { return static_cast<uint32_t>(0x40000000u / PageSize + 1); }
+uint32_t LockBytePage(uint32_t PageSize) {
+    return static_cast<uint32_t>(0x40000000u / PageSize + 1);
+}
 
 // How many page numbers Pages pages take from First on: one more where they pass the lock-byte page.
-uint32_t PagesSpanned(uint32_t First, uint32_t Lock, uint32_t Pages) { return Pages + (First <= Lock && Lock < First + Pages); }
+uint32_t PagesSpanned(uint32_t First, uint32_t Lock, uint32_t Pages) {
+    return Pages + (First <= Lock && Lock < First + Pages);
+}
 
 // Pages written in the order of their numbers from First on, the lock-byte page left empty.
 class TPageWriter {
@@ -373,9 +410,12 @@ class TPageWriter {
         if (Interrupted.load()) throw ETableError("interrupted");
         const off_t at = static_cast<off_t>(FNext - 1) * FPageSize;
         for (size_t done = 0; done < FBuffer.size();) {
-            const ssize_t n = ::pwrite(FFd, FBuffer.data() + done, FBuffer.size() - done, at + static_cast<off_t>(done));
+            const ssize_t n =
+                ::pwrite(FFd, FBuffer.data() + done, FBuffer.size() - done, at + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw ETableError("'" + FFile.string() + "' cannot be written: " + std::strerror(n < 0 ? errno : ENOSPC));
+            if (n <= 0)
+                throw ETableError("'" + FFile.string() +
+                                  "' cannot be written: " + std::strerror(n < 0 ? errno : ENOSPC));
             done += static_cast<size_t>(n);
         }
         FNext += static_cast<uint32_t>(FBuffer.size() / FPageSize);
@@ -442,7 +482,8 @@ void ReadExactly(int Fd, uint8_t* Out, size_t Size, off_t At, const fs::path& Fi
 
 void WriteExactly(int Fd, const uint8_t* In, size_t Size, off_t At, const fs::path& File) {
     if (::pwrite(Fd, In, Size, At) != static_cast<ssize_t>(Size))
-        throw ETableError("'" + File.string() + "' cannot be written: " + std::strerror(errno ? errno : ENOSPC));
+        throw ETableError("'" + File.string() +
+                          "' cannot be written: " + std::strerror(errno ? errno : ENOSPC));
 }
 
 // The file header, when it is a file these writers handle: a rollback journal (not WAL), no bytes
@@ -460,10 +501,11 @@ bool ReadHeader(int Fd, const fs::path& File, THeader& H) {
     H.PageSize = GetBigEndian(b + 16, 2) == 1 ? 65536 : GetBigEndian(b + 16, 2);
     H.Pages = GetBigEndian(b + 28, 4);
     struct stat st {};
-    if (::fstat(Fd, &st) != 0) throw ETableError("'" + File.string() + "' cannot be read: " + std::strerror(errno));
-    return b[18] == 1 && b[19] == 1 && b[20] == 0 && GetBigEndian(b + 52, 4) == 0 && GetBigEndian(b + 56, 4) == 1 &&
-           GetBigEndian(b + 24, 4) == GetBigEndian(b + 92, 4) && H.PageSize >= 512 &&
-           static_cast<uint64_t>(st.st_size) == uint64_t{H.Pages} * H.PageSize;
+    if (::fstat(Fd, &st) != 0)
+        throw ETableError("'" + File.string() + "' cannot be read: " + std::strerror(errno));
+    return b[18] == 1 && b[19] == 1 && b[20] == 0 && GetBigEndian(b + 52, 4) == 0 &&
+           GetBigEndian(b + 56, 4) == 1 && GetBigEndian(b + 24, 4) == GetBigEndian(b + 92, 4) &&
+           H.PageSize >= 512 && static_cast<uint64_t>(st.st_size) == uint64_t{H.Pages} * H.PageSize;
 }
 
 // A new page count, with the change counter moved as after any commit. The header is read again:
@@ -533,15 +575,16 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
         }
     };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < std::min<int>(Threads, static_cast<int>(Keys.size())); ++t) helpers.emplace_back(work);
+    for (int t = 1; t < std::min<int>(Threads, static_cast<int>(Keys.size())); ++t)
+        helpers.emplace_back(work);
     work();
-    for (auto& t : helpers) t.join();
+    for (auto& t : helpers)
+        t.join();
     if (failure) std::rethrow_exception(failure);
 
     WriteHeader(f.Fd, File, h, nextPage - 1);
     return roots;
 }
-
 
 // ---- A table's rows ----
 
@@ -551,9 +594,12 @@ void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::v
         const TFieldValue& v = Values[i];
         type = bytes = 0; // NULL, as the rowid's own field is stored
         if (static_cast<int>(i) == RowIdField) return;
-        if (const auto* n = std::get_if<int64_t>(&v)) IntegerSerial(*n, type, bytes);
-        else if (std::holds_alternative<double>(v)) type = 7, bytes = 8;
-        else if (const auto* t = std::get_if<std::string>(&v)) type = 13 + 2 * static_cast<uint32_t>(t->size()), bytes = static_cast<uint32_t>(t->size());
+        if (const auto* n = std::get_if<int64_t>(&v))
+            IntegerSerial(*n, type, bytes);
+        else if (std::holds_alternative<double>(v))
+            type = 7, bytes = 8;
+        else if (const auto* t = std::get_if<std::string>(&v))
+            type = 13 + 2 * static_cast<uint32_t>(t->size()), bytes = static_cast<uint32_t>(t->size());
     };
     uint32_t type, bytes;
     for (size_t i = 0; i < Values.size(); ++i) {
@@ -562,7 +608,8 @@ void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::v
         body += bytes;
     }
     uint32_t header = 1;
-    while (VarintSize(types + header) != static_cast<int>(header)) ++header;
+    while (VarintSize(types + header) != static_cast<int>(header))
+        ++header;
     header += types;
     Out.resize(header + body);
     uint8_t* t = PutVarint(Out.data(), header);
@@ -588,7 +635,9 @@ void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::v
 namespace {
 
 // SQLite's varint in full: rowids may be negative, which take nine bytes.
-int RowIdSize(int64_t V) { return static_cast<uint64_t>(V) > 0x00FFFFFFFFFFFFFFull ? 9 : VarintSize(static_cast<uint64_t>(V)); }
+int RowIdSize(int64_t V) {
+    return static_cast<uint64_t>(V) > 0x00FFFFFFFFFFFFFFull ? 9 : VarintSize(static_cast<uint64_t>(V));
+}
 
 uint8_t* PutRowId(uint8_t* P, int64_t V) {
     const uint64_t u = static_cast<uint64_t>(V);
@@ -661,13 +710,16 @@ std::unique_ptr<TTableTreeWriter> TTableTreeWriter::Open(const fs::path& File, u
     ReadExactly(m.Fd, root, sizeof root, static_cast<off_t>(RootPage - 1) * m.Header.PageSize, File);
     if (root[0] != TableLeaf || GetBigEndian(root + 3, 2) != 0) return nullptr;
     m.Root = RootPage;
-    m.Out = std::make_unique<TPageWriter>(m.Fd, m.Header.PageSize, m.Header.Pages + 1, LockBytePage(m.Header.PageSize), m.File);
+    m.Out = std::make_unique<TPageWriter>(m.Fd, m.Header.PageSize, m.Header.Pages + 1,
+                                          LockBytePage(m.Header.PageSize), m.File);
     m.Leaf.resize(m.Header.PageSize);
     m.StartLeaf();
     return w;
 }
 
-uint32_t TTableTreeWriter::MaxRecord() const { return FImpl->Header.PageSize - 35; }
+uint32_t TTableTreeWriter::MaxRecord() const {
+    return FImpl->Header.PageSize - 35;
+}
 
 void TTableTreeWriter::Add(int64_t RowId, const std::vector<uint8_t>& Record) {
     TImpl& m = *FImpl;
@@ -761,9 +813,11 @@ using TStatement = std::unique_ptr<sqlite3_stmt, TStmtCloser>;
 
 TDb OpenDb(const fs::path& File) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         TDb owned(db);
-        throw ETableError("'" + File.string() + "' cannot be opened: " + (db ? sqlite3_errmsg(db) : "out of memory"));
+        throw ETableError("'" + File.string() +
+                          "' cannot be opened: " + (db ? sqlite3_errmsg(db) : "out of memory"));
     }
     return TDb(db);
 }
@@ -778,17 +832,19 @@ void ExecOn(sqlite3* Db, const std::string& Sql, const fs::path& File) {
     if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) SqlFailure(Db, File);
 }
 
-
 // The key columns of every row; false when a value is NULL or of another storage class than the
 // column's first one (SQLite's comparison across classes is not reproduced here).
-bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table, const std::vector<std::string>& Columns,
-                 const std::atomic<bool>& Interrupted, TKeyRows& Rows) {
+bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
+                 const std::vector<std::string>& Columns, const std::atomic<bool>& Interrupted,
+                 TKeyRows& Rows) {
     std::string sql = "SELECT rowid";
-    for (const auto& c : Columns) sql += ", " + SqlName(c);
+    for (const auto& c : Columns)
+        sql += ", " + SqlName(c);
     TStatement s = PrepareOn(Db, sql + " FROM " + SqlName(Table) + " ORDER BY rowid", File);
     Rows.Columns.assign(Columns.size(), {});
     Rows.Names = Columns;
-    for (auto& c : Rows.Columns) c.TextStarts.push_back(0);
+    for (auto& c : Rows.Columns)
+        c.TextStarts.push_back(0);
     int rc;
     int kinds[64] = {};
     for (size_t row = 0; (rc = sqlite3_step(s.get())) == SQLITE_ROW; ++row) {
@@ -817,7 +873,8 @@ bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table, co
                 c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
     }
@@ -853,7 +910,8 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
                     key.push_back(RowIdColumn);
                     continue;
                 }
-                auto it = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return SameText(c, name); });
+                auto it = std::find_if(columns.begin(), columns.end(),
+                                       [&](const std::string& c) { return SameText(c, name); });
                 if (it == columns.end()) it = columns.insert(columns.end(), name);
                 key.push_back(static_cast<int>(it - columns.begin()));
             }
@@ -862,7 +920,8 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         std::vector<size_t> known;
         for (const auto& c : columns) {
             if (!Known) break;
-            const auto it = std::find_if(Known->Names.begin(), Known->Names.end(), [&](const std::string& k) { return SameText(k, c); });
+            const auto it = std::find_if(Known->Names.begin(), Known->Names.end(),
+                                         [&](const std::string& k) { return SameText(k, c); });
             if (it == Known->Names.end()) break;
             known.push_back(static_cast<size_t>(it - Known->Names.begin()));
         }
@@ -884,7 +943,10 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
 
     TDb db = OpenDb(File);
     ExecOn(db.get(), "PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN", File);
-    TStatement add = PrepareOn(db.get(), "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('index', ?1, ?2, ?3, ?4)", File);
+    TStatement add = PrepareOn(
+        db.get(),
+        "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('index', ?1, ?2, ?3, ?4)",
+        File);
     for (size_t i = 0; i < Indexes.size(); ++i) {
         sqlite3_bind_text(add.get(), 1, Indexes[i].Name.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(add.get(), 2, Table.c_str(), -1, SQLITE_STATIC);

@@ -65,8 +65,9 @@ struct TIndexSpec {
 // column holding NULL or values of mixed storage classes, or a file AppendIndexTrees does not handle.
 // Throws ETableError as AppendIndexTrees does, and for SQLite's errors. No connection may have the
 // file open.
-bool WriteIndexes(const std::filesystem::path& File, const std::string& Table, const std::vector<TIndexSpec>& Indexes,
-                  const std::atomic<bool>& Interrupted, TKeyRows* Known = nullptr, int Threads = 2);
+bool WriteIndexes(const std::filesystem::path& File, const std::string& Table,
+                  const std::vector<TIndexSpec>& Indexes, const std::atomic<bool>& Interrupted,
+                  TKeyRows* Known = nullptr, int Threads = 2);
 
 // A record of SQLite's format: the values in field order, the rowid's own field (an INTEGER PRIMARY
 // KEY, or -1) stored as NULL.

@@ -18,7 +18,9 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-bool IsWritableDirectory(const fs::path& p) { return ::access(p.c_str(), W_OK | X_OK) == 0; }
+bool IsWritableDirectory(const fs::path& p) {
+    return ::access(p.c_str(), W_OK | X_OK) == 0;
+}
 
 // Makes Target a copy of the files of Bundled, writable by the user, all at once: a copy is built
 // under a temporary name and renamed, so a failed or concurrent first use leaves no half folder.
@@ -37,7 +39,8 @@ void SeedFolder(const fs::path& Target, const fs::path& Bundled, std::error_code
     const fs::path temp = Target.parent_path() / name;
     fs::remove_all(temp, ec);
     fs::create_directory(temp, ec);
-    for (auto it = fs::directory_iterator(Bundled, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(Bundled, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const fs::path to = temp / it->path().filename();
         if (!fs::copy_file(it->path(), to, ec)) break;
@@ -54,12 +57,14 @@ void SeedFolder(const fs::path& Target, const fs::path& Bundled, std::error_code
 
 fs::path UserDataDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "solvista";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/solvista";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/solvista";
     return fs::temp_directory_path() / "solvista";
 }
 
 fs::path UserConfigDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "solvista";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return fs::path(xdg) / "solvista";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config/solvista";
     return fs::temp_directory_path() / "solvista";
 }
@@ -89,7 +94,8 @@ fs::path TDataLocations::DefaultMPCDirectory() const {
     const fs::path beside = FExecutableDir / DefaultDataLocation;
     if (FInstallation) return UserDataDirectory() / DefaultDataLocation;
     std::error_code ec;
-    const bool usable = fs::is_directory(beside, ec) ? IsWritableDirectory(beside) : IsWritableDirectory(FExecutableDir);
+    const bool usable =
+        fs::is_directory(beside, ec) ? IsWritableDirectory(beside) : IsWritableDirectory(FExecutableDir);
     return usable ? beside : UserDataDirectory() / DefaultDataLocation;
 }
 
@@ -99,7 +105,8 @@ fs::path TDataLocations::Resolve(std::string_view Location) const {
     std::error_code ec;
     if (text.find('/') != std::string::npos) {
         if (!fs::is_directory(text, ec))
-            throw ETableError("The data location '" + text + (fs::exists(text, ec) ? "' is not a folder." : "' does not exist."));
+            throw ETableError("The data location '" + text +
+                              (fs::exists(text, ec) ? "' is not a folder." : "' does not exist."));
         return fs::path(text);
     }
     fs::path dir;

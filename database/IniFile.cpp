@@ -10,12 +10,16 @@
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
     return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -87,7 +91,8 @@ bool TIniFile::HasKey(std::string_view Section, std::string_view Key) const {
     return FindValue(Section, Key) != nullptr;
 }
 
-std::string TIniFile::ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const {
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
+                                 std::string_view Default) const {
     const std::string* v = FindValue(Section, Key);
     return v ? *v : std::string(Default);
 }
@@ -147,13 +152,15 @@ std::string TIniFile::ToText() const {
     for (size_t i = 0; i < FSections.size(); ++i) {
         if (i) out += '\n';
         out += '[' + FSections[i].Name + "]\n";
-        for (const auto& [k, v] : FSections[i].Keys) out += k + '=' + v + '\n';
+        for (const auto& [k, v] : FSections[i].Keys)
+            out += k + '=' + v + '\n';
     }
     return out;
 }
 
 void TIniFile::SaveToFile(const std::filesystem::path& FileName) const {
     const std::string text = ToText();
-    if (!ReplaceFileAtomically(FileName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+    if (!ReplaceFileAtomically(FileName,
+                               std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
         throw std::system_error(errno, std::generic_category(), FileName.string());
 }

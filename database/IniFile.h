@@ -48,4 +48,3 @@ class TIniFile {
 };
 
 bool SameText(std::string_view A, std::string_view B);
-

@@ -2,9 +2,9 @@
 
 std::vector<TFieldDef> MinorBodyFields(bool WithReferenceAndComputer) {
     std::vector<TFieldDef> fields = {
-        {"NO", TFieldType::Integer, 0},   {"NAME", TFieldType::String, 32}, {"M", TFieldType::Float, 0},
-        {"NW", TFieldType::Float, 0},     {"OHM", TFieldType::Float, 0},    {"I", TFieldType::Float, 0},
-        {"E", TFieldType::Float, 0},      {"A", TFieldType::Float, 0},      {"DATE", TFieldType::Float, 0},
+        {"NO", TFieldType::Integer, 0},    {"NAME", TFieldType::String, 32}, {"M", TFieldType::Float, 0},
+        {"NW", TFieldType::Float, 0},      {"OHM", TFieldType::Float, 0},    {"I", TFieldType::Float, 0},
+        {"E", TFieldType::Float, 0},       {"A", TFieldType::Float, 0},      {"DATE", TFieldType::Float, 0},
         {"CLASS", TFieldType::String, 20}, {"ISNEA", TFieldType::String, 1}, {"ISPHA", TFieldType::String, 1},
     };
     if (WithReferenceAndComputer) {

@@ -1,21 +1,21 @@
 #include "TableStore.h"
 
+#include "BulkTrees.h"
 #include "DataLocations.h"
 #include "IniFile.h"
-#include "BulkTrees.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <signal.h>
 #include <map>
 #include <mutex>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +47,6 @@ constexpr const char* CachePragma = "PRAGMA cache_size=-65536"; // KiB
 constexpr const char* MapPragma = "PRAGMA mmap_size=4294967296";
 constexpr int SorterThreads = 2;
 constexpr int SorterCacheKiB = -65536;
-
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -87,8 +86,9 @@ std::mutex& RegistryMutex() {
 }
 
 std::string InUseMessage(const std::string& Table, bool WantExclusive) {
-    return WantExclusive ? "The table '" + Table + "' is in use by another program and cannot be opened exclusively."
-                         : "The table '" + Table + "' is opened exclusively by another program.";
+    return WantExclusive
+               ? "The table '" + Table + "' is in use by another program and cannot be opened exclusively."
+               : "The table '" + Table + "' is opened exclusively by another program.";
 }
 
 class TFileLock {
@@ -101,7 +101,8 @@ class TFileLock {
     void Acquire(const fs::path& Path, bool Exclusive, const std::string& Table) {
         struct stat st {};
         // The lock already held on this very file is kept, so a renamed file is never unguarded.
-        if (FHeld && FExclusive == Exclusive && ::stat(Path.c_str(), &st) == 0 && FKey == TFileKey{st.st_dev, st.st_ino})
+        if (FHeld && FExclusive == Exclusive && ::stat(Path.c_str(), &st) == 0 &&
+            FKey == TFileKey{st.st_dev, st.st_ino})
             return;
         Release();
         std::lock_guard<std::mutex> guard(RegistryMutex());
@@ -169,21 +170,25 @@ bool IsStoreFile(const fs::path& Path) {
     unsigned char header[72];
     if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
     if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
-    const uint32_t id = (uint32_t(header[68]) << 24) | (uint32_t(header[69]) << 16) | (uint32_t(header[70]) << 8) |
-                        uint32_t(header[71]);
+    const uint32_t id = (uint32_t(header[68]) << 24) | (uint32_t(header[69]) << 16) |
+                        (uint32_t(header[70]) << 8) | uint32_t(header[71]);
     return id == static_cast<uint32_t>(ApplicationId);
 }
 
 void RemoveSideFiles(const fs::path& Path) {
     std::error_code ec;
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(Path.string() + suffix, ec);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        fs::remove(Path.string() + suffix, ec);
 }
 
 std::string DeclaredType(const TFieldDef& F) {
     switch (F.Type) {
-    case TFieldType::Integer: return "INTEGER";
-    case TFieldType::Float: return "REAL";
-    case TFieldType::String: return "VARCHAR(" + std::to_string(F.Size) + ")";
+    case TFieldType::Integer:
+        return "INTEGER";
+    case TFieldType::Float:
+        return "REAL";
+    case TFieldType::String:
+        return "VARCHAR(" + std::to_string(F.Size) + ")";
     }
     return "TEXT";
 }
@@ -270,9 +275,9 @@ struct TTable::TImpl {
 
     // Active index: its key fields and the statements that walk it.
     std::vector<int> KeyFields;
-    std::vector<int> Prefix;     // key fields before the primary key
-    std::string RowIdName;       // the primary key as the statements name it
-    std::string IndexedBy;       // empty for the primary index
+    std::vector<int> Prefix; // key fields before the primary key
+    std::string RowIdName;   // the primary key as the statements name it
+    std::string IndexedBy;   // empty for the primary index
     TStmt StFirst, StLast, StNextSame, StNextGreater, StPriorSame, StPriorLess, StById, StInsert, StCount;
     TStmt StNextEdge, StPriorEdge;
     // Records known to be the first (last) of their run of equal prefixes in the active index: from
@@ -281,7 +286,7 @@ struct TTable::TImpl {
     bool FirstOfRunKnown = false, LastOfRunKnown = false;
     TStmt StCountLess, StCountSame, StAtOffset[2];
     TStmt StRowsSame[2], StRowsGreater[2]; // by direction: 0 forward, 1 backward
-    std::vector<TStmt> StNearest; // by number of key values
+    std::vector<TStmt> StNearest;          // by number of key values
     int64_t BulkRows = 0;
     std::string IndexBeforeBulk;
     // A replacement's bulk append keeps the key fields of its indexes as posted, so they need not
@@ -342,7 +347,8 @@ struct TTable::TImpl {
     std::string Column(int F) const;
     std::string OrderBy(bool Descending) const {
         std::string out;
-        for (int f : Prefix) out += Column(f) + (Descending ? " DESC, " : ", ");
+        for (int f : Prefix)
+            out += Column(f) + (Descending ? " DESC, " : ", ");
         return out + RowIdName + (Descending ? " DESC" : "");
     }
     // prefix1 = ?1 AND prefix2 = ?2 ...
@@ -372,7 +378,9 @@ struct TTable::TImpl {
     }
 };
 
-std::string TTable::TImpl::Column(int F) const { return SqlName(Fields[static_cast<size_t>(F)].Name); }
+std::string TTable::TImpl::Column(int F) const {
+    return SqlName(Fields[static_cast<size_t>(F)].Name);
+}
 
 // The values as SQLite would store them in the fields (unset ones as their defaults, a number in a
 // text field as its digits), in rowid order.
@@ -382,11 +390,13 @@ void TTable::TImpl::PostDirect() {
         const TFieldDef& f = Fields[i];
         if (static_cast<int>(i) == PrimaryField) continue;
         if (std::holds_alternative<std::monostate>(v)) {
-            v = f.Type == TFieldType::String ? TFieldValue(std::string()) : f.Type == TFieldType::Float ? TFieldValue(0.0) : TFieldValue(int64_t{0});
+            v = f.Type == TFieldType::String  ? TFieldValue(std::string())
+                : f.Type == TFieldType::Float ? TFieldValue(0.0)
+                                              : TFieldValue(int64_t{0});
         } else if (f.Type == TFieldType::String && std::holds_alternative<int64_t>(v)) {
             v = std::to_string(std::get<int64_t>(v));
         }
-        const bool fits = f.Type == TFieldType::String ? std::holds_alternative<std::string>(v)
+        const bool fits = f.Type == TFieldType::String  ? std::holds_alternative<std::string>(v)
                           : f.Type == TFieldType::Float ? std::holds_alternative<double>(v)
                                                         : std::holds_alternative<int64_t>(v);
         if (!fits) throw ETableError("field '" + f.Name + "' holds a value of another type.");
@@ -394,8 +404,11 @@ void TTable::TImpl::PostDirect() {
             throw ETableError("NOT NULL constraint failed: " + std::string(DataTable) + "." + f.Name);
     }
     const TFieldValue& key = Buffer[static_cast<size_t>(PrimaryField)];
-    const int64_t rowId = std::holds_alternative<int64_t>(key) ? std::get<int64_t>(key) : BulkRows ? RowId + 1 : 1;
-    if (BulkRows && rowId <= RowId) throw ETableError("records of an ordered bulk append must come in order of their primary key.");
+    const int64_t rowId = std::holds_alternative<int64_t>(key) ? std::get<int64_t>(key)
+                          : BulkRows                           ? RowId + 1
+                                                               : 1;
+    if (BulkRows && rowId <= RowId)
+        throw ETableError("records of an ordered bulk append must come in order of their primary key.");
     EncodeRecord(Buffer, PrimaryField, Record);
     Rows->Add(rowId, Record);
     RowId = rowId;
@@ -410,9 +423,12 @@ void TTable::TImpl::StartKeys() {
     BulkKeys = std::make_unique<TKeyRows>();
     for (const auto& idx : Secondary)
         for (const auto& name : idx.Fields) {
-            const auto it = std::find_if(Fields.begin(), Fields.end(), [&](const TFieldDef& d) { return SameText(d.Name, name); });
+            const auto it = std::find_if(Fields.begin(), Fields.end(),
+                                         [&](const TFieldDef& d) { return SameText(d.Name, name); });
             const int f = static_cast<int>(it - Fields.begin());
-            if (f == PrimaryField || std::find(BulkKeyFields.begin(), BulkKeyFields.end(), f) != BulkKeyFields.end()) continue;
+            if (f == PrimaryField ||
+                std::find(BulkKeyFields.begin(), BulkKeyFields.end(), f) != BulkKeyFields.end())
+                continue;
             BulkKeyFields.push_back(f);
             TKeyColumn c;
             c.Kind = it->Type == TFieldType::Integer ? TKeyColumn::TKind::Integer
@@ -433,7 +449,8 @@ void TTable::TImpl::CollectKeys() {
         TKeyColumn& c = k.Columns[i];
         if (c.Kind == TKeyColumn::TKind::Integer && std::holds_alternative<int64_t>(v)) {
             c.Integers.push_back(std::get<int64_t>(v));
-        } else if (c.Kind == TKeyColumn::TKind::Real && std::holds_alternative<double>(v) && !std::isnan(std::get<double>(v))) {
+        } else if (c.Kind == TKeyColumn::TKind::Real && std::holds_alternative<double>(v) &&
+                   !std::isnan(std::get<double>(v))) {
             c.Reals.push_back(std::get<double>(v));
         } else if (c.Kind == TKeyColumn::TKind::Text && std::holds_alternative<std::string>(v) &&
                    c.Text.size() + std::get<std::string>(v).size() <= 0xFFFFFFFFu) {
@@ -456,7 +473,9 @@ const bool MemoryStatisticsOff = [] {
 
 } // namespace
 
-TTable::TTable() : FImpl(std::make_unique<TImpl>()) { (void)MemoryStatisticsOff; }
+TTable::TTable() : FImpl(std::make_unique<TImpl>()) {
+    (void)MemoryStatisticsOff;
+}
 
 TTable::~TTable() {
     try {
@@ -493,7 +512,9 @@ bool TTable::Exists() const {
     return fs::is_regular_file(FilePath(), ec);
 }
 
-bool TTable::Active() const { return FImpl->Db != nullptr; }
+bool TTable::Active() const {
+    return FImpl->Db != nullptr;
+}
 
 namespace {
 
@@ -524,8 +545,8 @@ void RemoveTableFile(const fs::path& Path) {
 // ".NAME.db.new<pid>-<n>" beside NAME.db: hidden, never listed, and the process that owns it is known.
 fs::path TemporaryTablePath(const fs::path& Path) {
     static std::atomic<unsigned> counter{0};
-    return Path.parent_path() /
-           ("." + Path.filename().string() + ".new" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    return Path.parent_path() / ("." + Path.filename().string() + ".new" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(++counter));
 }
 
 // Temporary tables of processes that ended without removing them (killed, or a power cut).
@@ -543,7 +564,8 @@ void RemoveStaleTemporaries(const fs::path& Dir) {
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue; // its process still runs
         stale.push_back(entry.path());
     }
-    for (const auto& p : stale) RemoveTableFile(p);
+    for (const auto& p : stale)
+        RemoveTableFile(p);
 }
 
 // Writes a new table file: the store's header, the table and its indexes.
@@ -560,11 +582,13 @@ void WriteTableFile(const fs::path& File, const std::string& TableSql, const std
     sqlite3* db = nullptr;
     try {
         if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw ETableError("Table '" + Table + "': cannot be created: " + (db ? sqlite3_errmsg(db) : "out of memory"));
+            throw ETableError("Table '" + Table +
+                              "': cannot be created: " + (db ? sqlite3_errmsg(db) : "out of memory"));
         // A table built for a replacement is filled in bulk: larger pages mean fewer of them to split,
         // write and walk when its indexes are built.
         if (!Durable) Exec(db, "PRAGMA synchronous=OFF; PRAGMA page_size=16384", Table);
-        Exec(db, "PRAGMA application_id=" + std::to_string(ApplicationId) + "; PRAGMA user_version=1; BEGIN", Table);
+        Exec(db, "PRAGMA application_id=" + std::to_string(ApplicationId) + "; PRAGMA user_version=1; BEGIN",
+             Table);
         Exec(db, TableSql, Table);
         for (const auto& idx : Indexes)
             if (!idx.Name.empty()) Exec(db, IndexSql(idx), Table);
@@ -579,7 +603,8 @@ void WriteTableFile(const fs::path& File, const std::string& TableSql, const std
 
 std::string IndexSql(const TIndexDef& Index) {
     std::string sql = "CREATE INDEX " + SqlName(Index.Name) + " ON " + DataTable + " (";
-    for (size_t i = 0; i < Index.Fields.size(); ++i) sql += (i ? ", " : "") + SqlName(Index.Fields[i]);
+    for (size_t i = 0; i < Index.Fields.size(); ++i)
+        sql += (i ? ", " : "") + SqlName(Index.Fields[i]);
     return sql + ")";
 }
 
@@ -588,10 +613,12 @@ std::string IndexSql(const TIndexDef& Index) {
 namespace {
 
 // The statement that creates a table of these fields; checks the index definitions against them.
-std::string TableSql(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes, const std::string& Table) {
+std::string TableSql(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes,
+                     const std::string& Table) {
     auto Fail = [&](const std::string& What) { throw ETableError("Table '" + Table + "': " + What); };
     auto has = [&](const std::string& name) {
-        return std::any_of(Fields.begin(), Fields.end(), [&](const TFieldDef& f) { return SameText(f.Name, name); });
+        return std::any_of(Fields.begin(), Fields.end(),
+                           [&](const TFieldDef& f) { return SameText(f.Name, name); });
     };
     if (Fields.empty()) Fail("a table needs fields.");
     std::string primary;
@@ -636,7 +663,8 @@ void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector
         std::error_code ec;
         if (fs::exists(path, ec)) old.Acquire(path, true, FTableName);
         RemoveSideFiles(path); // a stale journal must not be played into the new file
-        if (std::rename(temp.c_str(), path.c_str()) != 0) Fail(std::string("cannot be created: ") + std::strerror(errno));
+        if (std::rename(temp.c_str(), path.c_str()) != 0)
+            Fail(std::string("cannot be created: ") + std::strerror(errno));
     } catch (...) {
         RemoveTableFile(temp);
         throw;
@@ -671,7 +699,8 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
             m.Db = nullptr;
             rc = sqlite3_open_v2(path.c_str(), &m.Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         }
-        if (rc != SQLITE_OK) Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
+        if (rc != SQLITE_OK)
+            Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
         sqlite3_busy_timeout(m.Db, 5000);
         m.Interrupted = false;
         m.InstallProgress();
@@ -691,8 +720,8 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
             throw ETableError("'" + FTableName + "' is not a table of this program.");
         id.reset();
 
-        TStmt pending =
-            Prepare(m.Db, std::string("SELECT 1 FROM sqlite_master WHERE name='") + PendingTable + "'", FTableName);
+        TStmt pending = Prepare(
+            m.Db, std::string("SELECT 1 FROM sqlite_master WHERE name='") + PendingTable + "'", FTableName);
         const bool repair = sqlite3_step(pending.get()) == SQLITE_ROW;
         pending.reset();
         if (repair && !sqlite3_db_readonly(m.Db, "main")) {
@@ -700,8 +729,8 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
             // succeeding; the table is then read without them and repaired at a later open.
             try {
                 Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
-                TStmt list =
-                    Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid", FTableName);
+                TStmt list = Prepare(m.Db, std::string("SELECT sql FROM ") + PendingTable + " ORDER BY rowid",
+                                     FTableName);
                 while (sqlite3_step(list.get()) == SQLITE_ROW)
                     Exec(m.Db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), FTableName);
                 list.reset();
@@ -727,10 +756,11 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
         }
         info.reset();
         if (m.Fields.empty()) throw ETableError("'" + FTableName + "' is not a table of this program.");
-        TStmt indexes = Prepare(m.Db,
-                                std::string("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='") +
-                                    DataTable + "' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
-                                FTableName);
+        TStmt indexes =
+            Prepare(m.Db,
+                    std::string("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='") +
+                        DataTable + "' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
+                    FTableName);
         while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
             TIndexDef idx{reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0)), {}};
             TStmt cols = Prepare(m.Db, "PRAGMA index_info(" + SqlName(idx.Name) + ")", FTableName);
@@ -787,7 +817,9 @@ void TTable::SetProgressHandler(std::function<bool()> Handler, int Steps) {
     FImpl->InstallProgress();
 }
 
-const std::vector<TFieldDef>& TTable::Fields() const { return FImpl->Fields; }
+const std::vector<TFieldDef>& TTable::Fields() const {
+    return FImpl->Fields;
+}
 
 std::vector<TIndexDef> TTable::Indexes() const {
     std::vector<TIndexDef> out;
@@ -829,7 +861,8 @@ void TTable::SetIndexName(std::string_view Name) {
         const auto it = std::find_if(m.Secondary.begin(), m.Secondary.end(),
                                      [&](const TIndexDef& i) { return SameText(i.Name, Name); });
         if (it == m.Secondary.end()) Fail("there is no index '" + std::string(Name) + "'.");
-        for (const auto& f : it->Fields) key.push_back(FieldIndex(f));
+        for (const auto& f : it->Fields)
+            key.push_back(FieldIndex(f));
         name = it->Name;
     }
     m.ClearStatements();
@@ -856,18 +889,23 @@ void TTable::SetIndexName(std::string_view Name) {
     m.StFirst = Prepare(m.Db, from + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
     m.StLast = Prepare(m.Db, from + " ORDER BY " + m.OrderBy(true) + " LIMIT 1", FTableName);
     // By primary key whatever the index: INDEXED BY would make this a scan of the index.
-    m.StById = Prepare(m.Db, std::string("SELECT rowid, * FROM ") + DataTable + " WHERE rowid = ?1", FTableName);
+    m.StById =
+        Prepare(m.Db, std::string("SELECT rowid, * FROM ") + DataTable + " WHERE rowid = ?1", FTableName);
     if (m.Prefix.empty()) {
         m.StNextGreater = Prepare(m.Db, from + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1", FTableName);
         m.StPriorLess = Prepare(m.Db, from + " WHERE rowid < ?1 ORDER BY rowid DESC LIMIT 1", FTableName);
     } else {
         const std::string same = from + " WHERE " + m.PrefixEquals() + " AND " + m.RowIdName;
-        m.StNextSame = Prepare(m.Db, same + " > " + last + " ORDER BY " + m.RowIdName + " LIMIT 1", FTableName);
-        m.StPriorSame = Prepare(m.Db, same + " < " + last + " ORDER BY " + m.RowIdName + " DESC LIMIT 1", FTableName);
-        m.StNextGreater = Prepare(m.Db, from + " WHERE " + m.PrefixCompare(">") + " ORDER BY " + m.OrderBy(false) + " LIMIT 1",
-                                  FTableName);
-        m.StPriorLess = Prepare(m.Db, from + " WHERE " + m.PrefixCompare("<") + " ORDER BY " + m.OrderBy(true) + " LIMIT 1",
-                                FTableName);
+        m.StNextSame =
+            Prepare(m.Db, same + " > " + last + " ORDER BY " + m.RowIdName + " LIMIT 1", FTableName);
+        m.StPriorSame =
+            Prepare(m.Db, same + " < " + last + " ORDER BY " + m.RowIdName + " DESC LIMIT 1", FTableName);
+        m.StNextGreater = Prepare(
+            m.Db, from + " WHERE " + m.PrefixCompare(">") + " ORDER BY " + m.OrderBy(false) + " LIMIT 1",
+            FTableName);
+        m.StPriorLess = Prepare(
+            m.Db, from + " WHERE " + m.PrefixCompare("<") + " ORDER BY " + m.OrderBy(true) + " LIMIT 1",
+            FTableName);
         // The whole key in one comparison: SQLite seeks on the prefix and passes over the equal
         // prefixes before the current key, which is cheap only at the edge of a run.
         std::string cols, params;
@@ -876,9 +914,13 @@ void TTable::SetIndexName(std::string_view Name) {
             params += "?" + std::to_string(i + 1) + ", ";
         }
         const std::string key = "(" + cols + m.RowIdName + ") ";
-        m.StNextEdge = Prepare(m.Db, from + " WHERE " + key + "> (" + params + last + ") ORDER BY " + m.OrderBy(false) + " LIMIT 1",
+        m.StNextEdge = Prepare(m.Db,
+                               from + " WHERE " + key + "> (" + params + last + ") ORDER BY " +
+                                   m.OrderBy(false) + " LIMIT 1",
                                FTableName);
-        m.StPriorEdge = Prepare(m.Db, from + " WHERE " + key + "< (" + params + last + ") ORDER BY " + m.OrderBy(true) + " LIMIT 1",
+        m.StPriorEdge = Prepare(m.Db,
+                                from + " WHERE " + key + "< (" + params + last + ") ORDER BY " +
+                                    m.OrderBy(true) + " LIMIT 1",
                                 FTableName);
     }
     m.FirstOfRunKnown = m.LastOfRunKnown = false;
@@ -893,16 +935,20 @@ void Bind(sqlite3_stmt* S, int Param, const TFieldValue& V, bool StaticText = fa
     else if (const auto* d = std::get_if<double>(&V))
         sqlite3_bind_double(S, Param, *d);
     else if (const auto* s = std::get_if<std::string>(&V))
-        sqlite3_bind_text(S, Param, s->data(), static_cast<int>(s->size()), StaticText ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        sqlite3_bind_text(S, Param, s->data(), static_cast<int>(s->size()),
+                          StaticText ? SQLITE_STATIC : SQLITE_TRANSIENT);
     else
         sqlite3_bind_null(S, Param);
 }
 
 TFieldValue ColumnValue(sqlite3_stmt* S, int Col) {
     switch (sqlite3_column_type(S, Col)) {
-    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(S, Col));
-    case SQLITE_FLOAT: return sqlite3_column_double(S, Col);
-    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER:
+        return static_cast<int64_t>(sqlite3_column_int64(S, Col));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(S, Col);
+    case SQLITE_NULL:
+        return std::monostate{};
     default: {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(S, Col));
         return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(S, Col)));
@@ -916,17 +962,20 @@ namespace {
 
 // Steps a positioning query; on a row, makes it the current record. The statement is reset at once
 // so that no read lock outlives the call.
-bool LoadRow(sqlite3* Db, sqlite3_stmt* S, int64_t& RowId, std::vector<TFieldValue>& Current, const std::string& Table) {
+bool LoadRow(sqlite3* Db, sqlite3_stmt* S, int64_t& RowId, std::vector<TFieldValue>& Current,
+             const std::string& Table) {
     const int rc = sqlite3_step(S);
     if (rc == SQLITE_ROW) {
         RowId = sqlite3_column_int64(S, 0);
         const int n = sqlite3_column_count(S) - 1;
         Current.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) Current[static_cast<size_t>(i)] = ColumnValue(S, i + 1);
+        for (int i = 0; i < n; ++i)
+            Current[static_cast<size_t>(i)] = ColumnValue(S, i + 1);
     }
     sqlite3_reset(S);
     sqlite3_clear_bindings(S);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw ETableError("Table '" + Table + "': " + sqlite3_errmsg(Db));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw ETableError("Table '" + Table + "': " + sqlite3_errmsg(Db));
     return rc == SQLITE_ROW;
 }
 
@@ -956,9 +1005,13 @@ bool TTable::Last() {
     return FHasRecord;
 }
 
-bool TTable::Next() { return Step(true); }
+bool TTable::Next() {
+    return Step(true);
+}
 
-bool TTable::Prior() { return Step(false); }
+bool TTable::Prior() {
+    return Step(false);
+}
 
 namespace {
 
@@ -981,7 +1034,8 @@ bool TTable::Step(bool Forward) {
     int64_t rowid = m.RowId;
     std::vector<TFieldValue> row;
     bool found = false;
-    const bool edge = Forward ? m.FirstOfRunKnown && m.FirstOfRun == m.RowId : m.LastOfRunKnown && m.LastOfRun == m.RowId;
+    const bool edge =
+        Forward ? m.FirstOfRunKnown && m.FirstOfRun == m.RowId : m.LastOfRunKnown && m.LastOfRun == m.RowId;
     if (!m.Prefix.empty() && edge) {
         sqlite3_stmt* past = (Forward ? m.StNextEdge : m.StPriorEdge).get();
         BindPrefix(past, m.Prefix, m.Current, &m.RowId);
@@ -1013,7 +1067,8 @@ bool TTable::Step(bool Forward) {
     if (found) {
         // Landing on another prefix is landing on the edge of its run.
         bool other = false;
-        for (int f : m.Prefix) other = other || !(row[static_cast<size_t>(f)] == m.Current[static_cast<size_t>(f)]);
+        for (int f : m.Prefix)
+            other = other || !(row[static_cast<size_t>(f)] == m.Current[static_cast<size_t>(f)]);
         (Forward ? m.FirstOfRunKnown : m.LastOfRunKnown) = other;
         (Forward ? m.FirstOfRun : m.LastOfRun) = rowid;
         m.RowId = rowid;
@@ -1035,18 +1090,20 @@ std::vector<TTableRow> TTable::ReadRows(int Count, bool Forward) {
     if (!m.StRowsSame[d]) {
         const std::string last = "?" + std::to_string(m.Prefix.size() + 1);
         if (m.Prefix.empty())
-            m.StRowsSame[d] = Prepare(m.Db, from + "rowid" + cmp + "?1 ORDER BY rowid" + (Forward ? "" : " DESC") + " LIMIT ?3",
-                                      FTableName);
+            m.StRowsSame[d] = Prepare(
+                m.Db, from + "rowid" + cmp + "?1 ORDER BY rowid" + (Forward ? "" : " DESC") + " LIMIT ?3",
+                FTableName);
         else
             m.StRowsSame[d] = Prepare(m.Db,
-                                      from + m.PrefixEquals() + " AND " + m.RowIdName + cmp + last + " ORDER BY " +
-                                          m.RowIdName + (Forward ? "" : " DESC") + limit,
+                                      from + m.PrefixEquals() + " AND " + m.RowIdName + cmp + last +
+                                          " ORDER BY " + m.RowIdName + (Forward ? "" : " DESC") + limit,
                                       FTableName);
         if (!m.Prefix.empty())
-            m.StRowsGreater[d] = Prepare(m.Db,
-                                         from + m.PrefixCompare(Forward ? ">" : "<") + " ORDER BY " + m.OrderBy(!Forward) +
-                                             " LIMIT ?" + std::to_string(m.Prefix.size() + 1),
-                                         FTableName);
+            m.StRowsGreater[d] =
+                Prepare(m.Db,
+                        from + m.PrefixCompare(Forward ? ">" : "<") + " ORDER BY " + m.OrderBy(!Forward) +
+                            " LIMIT ?" + std::to_string(m.Prefix.size() + 1),
+                        FTableName);
     }
     // One record more than asked for: it becomes the current record.
     const int64_t want = static_cast<int64_t>(Count) + 1;
@@ -1058,7 +1115,8 @@ std::vector<TTableRow> TTable::ReadRows(int Count, bool Forward) {
             r.Bookmark = sqlite3_column_int64(S, 0);
             const int n = sqlite3_column_count(S) - 1;
             r.Values.resize(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) r.Values[static_cast<size_t>(i)] = ColumnValue(S, i + 1);
+            for (int i = 0; i < n; ++i)
+                r.Values[static_cast<size_t>(i)] = ColumnValue(S, i + 1);
             out.push_back(std::move(r));
         }
         sqlite3_reset(S);
@@ -1093,7 +1151,9 @@ int64_t TTable::Position() {
     if (!FHasRecord) return 0;
     auto count = [&](TStmt& St, const std::string& Where, bool WithRowId) {
         if (!St)
-            St = Prepare(m.Db, std::string("SELECT count(*) FROM ") + DataTable + m.IndexedBy + " WHERE " + Where, FTableName);
+            St = Prepare(m.Db,
+                         std::string("SELECT count(*) FROM ") + DataTable + m.IndexedBy + " WHERE " + Where,
+                         FTableName);
         if (m.Prefix.empty())
             sqlite3_bind_int64(St.get(), 1, m.RowId);
         else
@@ -1119,8 +1179,8 @@ bool TTable::GotoPosition(int64_t Position, bool FromEnd) {
     TStmt& st = m.StAtOffset[FromEnd ? 1 : 0];
     if (!st)
         st = Prepare(m.Db,
-                     std::string("SELECT rowid FROM ") + DataTable + m.IndexedBy + " ORDER BY " + m.OrderBy(FromEnd) +
-                         " LIMIT 1 OFFSET ?1",
+                     std::string("SELECT rowid FROM ") + DataTable + m.IndexedBy + " ORDER BY " +
+                         m.OrderBy(FromEnd) + " LIMIT 1 OFFSET ?1",
                      FTableName);
     sqlite3_bind_int64(st.get(), 1, Position);
     const int rc = sqlite3_step(st.get());
@@ -1139,14 +1199,16 @@ std::vector<std::string> TTable::NavigationPlans() {
         const std::string sql = sqlite3_sql(S);
         TStmt plan = Prepare(m.Db, "EXPLAIN QUERY PLAN " + sql, FTableName);
         std::string text = sql + " =>";
-        while (sqlite3_step(plan.get()) == SQLITE_ROW) text += std::string(" ") + reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3));
+        while (sqlite3_step(plan.get()) == SQLITE_ROW)
+            text += std::string(" ") + reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3));
         out.push_back(text);
     };
     if (FHasRecord) {
         // Prepares the nearest-key and row-reading statements of the full key as well.
         const int64_t mark = m.RowId;
         std::vector<TFieldValue> key;
-        for (int f : m.KeyFields) key.push_back(m.Current[static_cast<size_t>(f)]);
+        for (int f : m.KeyFields)
+            key.push_back(m.Current[static_cast<size_t>(f)]);
         FindNearest(key);
         ReadRows(1, true);
         ReadRows(1, false);
@@ -1155,11 +1217,14 @@ std::vector<std::string> TTable::NavigationPlans() {
         GotoPosition(0, true);
         GotoBookmark(mark);
     }
-    for (sqlite3_stmt* s : {m.StById.get(), m.StAtOffset[0].get(), m.StAtOffset[1].get(), m.StFirst.get(), m.StLast.get(), m.StNextSame.get(), m.StNextGreater.get(), m.StNextEdge.get(), m.StPriorEdge.get(), m.StPriorSame.get(),
-                            m.StPriorLess.get(), m.StRowsSame[0].get(), m.StRowsGreater[0].get(), m.StRowsSame[1].get(),
-                            m.StRowsGreater[1].get(), m.StCountLess.get(), m.StCountSame.get()})
+    for (sqlite3_stmt* s :
+         {m.StById.get(), m.StAtOffset[0].get(), m.StAtOffset[1].get(), m.StFirst.get(), m.StLast.get(),
+          m.StNextSame.get(), m.StNextGreater.get(), m.StNextEdge.get(), m.StPriorEdge.get(),
+          m.StPriorSame.get(), m.StPriorLess.get(), m.StRowsSame[0].get(), m.StRowsGreater[0].get(),
+          m.StRowsSame[1].get(), m.StRowsGreater[1].get(), m.StCountLess.get(), m.StCountSame.get()})
         explain(s);
-    for (auto& s : m.StNearest) explain(s.get());
+    for (auto& s : m.StNearest)
+        explain(s.get());
     return out;
 }
 
@@ -1199,27 +1264,32 @@ bool TTable::FindNearest(const std::vector<TFieldValue>& Key) {
     const std::string from = std::string("SELECT rowid, * FROM ") + DataTable + m.IndexedBy + " WHERE ";
     if (!greater) {
         if (withRowId && prefix == 0) {
-            greater = Prepare(m.Db, from + m.RowIdName + " >= ?1 ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
+            greater = Prepare(m.Db, from + m.RowIdName + " >= ?1 ORDER BY " + m.OrderBy(false) + " LIMIT 1",
+                              FTableName);
         } else if (withRowId) {
             same = Prepare(m.Db,
-                           from + m.PrefixEquals() + " AND " + m.RowIdName + " >= ?" + std::to_string(prefix + 1) +
-                               " ORDER BY " + m.RowIdName + " LIMIT 1",
+                           from + m.PrefixEquals() + " AND " + m.RowIdName + " >= ?" +
+                               std::to_string(prefix + 1) + " ORDER BY " + m.RowIdName + " LIMIT 1",
                            FTableName);
-            greater = Prepare(m.Db, from + m.PrefixCompare(">") + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
+            greater = Prepare(
+                m.Db, from + m.PrefixCompare(">") + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
         } else {
-            greater =
-                Prepare(m.Db, from + m.PrefixCompare(">=", prefix) + " ORDER BY " + m.OrderBy(false) + " LIMIT 1", FTableName);
+            greater = Prepare(
+                m.Db, from + m.PrefixCompare(">=", prefix) + " ORDER BY " + m.OrderBy(false) + " LIMIT 1",
+                FTableName);
         }
     }
     int64_t rowid = 0;
     std::vector<TFieldValue> row;
     bool found = false;
     if (same) {
-        for (size_t i = 0; i < n; ++i) Bind(same.get(), static_cast<int>(i + 1), Key[i]);
+        for (size_t i = 0; i < n; ++i)
+            Bind(same.get(), static_cast<int>(i + 1), Key[i]);
         found = LoadRow(m.Db, same.get(), rowid, row, FTableName);
     }
     if (!found) {
-        for (size_t i = 0; i < (same ? prefix : n); ++i) Bind(greater.get(), static_cast<int>(i + 1), Key[i]);
+        for (size_t i = 0; i < (same ? prefix : n); ++i)
+            Bind(greater.get(), static_cast<int>(i + 1), Key[i]);
         found = LoadRow(m.Db, greater.get(), rowid, row, FTableName);
     }
     if (!found) {
@@ -1302,7 +1372,9 @@ void TTable::SetField(int Index, TFieldValue Value) {
     m.Buffer[static_cast<size_t>(Index)] = std::move(Value);
 }
 
-void TTable::Cancel() { FAppending = false; }
+void TTable::Cancel() {
+    FAppending = false;
+}
 
 void TTable::Post() {
     if (!FAppending) Fail("there is no record to post.");
@@ -1328,8 +1400,9 @@ void TTable::Post() {
             cols += (i ? ", " : "") + SqlName(m.Fields[i].Name);
             params += i ? ", ?" : "?";
         }
-        m.StInsert = Prepare(m.Db, std::string("INSERT INTO ") + DataTable + " (" + cols + ") VALUES (" + params + ")",
-                             FTableName);
+        m.StInsert =
+            Prepare(m.Db, std::string("INSERT INTO ") + DataTable + " (" + cols + ") VALUES (" + params + ")",
+                    FTableName);
     }
     sqlite3_stmt* s = m.StInsert.get();
     for (size_t i = 0; i < m.Fields.size(); ++i) {
@@ -1363,8 +1436,8 @@ void TTable::BeginBulkAppend(bool Ordered) {
     if (FBulk) return;
     TImpl& m = *FImpl;
     std::vector<TIndexSpec> specs =
-        ReadIndexSpecs(std::string("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='") + DataTable +
-                       "' AND sql IS NOT NULL ORDER BY rowid");
+        ReadIndexSpecs(std::string("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='") +
+                       DataTable + "' AND sql IS NOT NULL ORDER BY rowid");
     // The rows' pages written directly: only into an empty replacement (thrown away whole on any
     // failure, so it needs no record of the dropped indexes), and only rows that fit their pages.
     const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0;
@@ -1372,21 +1445,28 @@ void TTable::BeginBulkAppend(bool Ordered) {
     try {
         uint32_t root = 0;
         if (direct) {
-            for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + SqlName(idx.Name), FTableName);
-            TStmt page = Prepare(m.Db, std::string("SELECT rootpage FROM sqlite_master WHERE name='") + DataTable + "'", FTableName);
-            if (sqlite3_step(page.get()) == SQLITE_ROW) root = static_cast<uint32_t>(sqlite3_column_int64(page.get(), 0));
+            for (const auto& idx : m.Secondary)
+                Exec(m.Db, "DROP INDEX " + SqlName(idx.Name), FTableName);
+            TStmt page = Prepare(
+                m.Db, std::string("SELECT rootpage FROM sqlite_master WHERE name='") + DataTable + "'",
+                FTableName);
+            if (sqlite3_step(page.get()) == SQLITE_ROW)
+                root = static_cast<uint32_t>(sqlite3_column_int64(page.get(), 0));
             page.reset();
             Exec(m.Db, "COMMIT", FTableName);
             m.Rows = TTableTreeWriter::Open(m.Replacement, root, m.Interrupted);
             size_t largest = 9;
-            for (const auto& f : m.Fields) largest += f.Type == TFieldType::String ? 3 + 4 * static_cast<size_t>(f.Size) : 9;
+            for (const auto& f : m.Fields)
+                largest += f.Type == TFieldType::String ? 3 + 4 * static_cast<size_t>(f.Size) : 9;
             if (m.Rows && largest > m.Rows->MaxRecord()) m.Rows.reset();
             if (!m.Rows) Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
         }
         if (!m.Rows) {
             // What a crash leaves is repaired at the next open from this table of the dropped indexes.
-            Exec(m.Db, std::string("CREATE TABLE IF NOT EXISTS ") + PendingTable + " (name TEXT, sql TEXT)", FTableName);
-            TStmt add = Prepare(m.Db, std::string("INSERT INTO ") + PendingTable + " VALUES (?1, ?2)", FTableName);
+            Exec(m.Db, std::string("CREATE TABLE IF NOT EXISTS ") + PendingTable + " (name TEXT, sql TEXT)",
+                 FTableName);
+            TStmt add =
+                Prepare(m.Db, std::string("INSERT INTO ") + PendingTable + " VALUES (?1, ?2)", FTableName);
             for (const auto& spec : specs) {
                 sqlite3_bind_text(add.get(), 1, spec.Name.c_str(), -1, SQLITE_STATIC);
                 sqlite3_bind_text(add.get(), 2, spec.Sql.c_str(), -1, SQLITE_STATIC);
@@ -1395,7 +1475,8 @@ void TTable::BeginBulkAppend(bool Ordered) {
             }
             add.reset();
             if (!direct)
-                for (const auto& idx : m.Secondary) Exec(m.Db, "DROP INDEX " + SqlName(idx.Name), FTableName);
+                for (const auto& idx : m.Secondary)
+                    Exec(m.Db, "DROP INDEX " + SqlName(idx.Name), FTableName);
             Exec(m.Db, "COMMIT; BEGIN", FTableName);
         }
     } catch (...) {
@@ -1429,8 +1510,10 @@ void TTable::EndBulkAppend() {
         return;
     }
     Exec(m.Db, "COMMIT", FTableName);
-    std::vector<TIndexSpec> pending = ReadIndexSpecs(std::string("SELECT name, sql FROM ") + PendingTable + " ORDER BY rowid");
-    const bool known = std::all_of(pending.begin(), pending.end(), [](const TIndexSpec& i) { return !i.Columns.empty(); });
+    std::vector<TIndexSpec> pending =
+        ReadIndexSpecs(std::string("SELECT name, sql FROM ") + PendingTable + " ORDER BY rowid");
+    const bool known =
+        std::all_of(pending.begin(), pending.end(), [](const TIndexSpec& i) { return !i.Columns.empty(); });
     if (!m.Replacement.empty() && known && !pending.empty()) {
         // A replacement is a file of ours alone, thrown away on failure: its index trees are
         // written straight into it, several at once (see BulkTrees.h).
@@ -1451,7 +1534,8 @@ std::vector<TIndexSpec> TTable::ReadIndexSpecs(const std::string& Query) {
     TStmt list = Prepare(m.Db, Query, FTableName);
     while (sqlite3_step(list.get()) == SQLITE_ROW) {
         TIndexSpec spec{reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
-                        reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)), {}};
+                        reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)),
+                        {}};
         for (const auto& d : m.Secondary)
             if (SameText(d.Name, spec.Name)) spec.Columns = d.Fields;
         specs.push_back(std::move(spec));
@@ -1472,7 +1556,8 @@ void TTable::CloseConnection() {
 void TTable::WriteIndexTrees(std::vector<TIndexSpec> Indexes) {
     TImpl& m = *FImpl;
     const std::unique_ptr<TKeyRows> keys = std::move(m.BulkKeys);
-    const bool written = Indexes.empty() || WriteIndexes(m.Replacement, DataTable, Indexes, m.Interrupted, keys.get());
+    const bool written =
+        Indexes.empty() || WriteIndexes(m.Replacement, DataTable, Indexes, m.Interrupted, keys.get());
     const bool interrupted = m.Interrupted.load();
     OpenFile(m.Replacement, TOpenMode::Exclusive);
     m.Interrupted = interrupted;
@@ -1485,11 +1570,13 @@ void TTable::BuildIndexes(const std::vector<TIndexSpec>& Indexes, bool DropPendi
     TImpl& m = *FImpl;
     Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
     // Sorting in smaller runs lets a helper thread sort while the table is being scanned.
-    Exec(m.Db, "PRAGMA threads=" + std::to_string(SorterThreads) + "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB) +
-                   "; " + MapPragma,
+    Exec(m.Db,
+         "PRAGMA threads=" + std::to_string(SorterThreads) +
+             "; PRAGMA cache_size=" + std::to_string(SorterCacheKiB) + "; " + MapPragma,
          FTableName);
     try {
-        for (const auto& idx : Indexes) Exec(m.Db, idx.Sql, FTableName);
+        for (const auto& idx : Indexes)
+            Exec(m.Db, idx.Sql, FTableName);
         if (DropPending) Exec(m.Db, std::string("DROP TABLE ") + PendingTable, FTableName);
         Exec(m.Db, "COMMIT", FTableName);
     } catch (...) {
@@ -1530,7 +1617,9 @@ void TTable::CreateReplacement(const std::vector<TFieldDef>& Fields, const std::
     }
 }
 
-bool TTable::Replacing() const { return !FImpl->Replacement.empty(); }
+bool TTable::Replacing() const {
+    return !FImpl->Replacement.empty();
+}
 
 void TTable::DiscardReplacement() {
     TImpl& m = *FImpl;
@@ -1565,10 +1654,12 @@ void TTable::CommitReplacement() {
         // A table made under this name by someone else during the build is replaced as well, if free.
         if (fs::exists(path, ec)) m.Guard.Acquire(path, true, FTableName);
         RemoveSideFiles(path); // a stale journal must not be played into the new file
-        if (std::rename(m.Replacement.c_str(), path.c_str()) != 0) Fail(std::string("cannot be replaced: ") + std::strerror(errno));
+        if (std::rename(m.Replacement.c_str(), path.c_str()) != 0)
+            Fail(std::string("cannot be replaced: ") + std::strerror(errno));
         m.Replacement.clear();
         // The rename reaches the disk before anything relies on it.
-        if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            dir >= 0) {
             ::fsync(dir);
             ::close(dir);
         }
@@ -1580,4 +1671,6 @@ void TTable::CommitReplacement() {
     OpenFile(FilePath(), TOpenMode::Exclusive);
 }
 
-void TTable::Interrupt() { FImpl->Interrupted = true; }
+void TTable::Interrupt() {
+    FImpl->Interrupted = true;
+}

@@ -113,7 +113,7 @@ class TTable {
     void SetProgressHandler(std::function<bool()> Handler, int Steps = 20000);
 
     const std::vector<TFieldDef>& Fields() const;
-    std::vector<TIndexDef> Indexes() const; // primary first, then in order of creation
+    std::vector<TIndexDef> Indexes() const;      // primary first, then in order of creation
     int FieldIndex(std::string_view Name) const; // case-insensitive; -1 when missing
     bool HasField(std::string_view Name) const { return FieldIndex(Name) >= 0; }
 

@@ -37,10 +37,22 @@ void SinCosArcsec(Extended Arcsec, Extended& S, Extended& C) {
     Extended s, c;
     SinCosBoth(r, s, c);
     switch (quotient & 3) {
-    case 0: S = s; C = c; break;
-    case 1: S = c; C = -s; break;
-    case 2: S = -s; C = -c; break;
-    default: S = -c; C = s; break;
+    case 0:
+        S = s;
+        C = c;
+        break;
+    case 1:
+        S = c;
+        C = -s;
+        break;
+    case 2:
+        S = -s;
+        C = -c;
+        break;
+    default:
+        S = -c;
+        C = s;
+        break;
     }
 }
 
@@ -59,20 +71,28 @@ void MeanArgumentsAt(Extended T, Extended T2) {
     for (int a = 0; a < ArgumentCount; ++a) {
         const TMeanArgument& m = MeanArguments[a];
         Extended p = 0;
-        for (int i = m.Count - 1; i >= 0; --i) p = p * T + m.Higher[i];
+        for (int i = m.Count - 1; i >= 0; --i)
+            p = p * T + m.Higher[i];
         MoonState.Args[a] = ReduceArcSeconds(m.C1 * T + m.C0) + T2 * p;
     }
 }
 
 Extended& TargetOf(TLunarTarget Target) {
     switch (Target) {
-    case TLunarTarget::ExplicitLon: return MoonState.ExplicitLon;
-    case TLunarTarget::A1: return MoonState.A1;
-    case TLunarTarget::A2: return MoonState.A2;
-    case TLunarTarget::A3: return MoonState.A3;
-    case TLunarTarget::LatSum: return MoonState.Sums.Lat;
-    case TLunarTarget::DistSum: return MoonState.Sums.Dist;
-    case TLunarTarget::ExplicitLat: break;
+    case TLunarTarget::ExplicitLon:
+        return MoonState.ExplicitLon;
+    case TLunarTarget::A1:
+        return MoonState.A1;
+    case TLunarTarget::A2:
+        return MoonState.A2;
+    case TLunarTarget::A3:
+        return MoonState.A3;
+    case TLunarTarget::LatSum:
+        return MoonState.Sums.Lat;
+    case TLunarTarget::DistSum:
+        return MoonState.Sums.Dist;
+    case TLunarTarget::ExplicitLat:
+        break;
     }
     return MoonState.ExplicitLat;
 }

@@ -24,7 +24,7 @@ struct TMoonState {
     // Longitude and latitude in arc-seconds and distance in km after the series; MoonPosition
     // turns them in place into radians and AU.
     TSpherical Polar;
-    TVector Equatorial; // AU, mean equator and equinox of date
+    TVector Equatorial;    // AU, mean equator and equinox of date
     Extended Parallax = 0; // horizontal parallax, radians
     // Row 0 D (6 multiples), 1 l' (4), 2 l (5), 3 F (4); column i holds (i + 1) times the angle.
     Extended SinTable[4][6] = {};

@@ -18,19 +18,35 @@ constexpr Extended ResultEquinox = 2451544.5L; // equinox of every result
 // the sine and cosine of the reduced angle in double precision then keep 1e-16, far below the
 // theories' own accuracy, at a twentieth of the cost of the extended functions (the satellite
 // objects call each theory 361 times per date change).
-Extended Reduce(Extended X) { return std::remainder(X, TwoPi); }
+Extended Reduce(Extended X) {
+    return std::remainder(X, TwoPi);
+}
 void SinCosR(Extended X, Extended& S, Extended& C) {
     const double x = static_cast<double>(Reduce(X));
     S = std::sin(x);
     C = std::cos(x);
 }
-Extended SinR(Extended X) { return std::sin(static_cast<double>(Reduce(X))); }
-Extended CosR(Extended X) { return std::cos(static_cast<double>(Reduce(X))); }
-Extended SinDeg(Extended X) { return SinR(DegToRad(X)); }
-Extended CosDeg(Extended X) { return CosR(DegToRad(X)); }
-Extended TanDeg(Extended X) { return std::tan(static_cast<double>(Reduce(DegToRad(X)))); }
-Extended ArcTan2R(Extended Y, Extended X) { return std::atan2(static_cast<double>(Y), static_cast<double>(X)); }
-Extended ArcTan2Deg(Extended Y, Extended X) { return RadToDeg(ArcTan2R(Y, X)); }
+Extended SinR(Extended X) {
+    return std::sin(static_cast<double>(Reduce(X)));
+}
+Extended CosR(Extended X) {
+    return std::cos(static_cast<double>(Reduce(X)));
+}
+Extended SinDeg(Extended X) {
+    return SinR(DegToRad(X));
+}
+Extended CosDeg(Extended X) {
+    return CosR(DegToRad(X));
+}
+Extended TanDeg(Extended X) {
+    return std::tan(static_cast<double>(Reduce(DegToRad(X))));
+}
+Extended ArcTan2R(Extended Y, Extended X) {
+    return std::atan2(static_cast<double>(Y), static_cast<double>(X));
+}
+Extended ArcTan2Deg(Extended Y, Extended X) {
+    return RadToDeg(ArcTan2R(Y, X));
+}
 
 // Active right-handed turns of V about X and about Z.
 TVector TurnX(TVector V, Extended Angle) {
@@ -45,10 +61,10 @@ TVector TurnZ(TVector V, Extended Angle) {
 }
 
 // Argument of a term (radians or degrees alike) from its sparse multipliers.
-template <typename TTerm>
-Extended TermArgument(const TTerm& Term, const Extended* Angles) {
+template <typename TTerm> Extended TermArgument(const TTerm& Term, const Extended* Angles) {
     Extended arg = 0;
-    for (int k = 0; k < Term.Count; ++k) arg += Term.Args[k].Multiplier * Angles[Term.Args[k].Angle];
+    for (int k = 0; k < Term.Count; ++k)
+        arg += Term.Args[k].Multiplier * Angles[Term.Args[k].Angle];
     return arg;
 }
 
@@ -69,15 +85,15 @@ Extended Kepler(Extended M, Extended Ecc) {
 struct TFrame {
     TVector Row[3];
     TVector Apply(TVector V) const {
-        return {Row[0].X * V.X + Row[0].Y * V.Y + Row[0].Z * V.Z, Row[1].X * V.X + Row[1].Y * V.Y + Row[1].Z * V.Z,
+        return {Row[0].X * V.X + Row[0].Y * V.Y + Row[0].Z * V.Z,
+                Row[1].X * V.X + Row[1].Y * V.Y + Row[1].Z * V.Z,
                 Row[2].X * V.X + Row[2].Y * V.Y + Row[2].Z * V.Z};
     }
 };
 
 // The frame change that Map performs on vectors (a rotation, hence linear), built once from the
 // images of the axes. Map may move the obliquity state; it is put back afterwards.
-template <typename TMap>
-TFrame FrameOf(TMap Map) {
+template <typename TMap> TFrame FrameOf(TMap Map) {
     const Extended stateJD = Obliquity.JD;
     const TVector x = Map(TVector{1, 0, 0}), y = Map(TVector{0, 1, 0}), z = Map(TVector{0, 0, 1});
     UpdateObliquity(stateJD);
@@ -263,7 +279,8 @@ TSaturnOrbit HyperionOrbit(const Extended* A) {
     o.A = C.hyperion_a0 + SaturnSum(sth_hyperion, stg_a, A);
     o.Ecc = C.hyperion_e0 + SaturnSum(sth_hyperion, stg_e, A);
     o.Incl = C.ie + C.hyperion_di + SaturnSum(sth_hyperion, stg_inc, A);
-    o.Node = C.oe + (C.hyperion_dnode + SaturnSum(sth_hyperion, stg_node_sin_i, A)) / SinDeg(C.ie + C.hyperion_di);
+    o.Node =
+        C.oe + (C.hyperion_dnode + SaturnSum(sth_hyperion, stg_node_sin_i, A)) / SinDeg(C.ie + C.hyperion_di);
     o.Peri = A[sa_hyperion_peri] + SaturnSum(sth_hyperion, stg_peri, A);
     o.Lam = A[sa_hyperion_lam] + SaturnSum(sth_hyperion, stg_lam, A);
     return o;
@@ -328,12 +345,12 @@ void UranusComplexSum(TTermRange Range, const Extended* Args, Extended& Re, Exte
 
 constexpr std::string_view JupiterNames[] = {"Io", "Europa", "Ganymede", "Callisto"};
 constexpr std::string_view JupiterDesignations[] = {"J I", "J II", "J III", "J IV"};
-constexpr std::string_view SaturnNames[] = {"Pan",    "Atlas",  "Prometheus", "Pandora", "Epimetheus", "Janus",
-                                            "Mimas",  "Enceladus", "Tethys",  "Telesto", "Calypso",    "Dione",
-                                            "Helene", "Rhea",   "Titan",      "Hyperion", "Iapetus",   "Phoebe"};
-constexpr std::string_view SaturnDesignations[] = {"S XVIII", "S XV",  "S XVI", "S XVII", "S XI",  "S X",
-                                                   "S I",     "S II",  "S III", "S XIII", "S XIV", "S IV",
-                                                   "S XII",   "S V",   "S VI",  "S VII",  "S VIII", "S IX"};
+constexpr std::string_view SaturnNames[] = {
+    "Pan",     "Atlas",   "Prometheus", "Pandora", "Epimetheus", "Janus", "Mimas",    "Enceladus", "Tethys",
+    "Telesto", "Calypso", "Dione",      "Helene",  "Rhea",       "Titan", "Hyperion", "Iapetus",   "Phoebe"};
+constexpr std::string_view SaturnDesignations[] = {"S XVIII", "S XV", "S XVI", "S XVII", "S XI",   "S X",
+                                                   "S I",     "S II", "S III", "S XIII", "S XIV",  "S IV",
+                                                   "S XII",   "S V",  "S VI",  "S VII",  "S VIII", "S IX"};
 constexpr std::string_view UranusNames[] = {"Miranda", "Ariel", "Umbriel", "Titania", "Oberon"};
 constexpr std::string_view UranusDesignations[] = {"U V", "U I", "U II", "U III", "U IV"};
 
@@ -345,30 +362,28 @@ constexpr TSatellitePhysicalData JupiterData[] = {
     {16.6890184L, 5.66e-5L, 4800, 0.007L, 1883000, 0.51L},
 };
 constexpr TSatellitePhysicalData SaturnData[] = {
-    {0.575L, 0, 20, 0, 133583, 0},                          // Pan
-    {0.602L, 0, 40, 0, 137670, 0.3L},                       // Atlas
-    {0.613L, 0, 140, 0.003L, 139353, 0},                    // Prometheus
-    {0.629L, 0, 110, 0.004L, 141700, 0},                    // Pandora
-    {0.694L, 0, 140, 0.009L, 151422, 0.34L},                // Epimetheus
-    {0.695L, 0, 220, 0.007L, 151472, 0.14L},                // Janus
-    {0.942L, 8e-8L, 392, 0.202L, 185520, 1.53L},            // Mimas
-    {1.371L, 1.3e-7L, 500, 0.00452L, 238020, 0},            // Enceladus
-    {1.888L, 1.3e-6L, 1060, 0, 294660, 1.86L},              // Tethys
-    {1.888L, 0, 34, 0, 294660, 1.86L},                      // Telesto
-    {1.888L, 0, 34, 0, 294660, 1.86L},                      // Calypso
-    {2.737L, 1.85e-6L, 1120, 0.00223L, 377400, 0.02L},      // Dione
-    {2.737L, 0, 36, 0.00223L, 377400, 0.02L},               // Helene
-    {4.517L, 4.4e-6L, 1530, 0.001L, 527040, 0.35L},         // Rhea
-    {15.95L, 0.000238L, 5150, 0.029192L, 1221830, 0.33L},   // Titan
-    {21.28L, 3e-8L, 410, 0.104L, 1481100, 0.43L},           // Hyperion
-    {79.33L, 3.3e-6L, 1460, 0.02828L, 3561300, 14.72L},     // Iapetus
-    {550.5L, 7e-10L, 220, 0.16326L, 12952000, 177},         // Phoebe
+    {0.575L, 0, 20, 0, 133583, 0},                        // Pan
+    {0.602L, 0, 40, 0, 137670, 0.3L},                     // Atlas
+    {0.613L, 0, 140, 0.003L, 139353, 0},                  // Prometheus
+    {0.629L, 0, 110, 0.004L, 141700, 0},                  // Pandora
+    {0.694L, 0, 140, 0.009L, 151422, 0.34L},              // Epimetheus
+    {0.695L, 0, 220, 0.007L, 151472, 0.14L},              // Janus
+    {0.942L, 8e-8L, 392, 0.202L, 185520, 1.53L},          // Mimas
+    {1.371L, 1.3e-7L, 500, 0.00452L, 238020, 0},          // Enceladus
+    {1.888L, 1.3e-6L, 1060, 0, 294660, 1.86L},            // Tethys
+    {1.888L, 0, 34, 0, 294660, 1.86L},                    // Telesto
+    {1.888L, 0, 34, 0, 294660, 1.86L},                    // Calypso
+    {2.737L, 1.85e-6L, 1120, 0.00223L, 377400, 0.02L},    // Dione
+    {2.737L, 0, 36, 0.00223L, 377400, 0.02L},             // Helene
+    {4.517L, 4.4e-6L, 1530, 0.001L, 527040, 0.35L},       // Rhea
+    {15.95L, 0.000238L, 5150, 0.029192L, 1221830, 0.33L}, // Titan
+    {21.28L, 3e-8L, 410, 0.104L, 1481100, 0.43L},         // Hyperion
+    {79.33L, 3.3e-6L, 1460, 0.02828L, 3561300, 14.72L},   // Iapetus
+    {550.5L, 7e-10L, 220, 0.16326L, 12952000, 177},       // Phoebe
 };
 constexpr TSatellitePhysicalData UranusData[] = {
-    {1.41347925L, 8e-7L, 240, 0.0027L, 129390, 4.2L},
-    {2.52037935L, 1.56e-5L, 579, 0.0034L, 191020, 0.3L},
-    {4.1441772L, 1.35e-5L, 586, 0.005L, 266300, 0.36L},
-    {8.7058717L, 4.06e-5L, 790, 0.0022L, 435910, 0.14L},
+    {1.41347925L, 8e-7L, 240, 0.0027L, 129390, 4.2L},    {2.52037935L, 1.56e-5L, 579, 0.0034L, 191020, 0.3L},
+    {4.1441772L, 1.35e-5L, 586, 0.005L, 266300, 0.36L},  {8.7058717L, 4.06e-5L, 790, 0.0022L, 435910, 0.14L},
     {13.4632389L, 3.47e-5L, 762, 0.0008L, 583520, 0.1L},
 };
 
@@ -406,14 +421,21 @@ TVector SaturnSatelliteB1950(int32_t Number, Extended JD) {
     Extended T[SaturnTimeArgCount];
     SaturnTimeArguments(JD, T);
     Extended A[SaturnAngleCount] = {};
-    for (int k = 0; k < SaturnLinearCount; ++k) A[k] = SaturnLinearAngle(k, T);
+    for (int k = 0; k < SaturnLinearCount; ++k)
+        A[k] = SaturnLinearAngle(k, T);
     switch (Number) {
-    case 163: return SaturnOrbitPosition(RheaOrbit(A));
-    case 164: return SaturnOrbitPosition(TitanOrbit(A));
-    case 165: return SaturnOrbitPosition(HyperionOrbit(A));
-    case 166: return SaturnOrbitPosition(IapetusOrbit(A));
-    case 167: return SaturnOrbitPosition(PhoebeOrbit(A));
-    default: return SaturnInnerB1950(Number, JD, T, A);
+    case 163:
+        return SaturnOrbitPosition(RheaOrbit(A));
+    case 164:
+        return SaturnOrbitPosition(TitanOrbit(A));
+    case 165:
+        return SaturnOrbitPosition(HyperionOrbit(A));
+    case 166:
+        return SaturnOrbitPosition(IapetusOrbit(A));
+    case 167:
+        return SaturnOrbitPosition(PhoebeOrbit(A));
+    default:
+        return SaturnInnerB1950(Number, JD, T, A);
     }
 }
 
@@ -463,7 +485,8 @@ TVector UranusSatelliteB1950(int32_t Number, Extended JD) {
     Extended sa, ca, sd, cd;
     SinCosR(DegToRad(C.Alf), sa, ca);
     SinCosR(DegToRad(C.Del), sd, cd);
-    const TVector v{sa * x + ca * sd * y + ca * cd * z, -ca * x + sa * sd * y + sa * cd * z, -cd * y + sd * z};
+    const TVector v{sa * x + ca * sd * y + ca * cd * z, -ca * x + sa * sd * y + sa * cd * z,
+                    -cd * y + sd * z};
     return VecScale(v, 1 / C.KmPerAU);
 }
 
@@ -483,27 +506,39 @@ TVector UranusSatellitePosition(int32_t Number, Extended JD) {
 
 std::span<const std::string_view> SatelliteNames(int32_t Planet) {
     switch (Planet) {
-    case 4: return JupiterNames;
-    case 5: return SaturnNames;
-    case 6: return UranusNames;
-    default: return {};
+    case 4:
+        return JupiterNames;
+    case 5:
+        return SaturnNames;
+    case 6:
+        return UranusNames;
+    default:
+        return {};
     }
 }
 
 std::span<const std::string_view> SatelliteDesignations(int32_t Planet) {
     switch (Planet) {
-    case 4: return JupiterDesignations;
-    case 5: return SaturnDesignations;
-    case 6: return UranusDesignations;
-    default: return {};
+    case 4:
+        return JupiterDesignations;
+    case 5:
+        return SaturnDesignations;
+    case 6:
+        return UranusDesignations;
+    default:
+        return {};
     }
 }
 
 std::span<const TSatellitePhysicalData> SatellitePhysicalData(int32_t Planet) {
     switch (Planet) {
-    case 4: return JupiterData;
-    case 5: return SaturnData;
-    case 6: return UranusData;
-    default: return {};
+    case 4:
+        return JupiterData;
+    case 5:
+        return SaturnData;
+    case 6:
+        return UranusData;
+    default:
+        return {};
     }
 }

@@ -33,8 +33,8 @@ struct TSatellitePhysicalData {
     Extended MassRatio; // in units of the planet's mass
     Extended Size;      // km, the body size of the satellite objects
     Extended Ecc;
-    Extended A;         // semi-major axis, km
-    Extended Incl;      // degrees
+    Extended A;    // semi-major axis, km
+    Extended Incl; // degrees
 };
 
 // Tables of planet Planet (body number 4 Jupiter, 5 Saturn, 6 Uranus), row k for satellite

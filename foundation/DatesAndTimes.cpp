@@ -10,8 +10,9 @@
 
 namespace {
 
-const std::array<const char*, 12> kMonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                                                 "July",    "August",   "September", "October", "November", "December"};
+const std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                 "May",       "June",     "July",     "August",
+                                                 "September", "October",  "November", "December"};
 
 int32_t ReadLocalZoneMinutes() {
     std::time_t now = std::time(nullptr);
@@ -25,11 +26,14 @@ std::string Format(const char* pattern, const std::string& a) {
     s.replace(s.find("%s"), 2, a);
     return s;
 }
-std::string Format(const char* pattern, long long d) { return Format(pattern, std::to_string(d)); }
+std::string Format(const char* pattern, long long d) {
+    return Format(pattern, std::to_string(d));
+}
 
 std::string ToUpper(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -41,8 +45,10 @@ int32_t StrToInt(std::string_view item) {
 // Trims, drops blanks next to delimiters and doubled blanks, and cuts at the remaining separators.
 std::vector<std::string> SplitItems(std::string_view text, std::string_view delimiters) {
     size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ')
+        --e;
     auto isDelim = [&](char c) { return delimiters.find(c) != std::string_view::npos; };
     std::string s;
     for (size_t i = b; i < e; ++i) {
@@ -51,7 +57,8 @@ std::vector<std::string> SplitItems(std::string_view text, std::string_view deli
             // A blank survives only between two non-separators.
             if (!s.empty() && (s.back() == ' ' || isDelim(s.back()))) continue;
             size_t j = i + 1;
-            while (j < e && text[j] == ' ') ++j;
+            while (j < e && text[j] == ' ')
+                ++j;
             if (j < e && isDelim(text[j])) continue;
         }
         s += c;
@@ -92,7 +99,9 @@ TCalendarDate CalendarFromDayNumber(int64_t n) {
 
 const int32_t LocalZoneMinutes = ReadLocalZoneMinutes();
 
-std::string MonthName(int32_t Month) { return (Month >= 1 && Month <= 12) ? kMonthNames[Month - 1] : ""; }
+std::string MonthName(int32_t Month) {
+    return (Month >= 1 && Month <= 12) ? kMonthNames[Month - 1] : "";
+}
 
 int32_t MonthIndex(std::string_view Text) {
     const std::string t = ToUpper(Text);
@@ -111,9 +120,18 @@ bool IsLeapYear(int32_t Year) {
 
 int32_t DaysInMonth(int32_t Month, int32_t Year) {
     switch (Month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
         return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
         return 30;
     case 2:
         return IsLeapYear(Year) ? 29 : 28;
@@ -138,7 +156,8 @@ Extended CalendarToJulianDay(const TCalendarDate& Date) {
     const int64_t g = (y + 4800) * 12 + Date.Month - 3;
     int64_t n = (2 * (g - g / 12 * 12) + 365 * g + 7) / 12 + Date.Day + g / 48 - 32083;
     if (n > 2299170) n = n + g / 4800 - g / 1200 + 38;
-    return n + (Date.Hour + Date.Minute / 60.0L + Date.Second / 3600.0L) / 24 - 0.5L - Date.ZoneMinutes / 1440.0L;
+    return n + (Date.Hour + Date.Minute / 60.0L + Date.Second / 3600.0L) / 24 - 0.5L -
+           Date.ZoneMinutes / 1440.0L;
 }
 
 TCalendarDate JulianDayToCalendar(Extended JD, int32_t ZoneMinutes) {
@@ -146,7 +165,7 @@ TCalendarDate JulianDayToCalendar(Extended JD, int32_t ZoneMinutes) {
     const Extended f = b - Int(b);
     // M = int(b) - 0.5 is 00:00 of the local date; its day number is int(b).
     int64_t day = static_cast<int64_t>(b); // truncation toward zero
-    int64_t secs = std::llrint(f * 86400);   // to nearest, halves to even
+    int64_t secs = std::llrint(f * 86400); // to nearest, halves to even
     if (secs >= 86400) {
         secs -= 86400;
         ++day;
@@ -178,7 +197,8 @@ void CheckDateRange(TCalendarDate& Date) {
 void ParseDateString(std::string_view Text, TCalendarDate& Date) {
     const auto items = SplitItems(Text, "./");
     if (items.size() < 3 || items.size() > 4)
-        throw EConvertError(Format("invalid number of arguments in date-string (%s)", static_cast<long long>(items.size())));
+        throw EConvertError(
+            Format("invalid number of arguments in date-string (%s)", static_cast<long long>(items.size())));
 
     const int32_t value = StrToInt(items[2]);
     int32_t year = value >= 1 ? value : value - 1; // 0 and below are astronomical years
@@ -226,9 +246,11 @@ void ParseDateString(std::string_view Text, TCalendarDate& Date) {
 void ParseTimeString(std::string_view Text, TCalendarDate& Date) {
     const auto typed = SplitItems(Text, ".:");
     if (typed.size() < 2 || typed.size() > 4)
-        throw EConvertError(Format("invalid number of arguments in time-string (%s)", static_cast<long long>(typed.size())));
+        throw EConvertError(
+            Format("invalid number of arguments in time-string (%s)", static_cast<long long>(typed.size())));
     std::vector<std::string> items;
-    for (const auto& t : typed) items.push_back(ToUpper(t));
+    for (const auto& t : typed)
+        items.push_back(ToUpper(t));
 
     bool pm = false, meridiem = false;
     if (items.size() >= 3) {
@@ -245,10 +267,12 @@ void ParseTimeString(std::string_view Text, TCalendarDate& Date) {
     if (hour < 0 || hour > 23) throw EConvertError(Format("hour out of range in time-string (%s)", typed[0]));
     if (pm && hour < 12) hour += 12;
     const int32_t minute = StrToInt(items[1]);
-    if (minute < 0 || minute > 59) throw EConvertError(Format("minutes out of range in time-string (%s)", minute));
+    if (minute < 0 || minute > 59)
+        throw EConvertError(Format("minutes out of range in time-string (%s)", minute));
     int32_t second = 0;
     if (items.size() == 4 || (items.size() == 3 && !meridiem)) second = StrToInt(items[2]);
-    if (second < 0 || second > 59) throw EConvertError(Format("seconds out of range in time-string (%s)", second));
+    if (second < 0 || second > 59)
+        throw EConvertError(Format("seconds out of range in time-string (%s)", second));
 
     Date.Hour = hour;
     Date.Minute = minute;
@@ -264,7 +288,8 @@ std::string FormatDateNumeric(const TCalendarDate& Date) {
 
 std::string FormatDateWithEra(const TCalendarDate& Date) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%d.%d.%03d%s", Date.Day, Date.Month, std::abs(Date.Year), Date.Year < 0 ? " BC" : "");
+    std::snprintf(buf, sizeof buf, "%d.%d.%03d%s", Date.Day, Date.Month, std::abs(Date.Year),
+                  Date.Year < 0 ? " BC" : "");
     return buf;
 }
 

@@ -50,8 +50,8 @@ TFileReplacement::TFileReplacement(const fs::path& Target) : FTarget(Target) {
         FTarget = resolved.is_absolute() ? resolved : FTarget.parent_path() / resolved;
     }
     // The rename would replace a file that may not be written: refuse it as open() would.
-    if (struct stat target {}; ::stat(FTarget.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-                               (::access(FTarget.c_str(), W_OK) != 0 || (target.st_mode & 0222) == 0)) {
+    if (struct stat target{}; ::stat(FTarget.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+                              (::access(FTarget.c_str(), W_OK) != 0 || (target.st_mode & 0222) == 0)) {
         errno = EACCES;
         return;
     }
@@ -64,7 +64,7 @@ TFileReplacement::TFileReplacement(const fs::path& Target) : FTarget(Target) {
     if (fd < 0) return;
     // mkstemp makes the file private: keep the old file's mode, or give a new one the usual mode.
     mode_t mode;
-    if (struct stat old {}; ::stat(FTarget.c_str(), &old) == 0) {
+    if (struct stat old{}; ::stat(FTarget.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -104,7 +104,8 @@ bool TFileReplacement::Commit() {
 bool ReplaceFileAtomically(const fs::path& Path, std::span<const uint8_t> Bytes) {
     TFileReplacement file(Path);
     if (!file.File()) return false;
-    if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), file.File()) != Bytes.size()) return false;
+    if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), file.File()) != Bytes.size())
+        return false;
     return file.Commit();
 }
 

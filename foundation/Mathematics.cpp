@@ -2,11 +2,19 @@
 
 #include <cmath>
 
-Extended DegToRad(Extended X) { return X * DegFactor; }
-Extended RadToDeg(Extended X) { return X * RadFactor; }
+Extended DegToRad(Extended X) {
+    return X * DegFactor;
+}
+Extended RadToDeg(Extended X) {
+    return X * RadFactor;
+}
 
-Extended Poly1(Extended C0, Extended C1, Extended T) { return C0 + C1 * T; }
-Extended Poly2(Extended C0, Extended C1, Extended C2, Extended T) { return C2 * T * T + C1 * T + C0; }
+Extended Poly1(Extended C0, Extended C1, Extended T) {
+    return C0 + C1 * T;
+}
+Extended Poly2(Extended C0, Extended C1, Extended C2, Extended T) {
+    return C2 * T * T + C1 * T + C0;
+}
 Extended Poly3(Extended C0, Extended C1, Extended C2, Extended C3, Extended T) {
     return C3 * T * T * T + C2 * T * T + C1 * T + C0;
 }
@@ -26,14 +34,28 @@ Extended ArcTan2(Extended Y, Extended X) {
     return a == -Pi ? Pi : a; // atan2(-0, x<0) is -pi; the half-open range wants +pi
 }
 
-Extended ArcSin(Extended X) { return ArcTan2(X, std::sqrt(1 - X * X)); }
-Extended ArcCos(Extended X) { return ArcTan2(std::sqrt(1 - X * X), X); }
-Extended Tan(Extended X) { return std::sin(X) / std::cos(X); }
-Extended Power(Extended Base, Extended Exponent) { return std::exp(Exponent * std::log(Base)); }
-int32_t Sign(Extended X) { return X > 0 ? 1 : (X < 0 ? -1 : 0); }
+Extended ArcSin(Extended X) {
+    return ArcTan2(X, std::sqrt(1 - X * X));
+}
+Extended ArcCos(Extended X) {
+    return ArcTan2(std::sqrt(1 - X * X), X);
+}
+Extended Tan(Extended X) {
+    return std::sin(X) / std::cos(X);
+}
+Extended Power(Extended Base, Extended Exponent) {
+    return std::exp(Exponent * std::log(Base));
+}
+int32_t Sign(Extended X) {
+    return X > 0 ? 1 : (X < 0 ? -1 : 0);
+}
 
-Extended Int(Extended X) { return std::trunc(X); }
-Extended Frac(Extended X) { return X - std::trunc(X); }
+Extended Int(Extended X) {
+    return std::trunc(X);
+}
+Extended Frac(Extended X) {
+    return X - std::trunc(X);
+}
 
 Extended NormalizeRadians(Extended X) {
     Extended a = Frac(X * 0.5L / Pi) * TwoPi;
@@ -48,4 +70,6 @@ Extended NormalizeRadians2Pi(Extended X) {
     return a;
 }
 
-Extended ReduceArcSeconds(Extended X) { return X - FullCircleArcSeconds * Int(X / FullCircleArcSeconds); }
+Extended ReduceArcSeconds(Extended X) {
+    return X - FullCircleArcSeconds * Int(X / FullCircleArcSeconds);
+}

@@ -9,8 +9,8 @@ using Extended = long double;
 constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 constexpr Extended HalfPi = Pi / 2;
 constexpr Extended TwoPi = Pi * 2;
-constexpr Extended DegFactor = 0.017453292519943295769L; // pi / 180
-constexpr Extended RadFactor = 57.295779513082320877L;   // 180 / pi
+constexpr Extended DegFactor = 0.017453292519943295769L;  // pi / 180
+constexpr Extended RadFactor = 57.295779513082320877L;    // 180 / pi
 constexpr Extended ArcSecond = 4.8481368110953599359e-6L; // pi / 648000
 constexpr Extended FullCircleArcSeconds = 1296000.0L;
 

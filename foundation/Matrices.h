@@ -26,7 +26,8 @@ TVector SphericalToRect(TSpherical S);
 
 void MatZero(TMatrix& M);
 TMatrix MatMul(const TMatrix& A, const TMatrix& B);
-// Turns a vector by +Angle about the axis (0 = X, 1 = Y, 2 = Z), counter-clockwise seen from its positive end.
+// Turns a vector by +Angle about the axis (0 = X, 1 = Y, 2 = Z), counter-clockwise seen from its positive
+// end.
 TMatrix MatRotation(int Axis, Extended Angle);
 TVector MatTransform(TVector V, const TMatrix& M);
 TVector RotateVector(int Axis, TVector V, Extended Angle);

@@ -1,10 +1,10 @@
 #include "NumberFormat.h"
 
 #include <clocale>
-#include <locale.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <string>
 
 char LocaleDecimalSeparator() {
@@ -28,7 +28,8 @@ std::string FormatGeneral(Extended Value, char DecimalSeparator, int Digits) {
     std::string digits;
     for (char c : mantissa)
         if (c >= '0' && c <= '9') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string out;
     if (exponent >= -5 && exponent < Digits) {
@@ -76,11 +77,13 @@ std::optional<Extended> TryStrToFloat(std::string_view Text, char DecimalSeparat
     size_t i = 0;
     if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) s += Text[i++];
     size_t mantissaDigits = 0;
-    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') s += Text[i++], ++mantissaDigits;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9')
+        s += Text[i++], ++mantissaDigits;
     if (i < Text.size() && Text[i] == DecimalSeparator) {
         s += '.';
         ++i;
-        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') s += Text[i++], ++mantissaDigits;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9')
+            s += Text[i++], ++mantissaDigits;
     }
     if (mantissaDigits == 0) return std::nullopt;
     if (i < Text.size() && (Text[i] == 'e' || Text[i] == 'E')) {
@@ -88,7 +91,8 @@ std::optional<Extended> TryStrToFloat(std::string_view Text, char DecimalSeparat
         ++i;
         if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) s += Text[i++];
         size_t expDigits = 0;
-        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') s += Text[i++], ++expDigits;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9')
+            s += Text[i++], ++expDigits;
         if (expDigits == 0) return std::nullopt;
     }
     if (i != Text.size()) return std::nullopt;

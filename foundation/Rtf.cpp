@@ -13,7 +13,9 @@ constexpr std::array<char32_t, 32> Cp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t FromCp1252(uint8_t B) { return B >= 0x80 && B < 0xA0 ? Cp1252High[B - 0x80] : B; }
+char32_t FromCp1252(uint8_t B) {
+    return B >= 0x80 && B < 0xA0 ? Cp1252High[B - 0x80] : B;
+}
 
 // The Windows-1252 byte of a code point, or -1.
 int ToCp1252(char32_t C) {
@@ -109,22 +111,49 @@ struct TRawParagraph {
 
 // Destinations whose text is not part of the document.
 const std::unordered_set<std::string_view>& SkippedDestinations() {
-    static const std::unordered_set<std::string_view> names = {
-        "annotation", "atnid", "atnauthor", "author", "buptim", "colorschememapping", "comment", "creatim",
-        "datastore", "docvar", "doccomm", "falt", "fchars", "file", "filetbl", "fldinst", "footer",
-        "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc", "generator", "header",
-        "headerf", "headerl", "headerr", "info", "keywords", "latentstyles", "lchars", "listoverridetable",
-        "listpicture", "listtable", "listtext", "mmathPr", "nonshppict", "object", "objdata", "operator",
-        "panose", "pgdsctbl", "pict", "pntext", "pntxta", "pntxtb", "printim", "private", "revtbl",
-        "revtim", "rsidtbl", "rxe", "shp", "shpinst", "shppict", "stylesheet", "subject", "tc", "template",
-        "themedata", "title", "txe", "userprops", "xe", "xmlnstbl", "wgrffmtfilter", "background"};
+    static const std::unordered_set<std::string_view> names = {"annotation",  "atnid",
+                                                               "atnauthor",   "author",
+                                                               "buptim",      "colorschememapping",
+                                                               "comment",     "creatim",
+                                                               "datastore",   "docvar",
+                                                               "doccomm",     "falt",
+                                                               "fchars",      "file",
+                                                               "filetbl",     "fldinst",
+                                                               "footer",      "footerf",
+                                                               "footerl",     "footerr",
+                                                               "footnote",    "ftncn",
+                                                               "ftnsep",      "ftnsepc",
+                                                               "generator",   "header",
+                                                               "headerf",     "headerl",
+                                                               "headerr",     "info",
+                                                               "keywords",    "latentstyles",
+                                                               "lchars",      "listoverridetable",
+                                                               "listpicture", "listtable",
+                                                               "listtext",    "mmathPr",
+                                                               "nonshppict",  "object",
+                                                               "objdata",     "operator",
+                                                               "panose",      "pgdsctbl",
+                                                               "pict",        "pntext",
+                                                               "pntxta",      "pntxtb",
+                                                               "printim",     "private",
+                                                               "revtbl",      "revtim",
+                                                               "rsidtbl",     "rxe",
+                                                               "shp",         "shpinst",
+                                                               "shppict",     "stylesheet",
+                                                               "subject",     "tc",
+                                                               "template",    "themedata",
+                                                               "title",       "txe",
+                                                               "userprops",   "xe",
+                                                               "xmlnstbl",    "wgrffmtfilter",
+                                                               "background"};
     return names;
 }
 
 bool IsUnderlineWord(std::string_view W) {
     static const std::unordered_set<std::string_view> names = {
-        "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
-        "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"};
+        "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
+        "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
+        "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave"};
     return names.count(W) > 0;
 }
 
@@ -151,7 +180,7 @@ class TRtfReader {
     bool Starred = false;    // after "{\*"
     int SkipCount = 0;       // fallback characters still to drop after \uN
     char32_t HighSurrogate = 0;
-    bool Full = false;       // a cap was reached: stop
+    bool Full = false; // a cap was reached: stop
     int DefaultFont = -1;
 
     std::map<int, std::string> Fonts;
@@ -238,7 +267,8 @@ class TRtfReader {
             return;
         }
         const size_t start = I;
-        while (I < S.size() && IsLetter(S[I])) ++I;
+        while (I < S.size() && IsLetter(S[I]))
+            ++I;
         // Control words are at most 32 letters; a longer one is still read whole but never known.
         const std::string_view word = S.substr(start, I - start);
         bool hasParam = false;
@@ -294,11 +324,23 @@ class TRtfReader {
         (void)groupStart;
         if (Skipping()) return;
         switch (C) {
-        case '\\': case '{': case '}': Character(static_cast<char32_t>(C)); break;
-        case '~': Character(0x00A0); break;
-        case '_': Character(0x2011); break;
-        case '\r': case '\n': Break(); break;
-        default: break; // \- optional hyphen, \| \: formula marks, and unknown symbols
+        case '\\':
+        case '{':
+        case '}':
+            Character(static_cast<char32_t>(C));
+            break;
+        case '~':
+            Character(0x00A0);
+            break;
+        case '_':
+            Character(0x2011);
+            break;
+        case '\r':
+        case '\n':
+            Break();
+            break;
+        default:
+            break; // \- optional hyphen, \| \: formula marks, and unknown symbols
         }
     }
 
@@ -341,9 +383,12 @@ class TRtfReader {
         }
         if (st.Dest == TDest::ColorTable) {
             const int v = static_cast<int>(std::clamp(Param, 0L, 255L));
-            if (W == "red") Red = v, ColorSet = true;
-            else if (W == "green") Green = v, ColorSet = true;
-            else if (W == "blue") Blue = v, ColorSet = true;
+            if (W == "red")
+                Red = v, ColorSet = true;
+            else if (W == "green")
+                Green = v, ColorSet = true;
+            else if (W == "blue")
+                Blue = v, ColorSet = true;
             return;
         }
         if (st.Dest == TDest::Pn) {
@@ -358,25 +403,44 @@ class TRtfReader {
         }
 
         const bool on = !HasParam || Param != 0;
-        if (W == "par" || W == "sect" || W == "page" || W == "row") EndParagraph(false);
-        else if (W == "line") Character(0x2028);
-        else if (W == "tab" || W == "cell") Character('\t');
-        else if (W == "emdash") Character(0x2014);
-        else if (W == "endash") Character(0x2013);
-        else if (W == "emspace" || W == "enspace" || W == "qmspace") Character(' ');
-        else if (W == "bullet") Character(0x2022);
-        else if (W == "lquote") Character(0x2018);
-        else if (W == "rquote") Character(0x2019);
-        else if (W == "ldblquote") Character(0x201C);
-        else if (W == "rdblquote") Character(0x201D);
-        else if (W == "b") st.Bold = on;
-        else if (W == "i") st.Italic = on;
-        else if (IsUnderlineWord(W)) st.Underline = on;
-        else if (W == "ulnone") st.Underline = false;
-        else if (W == "fs" && HasParam && Param > 0) st.HalfPoints = static_cast<int>(std::min(Param, 3276L));
-        else if (W == "f" && HasParam) st.Font = static_cast<int>(Param);
-        else if (W == "cf" && HasParam) st.Color = static_cast<int>(Param);
-        else if (W == "deff" && HasParam) DefaultFont = static_cast<int>(Param);
+        if (W == "par" || W == "sect" || W == "page" || W == "row")
+            EndParagraph(false);
+        else if (W == "line")
+            Character(0x2028);
+        else if (W == "tab" || W == "cell")
+            Character('\t');
+        else if (W == "emdash")
+            Character(0x2014);
+        else if (W == "endash")
+            Character(0x2013);
+        else if (W == "emspace" || W == "enspace" || W == "qmspace")
+            Character(' ');
+        else if (W == "bullet")
+            Character(0x2022);
+        else if (W == "lquote")
+            Character(0x2018);
+        else if (W == "rquote")
+            Character(0x2019);
+        else if (W == "ldblquote")
+            Character(0x201C);
+        else if (W == "rdblquote")
+            Character(0x201D);
+        else if (W == "b")
+            st.Bold = on;
+        else if (W == "i")
+            st.Italic = on;
+        else if (IsUnderlineWord(W))
+            st.Underline = on;
+        else if (W == "ulnone")
+            st.Underline = false;
+        else if (W == "fs" && HasParam && Param > 0)
+            st.HalfPoints = static_cast<int>(std::min(Param, 3276L));
+        else if (W == "f" && HasParam)
+            st.Font = static_cast<int>(Param);
+        else if (W == "cf" && HasParam)
+            st.Color = static_cast<int>(Param);
+        else if (W == "deff" && HasParam)
+            DefaultFont = static_cast<int>(Param);
         else if (W == "plain") {
             st.Font = -1;
             st.HalfPoints = 24;
@@ -386,13 +450,18 @@ class TRtfReader {
             st.Align = TRtfAlign::Left;
             st.Bullet = false;
             st.Tabs.clear();
-        } else if (W == "ql") st.Align = TRtfAlign::Left;
-        else if (W == "qc") st.Align = TRtfAlign::Center;
-        else if (W == "qr") st.Align = TRtfAlign::Right;
-        else if (W == "qj" || W == "qd") st.Align = TRtfAlign::Justify;
+        } else if (W == "ql")
+            st.Align = TRtfAlign::Left;
+        else if (W == "qc")
+            st.Align = TRtfAlign::Center;
+        else if (W == "qr")
+            st.Align = TRtfAlign::Right;
+        else if (W == "qj" || W == "qd")
+            st.Align = TRtfAlign::Justify;
         else if ((W == "tx" || W == "tb") && HasParam) {
             if (st.Tabs.size() < L.MaxTabStops && Param >= 0) st.Tabs.push_back(static_cast<int>(Param));
-        } else if (W == "ls" && HasParam) st.Bullet = Param > 0;
+        } else if (W == "ls" && HasParam)
+            st.Bullet = Param > 0;
     }
 
     void Unicode(long Param) {
@@ -420,21 +489,27 @@ class TRtfReader {
     void Emit(char32_t C) {
         TState& st = Top();
         switch (st.Dest) {
-        case TDest::Text: Text(C); break;
+        case TDest::Text:
+            Text(C);
+            break;
         case TDest::FontTable:
-            if (C == ';') CommitFont();
-            else if (FontName.size() < 256 && C >= 0x20) AppendUtf8(FontName, C);
+            if (C == ';')
+                CommitFont();
+            else if (FontName.size() < 256 && C >= 0x20)
+                AppendUtf8(FontName, C);
             break;
         case TDest::ColorTable:
             if (C == ';') {
                 if (Colors.size() < L.MaxTableEntries)
-                    Colors.push_back(ColorSet ? std::optional<uint32_t>(static_cast<uint32_t>(Red << 16 | Green << 8 | Blue))
+                    Colors.push_back(ColorSet ? std::optional<uint32_t>(
+                                                    static_cast<uint32_t>(Red << 16 | Green << 8 | Blue))
                                               : std::nullopt);
                 Red = Green = Blue = 0;
                 ColorSet = false;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -574,13 +649,14 @@ class TRtfWriter {
         if (!ColorValues.empty()) {
             std::string colors = "{\\colortbl ;";
             for (uint32_t c : ColorValues)
-                colors += "\\red" + std::to_string(c >> 16 & 0xFF) + "\\green" + std::to_string(c >> 8 & 0xFF) +
-                          "\\blue" + std::to_string(c & 0xFF) + ";";
+                colors += "\\red" + std::to_string(c >> 16 & 0xFF) + "\\green" +
+                          std::to_string(c >> 8 & 0xFF) + "\\blue" + std::to_string(c & 0xFF) + ";";
             colors += "}";
             Lines.push_back(std::move(colors));
         }
         Lines.push_back("\\viewkind4\\uc1");
-        for (const TRtfParagraph& p : Doc.Paragraphs) WriteParagraph(p);
+        for (const TRtfParagraph& p : Doc.Paragraphs)
+            WriteParagraph(p);
         Lines.push_back("}");
         return std::move(Lines);
     }
@@ -615,7 +691,8 @@ class TRtfWriter {
             bullets = bullets || p.Bullet;
             for (const TRtfRun& r : p.Runs) {
                 const std::string name = CleanFontName(r.Format.Font);
-                if (!name.empty() && FontIndex.emplace(name, FontNames.size()).second) FontNames.push_back(name);
+                if (!name.empty() && FontIndex.emplace(name, FontNames.size()).second)
+                    FontNames.push_back(name);
                 if (r.Format.Color) {
                     const uint32_t c = *r.Format.Color & 0xFFFFFF;
                     if (ColorIndex.emplace(c, ColorValues.size() + 1).second) ColorValues.push_back(c);
@@ -646,15 +723,24 @@ class TRtfWriter {
         Word("\\pard");
         if (P.Bullet) {
             const std::string f = std::to_string(SymbolFont);
-            Line += "{\\pntext\\f" + f + "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb\\'B7}}";
+            Line +=
+                "{\\pntext\\f" + f + "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb\\'B7}}";
             Word("\\fi-360\\li360");
         }
-        for (int t : P.TabStops) Word("\\tx" + std::to_string(std::max(0, t)));
+        for (int t : P.TabStops)
+            Word("\\tx" + std::to_string(std::max(0, t)));
         switch (P.Align) {
-        case TRtfAlign::Center: Word("\\qc"); break;
-        case TRtfAlign::Right: Word("\\qr"); break;
-        case TRtfAlign::Justify: Word("\\qj"); break;
-        case TRtfAlign::Left: break;
+        case TRtfAlign::Center:
+            Word("\\qc");
+            break;
+        case TRtfAlign::Right:
+            Word("\\qr");
+            break;
+        case TRtfAlign::Justify:
+            Word("\\qj");
+            break;
+        case TRtfAlign::Left:
+            break;
         }
         for (const TRtfRun& r : P.Runs) {
             if (r.Text.empty()) continue;
@@ -674,7 +760,8 @@ class TRtfWriter {
         if (hp != State.HalfPoints) Word("\\fs" + std::to_string(hp)), State.HalfPoints = hp;
         if (F.Bold != State.Bold) Word(F.Bold ? "\\b" : "\\b0"), State.Bold = F.Bold;
         if (F.Italic != State.Italic) Word(F.Italic ? "\\i" : "\\i0"), State.Italic = F.Italic;
-        if (F.Underline != State.Underline) Word(F.Underline ? "\\ul" : "\\ulnone"), State.Underline = F.Underline;
+        if (F.Underline != State.Underline)
+            Word(F.Underline ? "\\ul" : "\\ulnone"), State.Underline = F.Underline;
         const size_t color = F.Color ? ColorIndex.at(*F.Color & 0xFFFFFF) : 0;
         if (color != StateColor) Word("\\cf" + std::to_string(color)), StateColor = color;
     }
@@ -698,12 +785,18 @@ class TRtfWriter {
             long u = DecodeUtf8(T, j);
             char32_t c = u >= 0 ? static_cast<char32_t>(u) : 0xFFFD;
             i = u >= 0 ? j : i + 1;
-            if (c == '\t' && !FontName) word("\\tab");
-            else if ((c == '\n' || c == '\r' || c == 0x2028) && !FontName) word("\\line");
-            else if (c < 0x20) continue;
-            else if (c == '\\' || c == '{' || c == '}') literal(std::string("\\") + static_cast<char>(c));
-            else if (c == 0xA0) literal("\\~");
-            else if (c < 0x7F) literal(std::string(1, static_cast<char>(c)));
+            if (c == '\t' && !FontName)
+                word("\\tab");
+            else if ((c == '\n' || c == '\r' || c == 0x2028) && !FontName)
+                word("\\line");
+            else if (c < 0x20)
+                continue;
+            else if (c == '\\' || c == '{' || c == '}')
+                literal(std::string("\\") + static_cast<char>(c));
+            else if (c == 0xA0)
+                literal("\\~");
+            else if (c < 0x7F)
+                literal(std::string(1, static_cast<char>(c)));
             else if (const int b = ToCp1252(c); b >= 0) {
                 static const char hex[] = "0123456789abcdef";
                 literal(std::string("\\'") + hex[b >> 4] + hex[b & 15]);
@@ -711,7 +804,8 @@ class TRtfWriter {
                 literal("\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(c))) + "?");
             } else {
                 const char32_t v = c - 0x10000;
-                const auto hi = static_cast<uint16_t>(0xD800 + (v >> 10)), lo = static_cast<uint16_t>(0xDC00 + (v & 0x3FF));
+                const auto hi = static_cast<uint16_t>(0xD800 + (v >> 10)),
+                           lo = static_cast<uint16_t>(0xDC00 + (v & 0x3FF));
                 literal("\\u" + std::to_string(static_cast<int16_t>(hi)) + "?\\u" +
                         std::to_string(static_cast<int16_t>(lo)) + "?");
             }
@@ -725,7 +819,8 @@ bool LooksLikeRtf(std::string_view Source) {
     size_t i = 0;
     // Blanks, NULs and a UTF-8 byte-order mark may come first.
     if (Source.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-    while (i < Source.size() && static_cast<uint8_t>(Source[i]) <= ' ') ++i;
+    while (i < Source.size() && static_cast<uint8_t>(Source[i]) <= ' ')
+        ++i;
     return Source.substr(i, 5) == "{\\rtf";
 }
 
@@ -735,10 +830,13 @@ TRtfDocument ReadRtf(std::string_view Source, const TRtfLimits& Limits) {
     return TRtfReader(Source.substr(Source.find('{')), Limits).Run();
 }
 
-std::vector<std::string> WriteRtfLines(const TRtfDocument& Document) { return TRtfWriter(Document).Run(); }
+std::vector<std::string> WriteRtfLines(const TRtfDocument& Document) {
+    return TRtfWriter(Document).Run();
+}
 
 std::string WriteRtf(const TRtfDocument& Document) {
     std::string out;
-    for (const std::string& line : WriteRtfLines(Document)) out += line + "\r\n";
+    for (const std::string& line : WriteRtfLines(Document))
+        out += line + "\r\n";
     return out;
 }

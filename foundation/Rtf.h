@@ -25,8 +25,8 @@
 enum class TRtfAlign { Left, Center, Right, Justify };
 
 struct TRtfCharFormat {
-    std::string Font;            // family name; empty: the reader's default
-    int HalfPoints = 24;         // size in half points (\fs)
+    std::string Font;    // family name; empty: the reader's default
+    int HalfPoints = 24; // size in half points (\fs)
     bool Bold = false, Italic = false, Underline = false;
     std::optional<uint32_t> Color; // 0xRRGGBB; none: the text colour of the window
 
@@ -43,7 +43,7 @@ struct TRtfParagraph {
     TRtfAlign Align = TRtfAlign::Left;
     bool Bullet = false;
     std::vector<int> TabStops; // twips from the left margin
-    std::vector<TRtfRun> Runs;  // adjacent runs differ in format; no run is empty
+    std::vector<TRtfRun> Runs; // adjacent runs differ in format; no run is empty
     friend bool operator==(const TRtfParagraph&, const TRtfParagraph&) = default;
 };
 
@@ -53,12 +53,12 @@ struct TRtfDocument {
 };
 
 struct TRtfLimits {
-    int MaxDepth = 200;              // deeper groups share the state of the deepest one
-    size_t MaxParagraphs = 100000;   // reading stops at any of these
+    int MaxDepth = 200;            // deeper groups share the state of the deepest one
+    size_t MaxParagraphs = 100000; // reading stops at any of these
     size_t MaxRuns = 400000;
     size_t MaxTextBytes = 16u << 20;
-    size_t MaxTableEntries = 4096;   // fonts, colours
-    size_t MaxTabStops = 64;         // per paragraph
+    size_t MaxTableEntries = 4096; // fonts, colours
+    size_t MaxTabStops = 64;       // per paragraph
 };
 
 // True when Source starts (after blanks) with "{\rtf".

@@ -26,7 +26,8 @@ void EncodeExtended80(Extended Value, uint8_t Out[10]) {
         }
         exponent = static_cast<uint16_t>(biased);
     }
-    for (int i = 0; i < 8; ++i) Out[i] = static_cast<uint8_t>(mantissa >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        Out[i] = static_cast<uint8_t>(mantissa >> (8 * i));
     const uint16_t se = static_cast<uint16_t>(exponent | (negative ? 0x8000 : 0));
     Out[8] = static_cast<uint8_t>(se);
     Out[9] = static_cast<uint8_t>(se >> 8);
@@ -34,7 +35,8 @@ void EncodeExtended80(Extended Value, uint8_t Out[10]) {
 
 Extended DecodeExtended80(const uint8_t In[10]) {
     uint64_t mantissa = 0;
-    for (int i = 0; i < 8; ++i) mantissa |= static_cast<uint64_t>(In[i]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        mantissa |= static_cast<uint64_t>(In[i]) << (8 * i);
     const uint16_t se = static_cast<uint16_t>(In[8] | (In[9] << 8));
     const bool negative = se & 0x8000;
     const int exponent = se & 0x7FFF;
@@ -129,7 +131,8 @@ void TValueWriter::WriteInteger(int32_t Value) {
         FBytes.push_back(ValueTag::Int32), bytes = 4;
     }
     const uint32_t u = static_cast<uint32_t>(Value);
-    for (int i = 0; i < bytes; ++i) FBytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        FBytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
 void TValueWriter::WriteReal(Extended Value) {
@@ -139,23 +142,29 @@ void TValueWriter::WriteReal(Extended Value) {
     FBytes.insert(FBytes.end(), b, b + 10);
 }
 
-void TValueWriter::WriteBoolean(bool Value) { FBytes.push_back(Value ? ValueTag::True : ValueTag::False); }
+void TValueWriter::WriteBoolean(bool Value) {
+    FBytes.push_back(Value ? ValueTag::True : ValueTag::False);
+}
 
 void TValueWriter::WriteString(std::string_view Utf8) {
     bool ascii = true;
-    for (unsigned char c : Utf8) ascii = ascii && c < 0x80;
+    for (unsigned char c : Utf8)
+        ascii = ascii && c < 0x80;
     const uint32_t n = static_cast<uint32_t>(Utf8.size());
     if (ascii && n <= 255) {
         FBytes.push_back(ValueTag::ShortString);
         FBytes.push_back(static_cast<uint8_t>(n));
     } else {
         FBytes.push_back(ascii ? ValueTag::LongString : ValueTag::Utf8String);
-        for (int i = 0; i < 4; ++i) FBytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            FBytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
     }
     FBytes.insert(FBytes.end(), Utf8.begin(), Utf8.end());
 }
 
-uint8_t TValueReader::ReadByte() { return *Take(1); }
+uint8_t TValueReader::ReadByte() {
+    return *Take(1);
+}
 
 const uint8_t* TValueReader::Take(size_t Count) {
     if (Count > FBytes.size() - FPos) {
@@ -170,7 +179,8 @@ const uint8_t* TValueReader::Take(size_t Count) {
 int64_t TValueReader::ReadLittleEndian(int Bytes) {
     const uint8_t* p = Take(static_cast<size_t>(Bytes));
     uint64_t u = 0;
-    for (int i = 0; i < Bytes; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
+    for (int i = 0; i < Bytes; ++i)
+        u |= static_cast<uint64_t>(p[i]) << (8 * i);
     // Sign-extend from the payload's width.
     const int shift = 64 - 8 * Bytes;
     return static_cast<int64_t>(u << shift) >> shift;
@@ -203,7 +213,9 @@ Extended TValueReader::ReadReal() {
     throw EMalformedValue("real expected, found tag " + std::to_string(tag));
 }
 
-bool TValueReader::ReadBoolean() { return ReadByte() == ValueTag::True; }
+bool TValueReader::ReadBoolean() {
+    return ReadByte() == ValueTag::True;
+}
 
 std::string TValueReader::ReadString() {
     const size_t start = FPos;
@@ -211,7 +223,8 @@ std::string TValueReader::ReadString() {
     switch (tag) {
     case ValueTag::ShortString:
     case ValueTag::LongString: {
-        const size_t n = tag == ValueTag::ShortString ? ReadByte() : static_cast<uint32_t>(ReadLittleEndian(4));
+        const size_t n =
+            tag == ValueTag::ShortString ? ReadByte() : static_cast<uint32_t>(ReadLittleEndian(4));
         const char* p = reinterpret_cast<const char*>(Take(n));
         std::string_view s(p, n);
         return IsValidUtf8(s) ? std::string(s) : Windows1252ToUtf8(s);

@@ -29,8 +29,8 @@ class EStreamEnd : public std::runtime_error {
 };
 
 namespace ValueTag {
-constexpr uint8_t Int8 = 2, Int16 = 3, Int32 = 4, Real = 5, ShortString = 6, False = 8, True = 9, LongString = 12,
-                  WideString = 18, Utf8String = 20;
+constexpr uint8_t Int8 = 2, Int16 = 3, Int32 = 4, Real = 5, ShortString = 6, False = 8, True = 9,
+                  LongString = 12, WideString = 18, Utf8String = 20;
 }
 
 // 80-bit extended layout: 64-bit significand with explicit integer bit, then 15-bit exponent

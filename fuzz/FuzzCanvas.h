@@ -52,13 +52,16 @@ class TFuzzCanvas : public TCanvas {
                 continue;
             }
             const double r = q[i] / p[i];
-            if (p[i] < 0) t0 = std::max(t0, r);
-            else t1 = std::min(t1, r);
+            if (p[i] < 0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
         }
         if (t0 > t1) return;
         const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
         const int steps = int(std::max(std::abs(bx - ax), std::abs(by - ay))) + 1;
-        for (int i = 0; i <= steps; ++i) Plot(int(ax + (bx - ax) * i / steps), int(ay + (by - ay) * i / steps), FPen);
+        for (int i = 0; i <= steps; ++i)
+            Plot(int(ax + (bx - ax) * i / steps), int(ay + (by - ay) * i / steps), FPen);
     }
     void Ellipse(int X1, int Y1, int X2, int Y2) override {
         // The box filled: the drawing's marks are a few pixels, and only bounds matter here.
@@ -66,7 +69,8 @@ class TFuzzCanvas : public TCanvas {
     }
     void SetPixel(int X, int Y, TColor C) override { Plot(X, Y, C); }
     void SetPixels(const TPixel* P, size_t N, TColor C) override {
-        for (size_t i = 0; i < N; ++i) Plot(P[i].X, P[i].Y, C);
+        for (size_t i = 0; i < N; ++i)
+            Plot(P[i].X, P[i].Y, C);
     }
     void TextOut(int, int, std::string_view Text) override { Texts += Text.size(); }
     int TextHeight(std::string_view) override { return 11; }
@@ -79,7 +83,8 @@ class TFuzzCanvas : public TCanvas {
         if (!Condition) std::abort();
     }
     void Plot(int X, int Y, TColor C) {
-        if (unsigned(X) < unsigned(FW) && unsigned(Y) < unsigned(FH)) FBits[size_t(Y) * size_t(FW) + size_t(X)] = C;
+        if (unsigned(X) < unsigned(FW) && unsigned(Y) < unsigned(FH))
+            FBits[size_t(Y) * size_t(FW) + size_t(X)] = C;
     }
     int FW, FH;
     std::vector<TColor> FBits;

@@ -5,8 +5,8 @@
 // format, the classification, reference and computer columns); the rest is the catalogue. Every
 // record the importer accepts must be finite, elliptic and at an epoch of the program's range, and
 // its reduced angles must lie in 0..360.
-#include "FuzzCheck.h"
 #include "DatesAndTimes.h"
+#include "FuzzCheck.h"
 #include "ImportEngine.h"
 
 #include <cmath>
@@ -19,7 +19,9 @@
 
 namespace {
 
-bool Finite(Extended V) { return std::isfinite(static_cast<double>(V)); }
+bool Finite(Extended V) {
+    return std::isfinite(static_cast<double>(V));
+}
 
 // The table goes to a folder in memory where the system has one; it is made anew now and then so
 // it does not grow without end.
@@ -29,8 +31,9 @@ struct TTarget {
 
     TTarget() {
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         static const auto dir = base / ("catalogue_fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::atexit([] {
@@ -41,7 +44,9 @@ struct TTarget {
         // The MPCORB columns: name 167, e 71, i 60, a 93, n 81, node 49, argument 38, M 27, epoch 21.
         TImportDefinition& d = Importer.Definition;
         d.TableName = "fuzz";
-        auto slot = [&](TSlotIndex s, int start, int length) { d.Slots[s].Start = start, d.Slots[s].Length = length; };
+        auto slot = [&](TSlotIndex s, int start, int length) {
+            d.Slots[s].Start = start, d.Slots[s].Length = length;
+        };
         slot(siName, 167, 28);
         slot(siEccentricity, 71, 9);
         slot(siInclination, 60, 9);
@@ -67,7 +72,9 @@ struct TTarget {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static TTarget target;

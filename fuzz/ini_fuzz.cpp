@@ -26,7 +26,9 @@ bool PlainInteger(std::string_view V, int32_t& N) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const TIniFile ini = TIniFile::FromText(std::string_view(reinterpret_cast<const char*>(Data), Size));

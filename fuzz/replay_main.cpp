@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
             for (const auto& entry : std::filesystem::directory_iterator(arg))
                 if (entry.is_regular_file()) files.push_back(entry.path());
             std::sort(files.begin(), files.end());
-            for (const auto& f : files) failures += RunFile(f), ++runs;
+            for (const auto& f : files)
+                failures += RunFile(f), ++runs;
         } else {
             failures += RunFile(arg), ++runs;
         }

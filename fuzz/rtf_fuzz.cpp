@@ -19,7 +19,11 @@ namespace {
 bool ValidUtf8(std::string_view S) {
     for (size_t i = 0; i < S.size();) {
         const auto b = static_cast<uint8_t>(S[i]);
-        const int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        const int n = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
         if (n < 0 || i + n >= S.size()) return false;
         for (int k = 1; k <= n; ++k)
             if ((static_cast<uint8_t>(S[i + k]) & 0xC0) != 0x80) return false;
@@ -44,13 +48,16 @@ void CheckDocument(const TRtfDocument& D) {
 
 std::string Join(const std::vector<std::string>& Lines) {
     std::string s;
-    for (const std::string& l : Lines) s += l + "\r\n";
+    for (const std::string& l : Lines)
+        s += l + "\r\n";
     return s;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string_view input(reinterpret_cast<const char*>(Data), Size);
@@ -60,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::vector<std::string> lines = WriteRtfLines(doc);
     Check(!lines.empty(), "no lines");
     for (const std::string& l : lines)
-        for (char c : l) Check(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F, "a line that is not printable ASCII");
+        for (char c : l)
+            Check(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F,
+                  "a line that is not printable ASCII");
     const TRtfDocument back = ReadRtf(Join(lines));
     CheckDocument(back);
     Check(back.Paragraphs.size() == doc.Paragraphs.size(), "paragraphs lost in our own output");

@@ -19,8 +19,9 @@ namespace {
 std::filesystem::path WorkFile(const char* Name) {
     static const std::filesystem::path dir = [] {
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         return base / ("svi_fuzz-" + std::to_string(::getpid()));
     }();
     static const bool made = [] {
@@ -42,7 +43,9 @@ std::string ReadAll(const std::filesystem::path& File) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const auto input = WorkFile("in.svi"), first = WorkFile("first.svi"), second = WorkFile("second.svi");

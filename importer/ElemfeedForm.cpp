@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
+QString Q(const std::string& S) {
+    return QString::fromStdString(S);
+}
 
 const char* InputFilter = "all files (*);;text files (*.txt);;*.dat files (*.dat);;compressed files (*.gz)";
 const char* DefinitionFilter = "import definition files (*.svi);;all files (*)";
@@ -40,10 +42,12 @@ TElemfeedForm::TElemfeedForm(std::string Location, fs::path ProgramDir, QWidget*
     : QWidget(Parent), FLocation(std::move(Location)),
       FProgramDir(ProgramDir.empty() ? ExecutableDirectory() : std::move(ProgramDir)) {
     setWindowTitle("import data");
-    ShowMessage = [this](const QString& Text) { QMessageBox::information(this, QApplication::applicationName(), Text); };
+    ShowMessage = [this](const QString& Text) {
+        QMessageBox::information(this, QApplication::applicationName(), Text);
+    };
     Confirm = [this](const QString& Text) {
-        return QMessageBox::question(this, QApplication::applicationName(), Text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return QMessageBox::question(this, QApplication::applicationName(), Text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     AskOpenFile = [this](const QString& Title, const QString& Dir, const QString& File,
                          const QString& Filter) -> std::optional<QString> {
@@ -127,7 +131,8 @@ TElemfeedForm::TElemfeedForm(std::string Location, fs::path ProgramDir, QWidget*
     }
     auto* lists = new QGridLayout;
     CBSemiMajorAxis = new QComboBox;
-    CBSemiMajorAxis->addItems({"direct", "calculated from perihel dist. / ecc.", "calculated from daily motion"});
+    CBSemiMajorAxis->addItems(
+        {"direct", "calculated from perihel dist. / ecc.", "calculated from daily motion"});
     CBLongitudeOfPerihelion = new QComboBox;
     CBLongitudeOfPerihelion->addItems({"direct", "calculated from arg. of perihelion"});
     CBMeanLongitudeEpoch = new QComboBox;
@@ -149,7 +154,8 @@ TElemfeedForm::TElemfeedForm(std::string Location, fs::path ProgramDir, QWidget*
     ButtonStart = new QPushButton("start");
     ButtonCancel = new QPushButton("cancel");
     ButtonExit = new QPushButton("exit");
-    for (QPushButton* b : {ButtonOpen, ButtonSave, ButtonStart, ButtonCancel, ButtonExit}) buttons->addWidget(b);
+    for (QPushButton* b : {ButtonOpen, ButtonSave, ButtonStart, ButtonCancel, ButtonExit})
+        buttons->addWidget(b);
 
     auto* GroupBox5 = new QGroupBox;
     auto* g5 = new QGridLayout(GroupBox5);
@@ -192,7 +198,8 @@ TElemfeedForm::~TElemfeedForm() {
     if (FWorker.joinable()) {
         // The worker may be waiting for this thread (a message, a question): keep serving it.
         FImporter.Cancel();
-        while (FWorker.joinable() && !FWorkerDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (FWorker.joinable() && !FWorkerDone)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (FWorker.joinable()) FWorker.join();
     }
 }
@@ -211,7 +218,8 @@ void TElemfeedForm::WriteControls() {
     CBLongitudeOfPerihelion->setCurrentIndex(D.LonPerihelionData);
     CBMeanLongitudeEpoch->setCurrentIndex(D.MeanLongEpochData);
     const std::array<QRadioButton*, 5> formats = {RBJulianDate, RBDate1, RBDate2, RBPacked, RBFixed};
-    if (D.EpochFormat >= 1 && D.EpochFormat <= 5) formats[static_cast<size_t>(D.EpochFormat - 1)]->setChecked(true);
+    if (D.EpochFormat >= 1 && D.EpochFormat <= 5)
+        formats[static_cast<size_t>(D.EpochFormat - 1)]->setChecked(true);
     EditFixedEpoch->setText(Q(FormatGeneral(D.FixedEpoch, '.', 15)));
     SEMaxRecordCount->setValue(D.MaxRecordCount);
     CBMPCClassification->setChecked(D.MPCClassification);
@@ -261,7 +269,8 @@ void TElemfeedForm::UpdateEnabling() {
     row(siMPCClassification, CBMPCClassification->isChecked());
     row(siReference, CBHasReference->isChecked());
     row(siComputer, CBHasComputer->isChecked());
-    for (TSlotIndex s : {siName, siEccentricity, siInclination, siLonAscNode}) row(s, true);
+    for (TSlotIndex s : {siName, siEccentricity, siInclination, siLonAscNode})
+        row(s, true);
 }
 
 void TElemfeedForm::ShowCounts() {
@@ -269,7 +278,8 @@ void TElemfeedForm::ShowCounts() {
     LabelLines->setText(Q(t[0]));
     LabelIgnored->setText(Q(t[1]));
     LabelImported->setText(Q(t[2]));
-    ProgressBar->setValue(FCounters.BytesTotal > 0 ? static_cast<int>(100 * FCounters.BytesRead / FCounters.BytesTotal) : 0);
+    ProgressBar->setValue(
+        FCounters.BytesTotal > 0 ? static_cast<int>(100 * FCounters.BytesRead / FCounters.BytesTotal) : 0);
     LabelStage->setText(FCounters.Stage == TImportStage::Indexing ? "building the indexes..." : "");
 }
 
@@ -290,8 +300,8 @@ void TElemfeedForm::SaveDefinition(const fs::path& File) {
 
 void TElemfeedForm::SBInputFileClick() {
     const fs::path current(FDefinition.InputFile);
-    if (const auto name = AskOpenFile("input file", Q(current.parent_path().string()), Q(FDefinition.InputFile),
-                                      InputFilter))
+    if (const auto name = AskOpenFile("input file", Q(current.parent_path().string()),
+                                      Q(FDefinition.InputFile), InputFilter))
         FDefinition.InputFile = name->toStdString();
     EditInputFileName->setText(Q(FDefinition.InputFile));
 }
@@ -328,7 +338,8 @@ void TElemfeedForm::ButtonCancelClick() {
 }
 
 void TElemfeedForm::SetRunning(bool Running) {
-    for (QWidget* w : FInputs) w->setEnabled(!Running); // no other input while a run goes on
+    for (QWidget* w : FInputs)
+        w->setEnabled(!Running); // no other input while a run goes on
     ButtonCancel->setEnabled(Running);
     if (!Running) UpdateEnabling();
 }
@@ -353,7 +364,8 @@ void TElemfeedForm::ButtonStartClick() {
     };
     FImporter.Events.Confirm = [this](const std::string& Question) {
         bool yes = false;
-        QMetaObject::invokeMethod(this, [&] { yes = Confirm(Q(Question)); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { yes = Confirm(Q(Question)); }, Qt::BlockingQueuedConnection);
         return yes;
     };
     FImporter.Events.Counters = [this](const TImportCounters& C) {
@@ -361,14 +373,17 @@ void TElemfeedForm::ButtonStartClick() {
         FPendingCounters = C;
         if (FCountersQueued) return;
         FCountersQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            {
-                std::lock_guard<std::mutex> lock(FCountersMutex);
-                FCounters = FPendingCounters;
-                FCountersQueued = false;
-            }
-            ShowCounts();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                {
+                    std::lock_guard<std::mutex> lock(FCountersMutex);
+                    FCounters = FPendingCounters;
+                    FCountersQueued = false;
+                }
+                ShowCounts();
+            },
+            Qt::QueuedConnection);
     };
     FImporter.ResetCancel(); // here, before the worker runs, so that no early Cancel is lost
     SetRunning(true);
@@ -383,10 +398,13 @@ void TElemfeedForm::ButtonStartClick() {
         }
         const TImportCounters last = FImporter.Counters();
         FWorkerDone = true;
-        QMetaObject::invokeMethod(this, [this, done, error, last] {
-            FCounters = last;
-            RunFinished(done, error);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, error, last] {
+                FCounters = last;
+                RunFinished(done, error);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -8,12 +8,12 @@
 
 #include <array>
 #include <atomic>
-#include <vector>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -38,8 +38,8 @@ class TElemfeedForm : public QWidget {
     // User interaction that tests replace: message boxes, the replace question, file dialogs.
     std::function<void(const QString&)> ShowMessage;
     std::function<bool(const QString&)> Confirm;
-    std::function<std::optional<QString>(const QString& Title, const QString& Directory, const QString& File,
-                                         const QString& Filter)>
+    std::function<std::optional<QString>(const QString&Title, const QString&Directory, const QString&File,
+                                         const QString&Filter)>
         AskOpenFile, AskSaveFile;
 
     void ReadControls();

@@ -5,31 +5,32 @@
 #include "ElemfeedWindow.h"
 #include "ImportEngine.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <string>
-#include <csignal>
 #include <signal.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 void Usage(std::FILE* Out) {
-    std::fputs("Usage: elemfeed [LOCATION]\n"
-               "       elemfeed --definition FILE.svi [--input FILE] [--table NAME] [--location LOC] [--yes]\n"
-               "\n"
-               "Imports the orbital elements of a fixed-column catalogue (plain or gzip-compressed) into a\n"
-               "minor-body table. Without --definition the import window opens on the data location LOCATION\n"
-               "(default MPC); with it, one import runs on the terminal.\n"
-               "  --definition FILE  import definition (.svi): columns, options, input file, table name\n"
-               "  --input FILE       catalogue to read instead of the definition's input file\n"
-               "  --table NAME       output table (NAME.db) instead of the definition's table name\n"
-               "  --location LOC     data location: a folder or a configured name (default MPC)\n"
-               "  --yes              replace an existing table without asking\n",
-               Out);
+    std::fputs(
+        "Usage: elemfeed [LOCATION]\n"
+        "       elemfeed --definition FILE.svi [--input FILE] [--table NAME] [--location LOC] [--yes]\n"
+        "\n"
+        "Imports the orbital elements of a fixed-column catalogue (plain or gzip-compressed) into a\n"
+        "minor-body table. Without --definition the import window opens on the data location LOCATION\n"
+        "(default MPC); with it, one import runs on the terminal.\n"
+        "  --definition FILE  import definition (.svi): columns, options, input file, table name\n"
+        "  --input FILE       catalogue to read instead of the definition's input file\n"
+        "  --table NAME       output table (NAME.db) instead of the definition's table name\n"
+        "  --location LOC     data location: a folder or a configured name (default MPC)\n"
+        "  --yes              replace an existing table without asking\n",
+        Out);
 }
 
 // Ctrl-C or a polite kill: the run stops as a cancelled one, so the old table stays and the
@@ -53,7 +54,8 @@ std::string OneLine(const std::string& Text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string definitionFile, input, table, location = DefaultDataLocation, windowLocation = DefaultDataLocation;
+    std::string definitionFile, input, table, location = DefaultDataLocation,
+                                              windowLocation = DefaultDataLocation;
     bool haveInput = false, haveTable = false, yes = false, batch = false;
     int words = 0;
     for (int i = 1; i < argc; ++i) {
@@ -83,8 +85,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "elemfeed: unknown option %s\n", arg.c_str());
             Usage(stderr);
             return 2;
-        }
-        else
+        } else
             windowLocation = arg, ++words; // the data location the main program passes
     }
     if (!batch) {
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
         importer.Events.Confirm = [&](const std::string& Question) {
             if (yes) return true;
             if (!::isatty(STDIN_FILENO)) {
-                std::fprintf(stderr, "elemfeed: %s No (use --yes to replace it)\n", OneLine(Question).c_str());
+                std::fprintf(stderr, "elemfeed: %s No (use --yes to replace it)\n",
+                             OneLine(Question).c_str());
                 return false;
             }
             std::fprintf(stderr, "%s [y/N] ", OneLine(Question).c_str());
@@ -133,16 +135,18 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         importer.Events.Counters = [&](const TImportCounters& C) {
             if (!terminal) return;
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             const double rate = seconds > 0 ? static_cast<double>(C.RecordsImported) / seconds : 0;
             const int percent = C.BytesTotal > 0 ? static_cast<int>(100 * C.BytesRead / C.BytesTotal) : 0;
             if (C.Stage == TImportStage::Indexing)
                 std::fprintf(stderr, "\r%lld records, %lld lines ignored, building the indexes...\x1b[K",
-                             static_cast<long long>(C.RecordsImported), static_cast<long long>(C.LinesIgnored));
+                             static_cast<long long>(C.RecordsImported),
+                             static_cast<long long>(C.LinesIgnored));
             else
                 std::fprintf(stderr, "\r%lld records, %lld lines ignored, %.0f records/s, %d%%\x1b[K",
-                             static_cast<long long>(C.RecordsImported), static_cast<long long>(C.LinesIgnored), rate,
-                             percent);
+                             static_cast<long long>(C.RecordsImported),
+                             static_cast<long long>(C.LinesIgnored), rate, percent);
             std::fflush(stderr);
             progressShown = true;
         };
@@ -151,7 +155,8 @@ int main(int argc, char** argv) {
         struct sigaction stop {};
         stop.sa_handler = StopImport; // no SA_RESTART: a question waiting for its answer gets No
         sigemptyset(&stop.sa_mask);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &stop, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            ::sigaction(sig, &stop, nullptr);
         const bool done = importer.Start();
         if (progressShown) std::fputc('\n', stderr);
         if (importer.Cancelled()) {

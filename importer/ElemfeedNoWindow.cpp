@@ -4,6 +4,8 @@
 #include <cstdio>
 
 int RunElemfeedWindow(int, char**, const std::string&) {
-    std::fputs("elemfeed: this build has no window; use --definition FILE.svi for a batch import (see --help)\n", stderr);
+    std::fputs(
+        "elemfeed: this build has no window; use --definition FILE.svi for a batch import (see --help)\n",
+        stderr);
     return 2;
 }

@@ -7,35 +7,37 @@
 #include <cmath>
 
 const std::array<const char*, SlotCount> SlotSections = {
-    "Name",          "Eccentricity",  "Inclination",    "SemiMajorAxis", "DistPerihelion",
-    "DailyMotion",   "LonAscNode",    "ArgPerihelion",  "LonPerihelion", "PerihelionPass",
-    "MeanAnomaly",   "Epoch",         "MPCClassification", "Reference",  "Computer"};
+    "Name",        "Eccentricity", "Inclination",       "SemiMajorAxis", "DistPerihelion",
+    "DailyMotion", "LonAscNode",   "ArgPerihelion",     "LonPerihelion", "PerihelionPass",
+    "MeanAnomaly", "Epoch",        "MPCClassification", "Reference",     "Computer"};
 
-const std::array<const char*, SlotCount> SlotLabels = {
-    "object name",
-    "eccentricity (e)",
-    "inclination (deg)",
-    "semi major axis (AU)",
-    "distance of perihelion (AU)",
-    "daily motion [deg]",
-    "lon. of asc. node (deg)",
-    "argument of perihelion (deg)",
-    "longitude of perihelion (deg)",
-    "perihel pass. (date format)",
-    "mean longitude (deg)",
-    "epoch (date format)",
-    "classification code (MPC)",
-    "reference",
-    "computer"};
+const std::array<const char*, SlotCount> SlotLabels = {"object name",
+                                                       "eccentricity (e)",
+                                                       "inclination (deg)",
+                                                       "semi major axis (AU)",
+                                                       "distance of perihelion (AU)",
+                                                       "daily motion [deg]",
+                                                       "lon. of asc. node (deg)",
+                                                       "argument of perihelion (deg)",
+                                                       "longitude of perihelion (deg)",
+                                                       "perihel pass. (date format)",
+                                                       "mean longitude (deg)",
+                                                       "epoch (date format)",
+                                                       "classification code (MPC)",
+                                                       "reference",
+                                                       "computer"};
 
 TImportDefinition::TImportDefinition() {
-    for (int i = 0; i < SlotCount; ++i) Slots[i].Section = SlotSections[i];
+    for (int i = 0; i < SlotCount; ++i)
+        Slots[i].Section = SlotSections[i];
 }
 
 Extended FixedEpochFromText(const std::string& Text) {
     std::string_view t = Text;
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
+        t.remove_suffix(1);
     const auto v = TryStrToFloat(t, '.');
     // A value beyond the reals (1e99999) is no epoch either, and would not survive a save.
     return v && std::isfinite(*v) ? *v : -1;

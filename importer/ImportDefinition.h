@@ -46,7 +46,7 @@ struct TImportDefinition {
     int32_t LonPerihelionData = 0; // 0 given, 1 argument of perihelion + node
     int32_t MeanLongEpochData = 0; // 0 mean anomaly and epoch, 1 time of perihelion passage
     int32_t MaxRecordCount = 10000;
-    int32_t EpochFormat = 1; // 1 JD, 2 YYYYMMDD, 3 YYYY MM DD.DDD, 4 packed, 5 fixed JD
+    int32_t EpochFormat = 1;          // 1 JD, 2 YYYYMMDD, 3 YYYY MM DD.DDD, 4 packed, 5 fixed JD
     Extended FixedEpoch = 2451544.5L; // -1 when its text is no number
     bool MPCClassification = false;
     bool HasReference = false;

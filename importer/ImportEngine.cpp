@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <stdexcept>
 #include <locale.h>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -25,8 +25,10 @@
 namespace {
 
 std::string_view TrimView(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
     return s;
 }
 
@@ -41,7 +43,8 @@ constexpr int ExactPowers = 27;
 const std::array<Extended, ExactPowers + 1> PowersOfTen = [] {
     std::array<Extended, ExactPowers + 1> p{};
     p[0] = 1;
-    for (int i = 1; i <= ExactPowers; ++i) p[i] = p[i - 1] * 10;
+    for (int i = 1; i <= ExactPowers; ++i)
+        p[i] = p[i - 1] * 10;
     return p;
 }();
 
@@ -51,7 +54,9 @@ Extended SlowRead(std::string_view Text) {
     return strtold_l(s.c_str(), nullptr, c);
 }
 
-std::optional<int32_t> ReadInt(std::string_view Text) { return TryStrToInt(TrimView(Text)); }
+std::optional<int32_t> ReadInt(std::string_view Text) {
+    return TryStrToInt(TrimView(Text));
+}
 
 Extended DateJD(int32_t Year, int32_t Month, int32_t Day) {
     TCalendarDate d;
@@ -64,7 +69,9 @@ Extended DateJD(int32_t Year, int32_t Month, int32_t Day) {
 
 } // namespace
 
-std::string FieldText(std::string_view Line, const TFieldSlot& Slot) { return std::string(FieldView(Line, Slot)); }
+std::string FieldText(std::string_view Line, const TFieldSlot& Slot) {
+    return std::string(FieldView(Line, Slot));
+}
 
 bool TryReadReal(std::string_view Text, Extended& Value) {
     // Checks the grammar and gathers up to 19 significant digits; a value of at most 19 digits
@@ -91,10 +98,12 @@ bool TryReadReal(std::string_view Text, Extended& Value) {
             exact = false;
         }
     };
-    while (i < n && Text[i] >= '0' && Text[i] <= '9') digit(Text[i++], false);
+    while (i < n && Text[i] >= '0' && Text[i] <= '9')
+        digit(Text[i++], false);
     if (i < n && Text[i] == '.') {
         ++i;
-        while (i < n && Text[i] >= '0' && Text[i] <= '9') digit(Text[i++], true);
+        while (i < n && Text[i] >= '0' && Text[i] <= '9')
+            digit(Text[i++], true);
     }
     if (digits == 0) return false;
     if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
@@ -131,7 +140,8 @@ bool TryReadReal(std::string_view Text, Extended& Value) {
 Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot) {
     const std::string_view text = FieldView(Line, Slot);
     Extended v = 0;
-    if (!TryReadReal(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    if (!TryReadReal(text, v))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     return v;
 }
 
@@ -142,7 +152,8 @@ Extended ParseEpochJD(std::string_view Text) {
 
 Extended ParseEpochCompact(std::string_view Text) {
     if (Text.size() < 8) return -1;
-    const auto year = ReadInt(Text.substr(0, 4)), month = ReadInt(Text.substr(4, 2)), day = ReadInt(Text.substr(6, 2));
+    const auto year = ReadInt(Text.substr(0, 4)), month = ReadInt(Text.substr(4, 2)),
+               day = ReadInt(Text.substr(6, 2));
     if (!year || !month || !day) return -1;
     return DateJD(*year, *month, *day);
 }
@@ -162,10 +173,17 @@ Extended ParsePackedEpoch(std::string_view Text) {
     if (Text.size() < 5) return -1;
     int32_t year = 0;
     switch (Text[0]) {
-    case 'I': year = 1800; break;
-    case 'J': year = 1900; break;
-    case 'K': year = 2000; break;
-    default: break;
+    case 'I':
+        year = 1800;
+        break;
+    case 'J':
+        year = 1900;
+        break;
+    case 'K':
+        year = 2000;
+        break;
+    default:
+        break;
     }
     const auto yy = ReadInt(Text.substr(1, 2));
     if (!yy) return -1;
@@ -203,17 +221,28 @@ TOrbitType DecodeOrbitType(std::string_view Text) {
 
 const char* OrbitClassName(int32_t Type) {
     switch (Type) {
-    case 2: return "Aten";
-    case 3: return "Apollo";
-    case 4: return "Amor";
-    case 8: return "Hilda";
-    case 9: return "Jupiter Trojan";
-    case 10: return "Centaur";
-    case 14: return "Plutino";
-    case 15: return "Other TNO";
-    case 16: return "Cubewano";
-    case 17: return "Scattered disk";
-    default: return "none";
+    case 2:
+        return "Aten";
+    case 3:
+        return "Apollo";
+    case 4:
+        return "Amor";
+    case 8:
+        return "Hilda";
+    case 9:
+        return "Jupiter Trojan";
+    case 10:
+        return "Centaur";
+    case 14:
+        return "Plutino";
+    case 15:
+        return "Other TNO";
+    case 16:
+        return "Cubewano";
+    case 17:
+        return "Scattered disk";
+    default:
+        return "none";
     }
 }
 
@@ -223,7 +252,8 @@ Extended RoundSemiMajorAxis(Extended A) {
     const Extended x = negative ? -A : A;
     // Decimals kept: 6, fewer when more than 4 digits stand before the point (10 significant digits).
     int intDigits = 0;
-    for (Extended p = 1; x >= p && intDigits <= 20; p *= 10) ++intDigits;
+    for (Extended p = 1; x >= p && intDigits <= 20; p *= 10)
+        ++intDigits;
     const int decimals = std::min(6, 10 - intDigits);
     Extended whole;
     if (decimals >= 0) {
@@ -234,7 +264,8 @@ Extended RoundSemiMajorAxis(Extended A) {
         const auto m = static_cast<uint64_t>(std::ldexp(f, 64));
         const int shift = 64 - e - decimals; // x * 10^d = m * 5^d / 2^shift
         unsigned __int128 n = m;
-        for (int i = 0; i < decimals; ++i) n *= 5;
+        for (int i = 0; i < decimals; ++i)
+            n *= 5;
         if (shift <= 0) return A; // already a whole number of 10^-d
         if (shift >= 127) return negative ? -0.0L : 0.0L;
         const unsigned __int128 w = n >> shift;
@@ -256,7 +287,8 @@ double ReduceDegrees(Extended Degrees) {
 }
 
 std::array<std::string, 3> CounterTexts(const TImportCounters& C) {
-    return {std::to_string(C.LinesProcessed) + " lines processed", std::to_string(C.LinesIgnored) + " lines ignored",
+    return {std::to_string(C.LinesProcessed) + " lines processed",
+            std::to_string(C.LinesIgnored) + " lines ignored",
             std::to_string(C.RecordsImported) + " records imported"};
 }
 
@@ -269,8 +301,9 @@ std::string ReplaceTableQuestion(const std::string& TableName) {
 namespace {
 
 enum TField { fNO, fNAME, fM, fNW, fOHM, fI, fE, fA, fDATE, fCLASS, fISNEA, fISPHA, fReference, fComputer };
-const std::array<const char*, 14> FieldNames = {"NO",   "NAME",  "M",     "NW",    "OHM",       "I",       "E",
-                                                "A",    "DATE",  "CLASS", "ISNEA", "ISPHA", "Reference", "Computer"};
+const std::array<const char*, 14> FieldNames = {"NO",    "NAME",  "M",         "NW",      "OHM",
+                                                "I",     "E",     "A",         "DATE",    "CLASS",
+                                                "ISNEA", "ISPHA", "Reference", "Computer"};
 
 } // namespace
 
@@ -330,11 +363,14 @@ bool TImporter::PrepareTable() {
     FTable.Close();
     FTable.SetLocation(Location);
     FTable.SetTableName(name); // ".db" is added unless the name has it already
-    if (FTable.Exists() && (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(std::string(name))))) return false;
+    if (FTable.Exists() && (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(std::string(name)))))
+        return false;
     FTable.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
     for (size_t i = 0; i < FieldNames.size(); ++i) {
         FFieldIndex[i] = FTable.FieldIndex(FieldNames[i]);
-        if (FFieldIndex[i] < 0) throw ETableError("Table '" + FTable.TableName() + "': there is no field '" + FieldNames[i] + "'.");
+        if (FFieldIndex[i] < 0)
+            throw ETableError("Table '" + FTable.TableName() + "': there is no field '" + FieldNames[i] +
+                              "'.");
     }
     return true;
 }
@@ -361,12 +397,15 @@ void TImporter::WriteRecord(const TElementRecord& R) {
 
 namespace {
 
-bool Finite(Extended V) { return std::isfinite(static_cast<double>(V)); }
+bool Finite(Extended V) {
+    return std::isfinite(static_cast<double>(V));
+}
 
 // What the table may hold: finite values of an elliptic orbit at an epoch of the program's range.
 bool SaneRecord(const TElementRecord& R) {
     return Finite(R.E) && Finite(R.I) && Finite(R.Node) && Finite(R.A) && Finite(R.LonPerihelion) &&
-           Finite(R.MeanAnomaly) && Finite(R.Epoch) && R.A > 0 && R.E >= 0 && R.E < 1 && R.Epoch <= MaxJulianDay;
+           Finite(R.MeanAnomaly) && Finite(R.Epoch) && R.A > 0 && R.E >= 0 && R.E < 1 &&
+           R.Epoch <= MaxJulianDay;
 }
 
 } // namespace
@@ -380,12 +419,18 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
         const std::string_view t = FieldView(line, slot);
         switch (D.EpochFormat) {
-        case 1: return ParseEpochJD(t);
-        case 2: return ParseEpochCompact(t);
-        case 3: return ParseEpochSpaced(t);
-        case 4: return ParsePackedEpoch(t);
-        case 5: return D.FixedEpoch;
-        default: return -1;
+        case 1:
+            return ParseEpochJD(t);
+        case 2:
+            return ParseEpochCompact(t);
+        case 3:
+            return ParseEpochSpaced(t);
+        case 4:
+            return ParsePackedEpoch(t);
+        case 5:
+            return D.FixedEpoch;
+        default:
+            return -1;
         }
     };
     r.Name = FieldView(line, S[siName]);
@@ -395,7 +440,10 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     if (ok) {
         Extended v = 0;
         switch (D.SemiMajorAxisData) {
-        case 1: ok = number(line, S[siDistPerihelion], v); v = v / (1 - r.E); break;
+        case 1:
+            ok = number(line, S[siDistPerihelion], v);
+            v = v / (1 - r.E);
+            break;
         case 2:
             // A daily motion of 0 has no semi-major axis; such a line is ignored.
             if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
@@ -403,7 +451,9 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
                 v = Power(period * period, 1.0L / 3.0L);
             }
             break;
-        default: ok = number(line, S[siSemiMajorAxis], v); break;
+        default:
+            ok = number(line, S[siSemiMajorAxis], v);
+            break;
         }
         r.A = RoundSemiMajorAxis(v);
     }
@@ -455,7 +505,8 @@ bool TImporter::RunImport() {
 
     auto report = [&](bool always) {
         // The position in the input costs a system call: only when the counters go out.
-        if (!Events.Counters || (!always && std::chrono::steady_clock::now() - FLastReport < CounterInterval)) return;
+        if (!Events.Counters || (!always && std::chrono::steady_clock::now() - FLastReport < CounterInterval))
+            return;
         FCounters.BytesRead = input->BytesRead();
         ReportCounters(true);
     };
@@ -486,9 +537,10 @@ bool TImporter::RunImport() {
             FCounters.Stage = TImportStage::Done;
             ReportCounters(true);
             if (!FCancelled)
-                Say(TImportMessage::NoRecords, "No record was imported from '" + D.InputFile + "': " +
-                                                   std::to_string(FCounters.LinesProcessed) + " lines processed, " +
-                                                   std::to_string(FCounters.LinesIgnored) + " lines ignored.");
+                Say(TImportMessage::NoRecords,
+                    "No record was imported from '" + D.InputFile +
+                        "': " + std::to_string(FCounters.LinesProcessed) + " lines processed, " +
+                        std::to_string(FCounters.LinesIgnored) + " lines ignored.");
             return false;
         }
         FTable.CommitReplacement();
@@ -512,7 +564,9 @@ bool TImporter::RunImport() {
 
 std::vector<TSlotIndex> UsedSlots(const TImportDefinition& D) {
     std::vector<TSlotIndex> used = {siName, siEccentricity, siInclination, siLonAscNode};
-    used.push_back(D.SemiMajorAxisData == 1 ? siDistPerihelion : D.SemiMajorAxisData == 2 ? siDailyMotion : siSemiMajorAxis);
+    used.push_back(D.SemiMajorAxisData == 1   ? siDistPerihelion
+                   : D.SemiMajorAxisData == 2 ? siDailyMotion
+                                              : siSemiMajorAxis);
     used.push_back(D.LonPerihelionData == 1 ? siArgPerihelion : siLonPerihelion);
     if (D.MeanLongEpochData == 1) {
         used.push_back(siPerihelionPass);
@@ -537,14 +591,16 @@ std::string CheckSlots(const TImportDefinition& D) {
                 auto cols = [](const TFieldSlot& s) {
                     return std::to_string(s.Start) + "-" + std::to_string(s.Start + s.Length - 1);
                 };
-                return "The columns of \"" + std::string(SlotLabels[used[i]]) + "\" (" + cols(a) + ") and \"" +
-                       SlotLabels[used[j]] + "\" (" + cols(b) + ") overlap.";
+                return "The columns of \"" + std::string(SlotLabels[used[i]]) + "\" (" + cols(a) +
+                       ") and \"" + SlotLabels[used[j]] + "\" (" + cols(b) + ") overlap.";
             }
         }
     return {};
 }
 
-bool ValidFixedEpoch(Extended Epoch) { return std::isfinite(Epoch) && Epoch >= MinJulianDay && Epoch <= MaxJulianDay; }
+bool ValidFixedEpoch(Extended Epoch) {
+    return std::isfinite(Epoch) && Epoch >= MinJulianDay && Epoch <= MaxJulianDay;
+}
 
 // ---- Reading catalogues ----
 
@@ -595,8 +651,10 @@ bool TCatalogueReader::ReadLine(std::string& Line) {
             if (n < 0) {
                 int code = 0;
                 const char* why = gzerror(m.File, &code);
-                if (code == Z_ERRNO) throw std::system_error(errno, std::generic_category(), "'" + m.Name + "'");
-                throw std::runtime_error("'" + m.Name + "': damaged compressed data (" + (why ? why : "") + ")");
+                if (code == Z_ERRNO)
+                    throw std::system_error(errno, std::generic_category(), "'" + m.Name + "'");
+                throw std::runtime_error("'" + m.Name + "': damaged compressed data (" + (why ? why : "") +
+                                         ")");
             }
             m.Pos = 0;
             m.Len = static_cast<size_t>(n);

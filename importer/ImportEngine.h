@@ -10,9 +10,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +32,7 @@ bool TryReadReal(std::string_view Text, Extended& Value);
 Extended ParseEpochJD(std::string_view Text);      // a Julian Day as a number
 Extended ParseEpochCompact(std::string_view Text); // YYYYMMDD
 Extended ParseEpochSpaced(std::string_view Text);  // YYYY MM DD.DDD
-Extended ParsePackedEpoch(std::string_view Text);   // MPC packed date, e.g. K107N
+Extended ParsePackedEpoch(std::string_view Text);  // MPC packed date, e.g. K107N
 
 // Classification code: four hexadecimal digits (upper case), other characters count as 0, text of
 // any other length gives 0.
@@ -67,7 +67,14 @@ struct TImportCounters {
 // "12 lines processed", "3 lines ignored", "9 records imported".
 std::array<std::string, 3> CounterTexts(const TImportCounters& Counters);
 
-enum class TImportMessage { NoTableName, InputFileMissing, InputFileUnreadable, InvalidEpoch, InvalidDefinition, NoRecords };
+enum class TImportMessage {
+    NoTableName,
+    InputFileMissing,
+    InputFileUnreadable,
+    InvalidEpoch,
+    InvalidDefinition,
+    NoRecords
+};
 
 inline constexpr const char* MsgNoTableName = "You must specify a table name.";
 inline constexpr const char* MsgInputFileMissing = "The input file does not exist.";

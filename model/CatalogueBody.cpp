@@ -3,8 +3,8 @@
 #include "KeplerOrbit.h"
 
 #include <cmath>
-#include <math.h>
 #include <limits>
+#include <math.h>
 
 namespace {
 constexpr double DPi = 3.14159265358979323846;

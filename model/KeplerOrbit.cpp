@@ -71,7 +71,8 @@ TVector TKeplerOrbit::PositionAt(Extended JD) const {
             // theorem with short series for sin d and cos d - 1 (truncation below 1e-23).
             const Extended d2 = d * d;
             const Extended sd = d + d * d2 * (-1.0L / 6 + d2 * (1.0L / 120 + d2 * (-1.0L / 5040)));
-            const Extended cm1 = d2 * (-1.0L / 2 + d2 * (1.0L / 24 + d2 * (-1.0L / 720 + d2 * (1.0L / 40320))));
+            const Extended cm1 =
+                d2 * (-1.0L / 2 + d2 * (1.0L / 24 + d2 * (-1.0L / 720 + d2 * (1.0L / 40320))));
             const Extended sNew = s + (s * cm1 + c * sd);
             c = c + (c * cm1 - s * sd);
             s = sNew;

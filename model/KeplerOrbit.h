@@ -12,7 +12,9 @@
 void SinCosExtended(Extended X, Extended& S, Extended& C);
 
 // True when ElementsToPosition accepts the elements (0 <= Ecc < 1).
-inline bool IsEllipticOrbit(const TOrbitalElements& E) { return E.Ecc >= 0 && E.Ecc < 1; }
+inline bool IsEllipticOrbit(const TOrbitalElements& E) {
+    return E.Ecc >= 0 && E.Ecc < 1;
+}
 
 class TKeplerOrbit {
   public:

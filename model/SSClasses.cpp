@@ -17,7 +17,9 @@ namespace {
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 const TVector NoPosition{NaN, NaN, NaN};
 
-TOrbitalElements MeanElementsAtJ2000(int32_t Body) { return PlanetMeanElements(Body, MeanElementsOfDate, 2451545.0L); }
+TOrbitalElements MeanElementsAtJ2000(int32_t Body) {
+    return PlanetMeanElements(Body, MeanElementsOfDate, 2451545.0L);
+}
 
 } // namespace
 
@@ -81,7 +83,9 @@ TPlanet::TPlanet(int32_t BodyNumber, TColor Color)
     Period = 360 / e.N;
 }
 
-TPlanet::~TPlanet() { Satellites.Clear(); }
+TPlanet::~TPlanet() {
+    Satellites.Clear();
+}
 
 void TPlanet::Update(Extended JD) {
     const TOrbitalElements e = PlanetMeanElements(BodyNumber, MeanElementsOfDate, JD);
@@ -95,11 +99,13 @@ void TPlanet::Update(Extended JD) {
         PlanetEclipticOfDate(BodyNumber, JD, rect, sph);
         Position = rect;
     }
-    for (const auto& satellite : Satellites) satellite->Update(JD);
+    for (const auto& satellite : Satellites)
+        satellite->Update(JD);
 }
 
 void TPlanet::SetSatellitesColor(TColor Color) {
-    for (const auto& satellite : Satellites) satellite->Color = Color;
+    for (const auto& satellite : Satellites)
+        satellite->Color = Color;
 }
 
 TSatellite* TPlanet::FindSatellite(int32_t Number) const {
@@ -118,7 +124,9 @@ TAsteroid::TAsteroid(std::string Name, const TOrbitalElements& Elements, TColor 
 TSatellite::TSatellite(std::string Name, TColor Color, TPlanet* Parent)
     : TAstronomialObject(std::move(Name), Color, NewSatelliteNumber), Parent(Parent) {}
 
-Extended TSatellite::PlanetDistance() const { return VecLength(Position); }
+Extended TSatellite::PlanetDistance() const {
+    return VecLength(Position);
+}
 
 TVector TSatellite::GetOrbitPoint(int Index) const {
     if (Index < 1 || Index > OrbitPointCount) throw std::out_of_range("Orbit point " + std::to_string(Index));
@@ -126,7 +134,9 @@ TVector TSatellite::GetOrbitPoint(int Index) const {
 }
 
 void TSatellite::TakePhysicalData(int32_t Planet) {
-    const int32_t first = Planet == 4 ? JupiterFirstSatellite : Planet == 5 ? SaturnFirstSatellite : UranusFirstSatellite;
+    const int32_t first = Planet == 4   ? JupiterFirstSatellite
+                          : Planet == 5 ? SaturnFirstSatellite
+                                        : UranusFirstSatellite;
     const auto names = SatelliteNames(Planet);
     const size_t row = static_cast<size_t>(BodyNumber - first);
     if (BodyNumber < first || row >= names.size())
@@ -193,19 +203,25 @@ TJupiterMoon::TJupiterMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSat
     BodyNumber = Number;
     TakePhysicalData(4);
 }
-void TJupiterMoon::Update(Extended JD) { UpdateFromTheory(JD, JupiterSatellitePosition); }
+void TJupiterMoon::Update(Extended JD) {
+    UpdateFromTheory(JD, JupiterSatellitePosition);
+}
 
 TSaturnMoon::TSaturnMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
     BodyNumber = Number;
     TakePhysicalData(5);
 }
-void TSaturnMoon::Update(Extended JD) { UpdateFromTheory(JD, SaturnSatellitePosition); }
+void TSaturnMoon::Update(Extended JD) {
+    UpdateFromTheory(JD, SaturnSatellitePosition);
+}
 
 TUranusMoon::TUranusMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
     BodyNumber = Number;
     TakePhysicalData(6);
 }
-void TUranusMoon::Update(Extended JD) { UpdateFromTheory(JD, UranusSatellitePosition); }
+void TUranusMoon::Update(Extended JD) {
+    UpdateFromTheory(JD, UranusSatellitePosition);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Body lists
@@ -226,18 +242,21 @@ void TOEObjectList::UpdateAll(Extended JD, unsigned Threads) {
     constexpr size_t MinItemsPerThread = 4096;
     const size_t n = FItems.size();
     Threads = std::min<size_t>(std::max(Threads, 1u), n / MinItemsPerThread + 1);
-    if (Threads > 1 &&
-        std::all_of(FItems.begin(), FItems.end(), [](const auto& item) { return item->IndependentUpdate(); })) {
+    if (Threads > 1 && std::all_of(FItems.begin(), FItems.end(),
+                                   [](const auto& item) { return item->IndependentUpdate(); })) {
         auto run = [this, JD](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) FItems[i]->Update(JD);
+            for (size_t i = from; i < to; ++i)
+                FItems[i]->Update(JD);
         };
         std::vector<std::jthread> workers;
         workers.reserve(Threads - 1);
-        for (unsigned k = 1; k < Threads; ++k) workers.emplace_back(run, n * k / Threads, n * (k + 1) / Threads);
+        for (unsigned k = 1; k < Threads; ++k)
+            workers.emplace_back(run, n * k / Threads, n * (k + 1) / Threads);
         run(0, n / Threads);
         return; // the workers join here
     }
-    for (const auto& item : FItems) item->Update(JD);
+    for (const auto& item : FItems)
+        item->Update(JD);
 }
 
 void TOEObjectList::WriteList(TValueWriter& W) const {
@@ -248,7 +267,8 @@ void TOEObjectList::WriteList(TValueWriter& W) const {
         W.WriteBoolean(item->Visible);
         W.WriteInteger(item->BodyNumber);
         const TOrbitalElements e = item->Elements;
-        for (Extended v : {e.Epoch, e.Incl, e.Node, e.Peri, e.A, e.N, e.Ecc, e.L}) W.WriteReal(v);
+        for (Extended v : {e.Epoch, e.Incl, e.Node, e.Peri, e.A, e.N, e.Ecc, e.L})
+            W.WriteReal(v);
         const TVector p = item->Position;
         W.WriteReal(p.X);
         W.WriteReal(p.Y);
@@ -256,9 +276,15 @@ void TOEObjectList::WriteList(TValueWriter& W) const {
     }
 }
 
-void TOEObjectList::ReadList(TValueReader& R) { ReadRecords(R, 16); }
-void TOEObjectList::ReadListV15(TValueReader& R) { ReadRecords(R, 15); }
-void TOEObjectList::ReadListV10(TValueReader& R) { ReadRecords(R, 10); }
+void TOEObjectList::ReadList(TValueReader& R) {
+    ReadRecords(R, 16);
+}
+void TOEObjectList::ReadListV15(TValueReader& R) {
+    ReadRecords(R, 15);
+}
+void TOEObjectList::ReadListV10(TValueReader& R) {
+    ReadRecords(R, 10);
+}
 
 void TOEObjectList::ReadRecords(TValueReader& R, int Version) {
     Clear();
@@ -270,7 +296,8 @@ void TOEObjectList::ReadRecords(TValueReader& R, int Version) {
         scratch.Visible = R.ReadBoolean();
         scratch.BodyNumber = Version >= 15 ? R.ReadInteger() : MinorBodyNumber;
         TOrbitalElements e;
-        for (Extended* field : {&e.Epoch, &e.Incl, &e.Node, &e.Peri, &e.A, &e.N, &e.Ecc, &e.L}) *field = R.ReadReal();
+        for (Extended* field : {&e.Epoch, &e.Incl, &e.Node, &e.Peri, &e.A, &e.N, &e.Ecc, &e.L})
+            *field = R.ReadReal();
         scratch.Elements = e;
         if (Version == 16) {
             TVector p;
@@ -327,7 +354,8 @@ void TDirectionList::Assign(const TDirectionList& Source) {
 
 void TDirectionList::WriteList(TValueWriter& W) const {
     W.WriteInteger(Count());
-    for (const auto& line : FItems) line->WriteTo(W);
+    for (const auto& line : FItems)
+        line->WriteTo(W);
 }
 
 void TDirectionList::ReadList(TValueReader& R) {

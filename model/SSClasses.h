@@ -23,9 +23,9 @@
 using TColor = uint32_t;
 
 // Body numbers.
-constexpr int32_t SunBodyNumber = 9;        // only as a centre or a line end
-constexpr int32_t MinorBodyNumber = 11;     // every asteroid and comet
-constexpr int32_t NewSatelliteNumber = 12;  // a satellite before its class numbers it
+constexpr int32_t SunBodyNumber = 9;       // only as a centre or a line end
+constexpr int32_t MinorBodyNumber = 11;    // every asteroid and comet
+constexpr int32_t NewSatelliteNumber = 12; // a satellite before its class numbers it
 constexpr int32_t MoonBodyNumber = 13;
 constexpr int OrbitPointCount = 360;
 
@@ -81,8 +81,7 @@ class TPlanet;
 class TSatellite;
 
 // Owning, ordered list; items are freed when cleared (last to first) or destroyed.
-template <typename T>
-class TOwningList {
+template <typename T> class TOwningList {
   public:
     TOwningList() = default;
     TOwningList(const TOwningList&) = delete;
@@ -98,14 +97,14 @@ class TOwningList {
         return FItems[static_cast<size_t>(Index)].get();
     }
     // Appends and takes ownership; returns the item.
-    template <typename U>
-    U* Add(std::unique_ptr<U> Item) {
+    template <typename U> U* Add(std::unique_ptr<U> Item) {
         U* raw = Item.get();
         FItems.push_back(std::move(Item));
         return raw;
     }
     void Clear() {
-        while (!FItems.empty()) FItems.pop_back();
+        while (!FItems.empty())
+            FItems.pop_back();
     }
     // Frees and removes item Index; an index outside 0..Count-1 throws std::out_of_range.
     void Delete(int32_t Index) {
@@ -147,7 +146,7 @@ class TOEObjectList : public TOwningList<TOEObject> {
 class TSatellite : public TAstronomialObject {
   public:
     TSatellite(std::string Name, TColor Color, TPlanet* Parent);
-    Extended PlanetDistance() const; // AU
+    Extended PlanetDistance() const;        // AU
     TVector GetOrbitPoint(int Index) const; // Index 1..360
 
     TOrbitPoints OrbitPoints{}; // planetocentric, AU
@@ -157,7 +156,7 @@ class TSatellite : public TAstronomialObject {
     Extended Mass = 0;          // kg
     Extended SemiAxis = 0;      // km
     Extended Eccentricity = 0;
-    Extended Inclination = 0;   // degrees
+    Extended Inclination = 0; // degrees
     std::string Designation;
 
   protected:

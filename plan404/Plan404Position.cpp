@@ -24,19 +24,18 @@ TVector PlutoVelocity(Extended JD) {
 int32_t Plan404Position(int32_t Planet, Extended JD, TVector& Position, TVector& Velocity) {
     Position = {};
     Velocity = {};
-    if (Planet < 1 || Planet > 9)
-        return Plan404BadPlanet;
-    if (!std::isfinite(JD))
-        return Plan404BadDate;
+    if (Planet < 1 || Planet > 9) return Plan404BadPlanet;
+    if (!std::isfinite(JD)) return Plan404BadDate;
     if (Planet == 9) {
         Position = PlutoJ2000Equatorial(JD);
         Velocity = PlutoVelocity(JD);
         return Plan404Ok;
     }
     // Library numbers 1..8 follow the order of TVsopBody with the Earth left out.
-    static constexpr TVsopBody bodies[8] = {TVsopBody::Mercury, TVsopBody::Venus, TVsopBody::EarthMoonBarycentre,
-                                            TVsopBody::Mars, TVsopBody::Jupiter, TVsopBody::Saturn,
-                                            TVsopBody::Uranus, TVsopBody::Neptune};
+    static constexpr TVsopBody bodies[8] = {
+        TVsopBody::Mercury, TVsopBody::Venus,   TVsopBody::EarthMoonBarycentre,
+        TVsopBody::Mars,    TVsopBody::Jupiter, TVsopBody::Saturn,
+        TVsopBody::Uranus,  TVsopBody::Neptune};
     TVector pos, vel;
     Vsop87aEcliptic(bodies[Planet - 1], JD, pos, &vel);
     Position = Vsop87ToEquator(pos);

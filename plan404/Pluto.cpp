@@ -3,8 +3,8 @@
 // Both theories give the ecliptic and mean equinox of J2000; each is turned to the equator with
 // the obliquity its source uses.
 
-#include "plan404_core.h"
 #include "PlutoTables.h"
+#include "plan404_core.h"
 
 #include <cmath>
 
@@ -86,8 +86,7 @@ TVector PlutoKeplerEquatorial(Extended JD) {
     for (int i = 0; i < 30; ++i) {
         const Extended dE = (E - e * std::sin(E) - m) / (1 - e * std::cos(E));
         E -= dE;
-        if (std::fabs(dE) < 1e-16L)
-            break;
+        if (std::fabs(dE) < 1e-16L) break;
     }
     const Extended xp = a * (std::cos(E) - e), yp = a * std::sqrt(1 - e * e) * std::sin(E);
 

@@ -6,8 +6,8 @@
 // series' own precision; the long double sine of the C library is some ten times slower and would
 // dominate the whole evaluation. The per-term products and the sums are long double.
 
-#include "plan404_core.h"
 #include "Vsop87Tables.h"
+#include "plan404_core.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,7 +19,8 @@ namespace plan404 {
 
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64, "the reduction relies on the 80-bit extended format");
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the reduction relies on the 80-bit extended format");
 
 constexpr Extended DaysPerMillennium = 365250.0L;
 constexpr Extended TwoOverPi = 0.636619772367581343075535053490057448L;
@@ -39,17 +40,38 @@ inline void FastSinCos(Extended X, double& S, double& C) {
     const Extended n = shifted - RoundingShift;
     const double r = static_cast<double>((X - n * HalfPiHigh) - n * HalfPiLow); // |r| <= pi/4
     const double z = r * r;
-    const double s = r + r * z * (-1.66666666666666324348e-01 + z * (8.33333333332248946124e-03 +
-                     z * (-1.98412698298579493134e-04 + z * (2.75573137070700676789e-06 +
-                     z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
-    const double c = 1.0 - 0.5 * z + z * z * (4.16666666666666019037e-02 + z * (-1.38888888888741095749e-03 +
-                     z * (2.48015872894767294178e-05 + z * (-2.75573143513906633035e-07 +
-                     z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    const double s =
+        r + r * z *
+                (-1.66666666666666324348e-01 +
+                 z * (8.33333333332248946124e-03 +
+                      z * (-1.98412698298579493134e-04 +
+                           z * (2.75573137070700676789e-06 +
+                                z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const double c =
+        1.0 - 0.5 * z +
+        z * z *
+            (4.16666666666666019037e-02 +
+             z * (-1.38888888888741095749e-03 +
+                  z * (2.48015872894767294178e-05 +
+                       z * (-2.75573143513906633035e-07 +
+                            z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
     switch (bits & 3) {
-    case 0: S = s; C = c; break;
-    case 1: S = c; C = -s; break;
-    case 2: S = -s; C = -c; break;
-    default: S = -c; C = s; break;
+    case 0:
+        S = s;
+        C = c;
+        break;
+    case 1:
+        S = c;
+        C = -s;
+        break;
+    case 2:
+        S = -s;
+        C = -c;
+        break;
+    default:
+        S = -c;
+        C = s;
+        break;
     }
 }
 
@@ -79,8 +101,7 @@ struct TPreparedBody {
             for (int32_t t = src.First + src.Count - 1; t >= src.First; --t) {
                 const long double* term = Table.Terms[t];
                 auto [it, added] = index.try_emplace(term[2], static_cast<uint32_t>(Freqs.size()));
-                if (added)
-                    Freqs.push_back(term[2]);
+                if (added) Freqs.push_back(term[2]);
                 Terms.push_back({static_cast<double>(term[0] * std::cos(term[1])),
                                  static_cast<double>(term[0] * std::sin(term[1])), it->second});
             }
@@ -91,15 +112,40 @@ struct TPreparedBody {
 const TPreparedBody& Prepared(TVsopBody Body) {
     // Built on first use of each body; static initialisation is thread-safe.
     switch (Body) {
-    case TVsopBody::Mercury: { static const TPreparedBody b(Vsop87aMercury); return b; }
-    case TVsopBody::Venus: { static const TPreparedBody b(Vsop87aVenus); return b; }
-    case TVsopBody::Earth: { static const TPreparedBody b(Vsop87aEarth); return b; }
-    case TVsopBody::EarthMoonBarycentre: { static const TPreparedBody b(Vsop87aEmb); return b; }
-    case TVsopBody::Mars: { static const TPreparedBody b(Vsop87aMars); return b; }
-    case TVsopBody::Jupiter: { static const TPreparedBody b(Vsop87aJupiter); return b; }
-    case TVsopBody::Saturn: { static const TPreparedBody b(Vsop87aSaturn); return b; }
-    case TVsopBody::Uranus: { static const TPreparedBody b(Vsop87aUranus); return b; }
-    case TVsopBody::Neptune: break;
+    case TVsopBody::Mercury: {
+        static const TPreparedBody b(Vsop87aMercury);
+        return b;
+    }
+    case TVsopBody::Venus: {
+        static const TPreparedBody b(Vsop87aVenus);
+        return b;
+    }
+    case TVsopBody::Earth: {
+        static const TPreparedBody b(Vsop87aEarth);
+        return b;
+    }
+    case TVsopBody::EarthMoonBarycentre: {
+        static const TPreparedBody b(Vsop87aEmb);
+        return b;
+    }
+    case TVsopBody::Mars: {
+        static const TPreparedBody b(Vsop87aMars);
+        return b;
+    }
+    case TVsopBody::Jupiter: {
+        static const TPreparedBody b(Vsop87aJupiter);
+        return b;
+    }
+    case TVsopBody::Saturn: {
+        static const TPreparedBody b(Vsop87aSaturn);
+        return b;
+    }
+    case TVsopBody::Uranus: {
+        static const TPreparedBody b(Vsop87aUranus);
+        return b;
+    }
+    case TVsopBody::Neptune:
+        break;
     }
     static const TPreparedBody b(Vsop87aNeptune);
     return b;
@@ -115,16 +161,15 @@ const Extended Vsop87ToFk5[3][3] = {
 
 TVector Vsop87ToEquator(TVector E) {
     const auto& m = Vsop87ToFk5;
-    return {m[0][0] * E.X + m[0][1] * E.Y + m[0][2] * E.Z,
-            m[1][0] * E.X + m[1][1] * E.Y + m[1][2] * E.Z,
+    return {m[0][0] * E.X + m[0][1] * E.Y + m[0][2] * E.Z, m[1][0] * E.X + m[1][1] * E.Y + m[1][2] * E.Z,
             m[2][0] * E.X + m[2][1] * E.Y + m[2][2] * E.Z};
 }
 
 bool Vsop87aEcliptic(TVsopBody Body, Extended JD, TVector& Position, TVector* Velocity) {
-    if (static_cast<int32_t>(Body) < 0 || static_cast<int32_t>(Body) > static_cast<int32_t>(TVsopBody::Neptune)) {
+    if (static_cast<int32_t>(Body) < 0 ||
+        static_cast<int32_t>(Body) > static_cast<int32_t>(TVsopBody::Neptune)) {
         Position = {};
-        if (Velocity)
-            *Velocity = {};
+        if (Velocity) *Velocity = {};
         return false;
     }
     const TPreparedBody& body = Prepared(Body);
@@ -170,8 +215,7 @@ bool Vsop87aEcliptic(TVsopBody Body, Extended JD, TVector& Position, TVector* Ve
         vel[c] = v / DaysPerMillennium;
     }
     Position = {pos[0], pos[1], pos[2]};
-    if (Velocity)
-        *Velocity = {vel[0], vel[1], vel[2]};
+    if (Velocity) *Velocity = {vel[0], vel[1], vel[2]};
     return true;
 }
 

@@ -21,7 +21,7 @@ struct TVsopTable {
     int32_t SeriesCount;
 };
 
-extern const TVsopTable Vsop87aMercury, Vsop87aVenus, Vsop87aEarth, Vsop87aEmb, Vsop87aMars,
-    Vsop87aJupiter, Vsop87aSaturn, Vsop87aUranus, Vsop87aNeptune;
+extern const TVsopTable Vsop87aMercury, Vsop87aVenus, Vsop87aEarth, Vsop87aEmb, Vsop87aMars, Vsop87aJupiter,
+    Vsop87aSaturn, Vsop87aUranus, Vsop87aNeptune;
 
 } // namespace plan404

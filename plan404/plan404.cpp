@@ -4,8 +4,7 @@
 #include "plan404_core.h"
 
 extern "C" PLAN404_API int Plan404(TPlan404Data* Data) {
-    if (!Data)
-        return Plan404NoData;
+    if (!Data) return Plan404NoData;
     TVector pos, vel;
     const int32_t status = plan404::Plan404Position(Data->Planet, Data->JD, pos, vel);
     Data->X = static_cast<double>(pos.X);

@@ -9,7 +9,15 @@
 namespace plan404 {
 
 enum class TVsopBody : int32_t {
-    Mercury, Venus, Earth, EarthMoonBarycentre, Mars, Jupiter, Saturn, Uranus, Neptune
+    Mercury,
+    Venus,
+    Earth,
+    EarthMoonBarycentre,
+    Mars,
+    Jupiter,
+    Saturn,
+    Uranus,
+    Neptune
 };
 
 constexpr Extended J2000 = 2451545.0L;

@@ -9,7 +9,7 @@ SOLVISTA_PACKAGES=(
     zlib1g-dev
     liberfa-dev
     xvfb xauth
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev ccache
     desktop-file-utils appstream shared-mime-info libxml2-utils groff-base dpkg-dev
 )
 
@@ -31,6 +31,8 @@ solvista_install_deps() {
 # Configures and builds the tree in build/ (Release).
 solvista_build() {
     local root="$1"
-    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
     cmake --build "$root/build"
 }

@@ -17,7 +17,8 @@ constexpr int BatchRows = 32768;
 class TReadOnlyDb {
   public:
     explicit TReadOnlyDb(const std::string& Path) {
-        if (sqlite3_open_v2(Path.c_str(), &FDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(Path.c_str(), &FDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
             Fail("Cannot open " + Path);
     }
     ~TReadOnlyDb() {
@@ -71,8 +72,8 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
     const int64_t total = table.RecordCount();
 
     TReadOnlyDb db(table.FilePath().string());
-    sqlite3_stmt* stmt =
-        db.Prepare("SELECT rowid, M, NW, OHM, I, E, A, DATE FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+    sqlite3_stmt* stmt = db.Prepare(
+        "SELECT rowid, M, NW, OHM, I, E, A, DATE FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
     const size_t first = Bodies.size();
     Bodies.reserve(first + static_cast<size_t>(total));
     TAllObjectsReport report;
@@ -86,7 +87,8 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
             ++rows;
             key = sqlite3_column_int64(stmt, 0);
             double v[7];
-            for (int c = 0; c < 7; ++c) v[c] = sqlite3_column_double(stmt, c + 1);
+            for (int c = 0; c < 7; ++c)
+                v[c] = sqlite3_column_double(stmt, c + 1);
             const TOrbitalElements e = RowToElements(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
             if (!IsDrawableEllipse(e)) {
                 ++report.Skipped;
@@ -109,7 +111,8 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
 
 void AppendBodies(TOEObjectList& List, TBodyVector&& Bodies) {
     List.Reserve(static_cast<size_t>(List.Count()) + Bodies.size());
-    for (auto& body : Bodies) List.Add(std::move(body));
+    for (auto& body : Bodies)
+        List.Add(std::move(body));
     Bodies.clear();
     Bodies.shrink_to_fit();
 }

@@ -18,19 +18,32 @@
 // $00BBGGRR: red in the low byte, blue in the third, the top byte zero.
 using TColor = uint32_t;
 
-constexpr uint8_t RedOf(TColor C) { return uint8_t(C & 0xFF); }
-constexpr uint8_t GreenOf(TColor C) { return uint8_t((C >> 8) & 0xFF); }
-constexpr uint8_t BlueOf(TColor C) { return uint8_t((C >> 16) & 0xFF); }
-constexpr TColor RGBColor(uint8_t R, uint8_t G, uint8_t B) { return TColor(R) | TColor(G) << 8 | TColor(B) << 16; }
+constexpr uint8_t RedOf(TColor C) {
+    return uint8_t(C & 0xFF);
+}
+constexpr uint8_t GreenOf(TColor C) {
+    return uint8_t((C >> 8) & 0xFF);
+}
+constexpr uint8_t BlueOf(TColor C) {
+    return uint8_t((C >> 16) & 0xFF);
+}
+constexpr TColor RGBColor(uint8_t R, uint8_t G, uint8_t B) {
+    return TColor(R) | TColor(G) << 8 | TColor(B) << 16;
+}
 
 // Each of red, green and blue times Percent div 100, limited to 255; the top byte becomes zero.
 constexpr TColor ScaleColor(TColor C, int Percent) {
-    auto scale = [Percent](int v) { int s = v * Percent / 100; return uint8_t(s < 0 ? 0 : s > 255 ? 255 : s); };
+    auto scale = [Percent](int v) {
+        int s = v * Percent / 100;
+        return uint8_t(s < 0 ? 0 : s > 255 ? 255 : s);
+    };
     return RGBColor(scale(RedOf(C)), scale(GreenOf(C)), scale(BlueOf(C)));
 }
 
 // Red, green and blue inverted; the top byte zero.
-constexpr TColor ComplementColor(TColor C) { return ~C & 0xFFFFFF; }
+constexpr TColor ComplementColor(TColor C) {
+    return ~C & 0xFFFFFF;
+}
 
 enum class TPenStyle { Solid, Clear };
 enum class TBrushStyle { Solid, Clear };

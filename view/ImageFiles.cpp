@@ -24,17 +24,20 @@ std::unique_ptr<TFileReplacement> OpenImageFile(const std::string& FileName) {
 }
 
 // The error texts end with the system's reason on a line of its own.
-std::string Reason() { return "\n" + SystemErrorText(errno) + "."; }
+std::string Reason() {
+    return "\n" + SystemErrorText(errno) + ".";
+}
 
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void PngWarning(png_structp, png_const_charp) {}
 
 // False on any libpng failure. Everything with a destructor is made before setjmp, so the jump
 // back skips no cleanup.
 bool WritePngStream(FILE* File, const TRgbImage& Image, const std::string& Software) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png)
-        return false;
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -74,8 +77,12 @@ void Put32(std::vector<uint8_t>& B, uint32_t V) {
     Put16(B, V & 0xFFFF);
     Put16(B, V >> 16);
 }
-uint32_t Get16(const uint8_t* P) { return uint32_t(P[0]) | uint32_t(P[1]) << 8; }
-uint32_t Get32(const uint8_t* P) { return Get16(P) | Get16(P + 2) << 16; }
+uint32_t Get16(const uint8_t* P) {
+    return uint32_t(P[0]) | uint32_t(P[1]) << 8;
+}
+uint32_t Get32(const uint8_t* P) {
+    return Get16(P) | Get16(P + 2) << 16;
+}
 
 void CheckImage(const TRgbImage& Image) {
     if (Image.Width <= 0 || Image.Height <= 0 ||
@@ -85,13 +92,14 @@ void CheckImage(const TRgbImage& Image) {
 
 } // namespace
 
-std::string PngSoftwareText() { return "Solvista (libpng " PNG_LIBPNG_VER_STRING ")"; }
+std::string PngSoftwareText() {
+    return "Solvista (libpng " PNG_LIBPNG_VER_STRING ")";
+}
 
 void WritePngFile(const std::string& FileName, const TRgbImage& Image) {
     CheckImage(Image);
     const auto out = OpenImageFile(FileName);
-    if (!out)
-        throw EImageFileError("Error Opening File " + FileName + "!" + Reason());
+    if (!out) throw EImageFileError("Error Opening File " + FileName + "!" + Reason());
     if (!WritePngStream(out->File(), Image, PngSoftwareText()) || !out->Commit())
         throw EImageFileError("Error Writing PNG File!\n" + FileName + ": " + SystemErrorText(errno) + ".");
 }
@@ -129,15 +137,15 @@ void WriteBmpFile(const std::string& FileName, const TRgbImage& Image) {
         b.resize(b.size() + (rowBytes - uint32_t(Image.Width) * 3), 0);
     }
     const auto out = OpenImageFile(FileName);
-    if (!out)
-        throw EImageFileError("Error Opening File " + FileName + "!" + Reason());
+    if (!out) throw EImageFileError("Error Opening File " + FileName + "!" + Reason());
     if (std::fwrite(b.data(), 1, b.size(), out->File()) != b.size() || !out->Commit())
         throw EImageFileError("Error Writing BMP File " + FileName + "!" + Reason());
 }
 
 TImageFormat ImageFormatOfName(const std::string& FileName) {
     std::string tail = FileName.size() >= 4 ? FileName.substr(FileName.size() - 4) : std::string();
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return tail == ".bmp" ? TImageFormat::Bmp : TImageFormat::Png;
 }
 
@@ -165,21 +173,20 @@ TRgbImage ReadPngFile(const std::string& FileName) {
 
 TRgbImage ReadBmpFile(const std::string& FileName) {
     FILE* f = std::fopen(FileName.c_str(), "rb");
-    if (!f)
-        throw EImageFileError("Cannot open BMP file " + FileName + ": " + std::strerror(errno));
+    if (!f) throw EImageFileError("Cannot open BMP file " + FileName + ": " + std::strerror(errno));
     std::vector<uint8_t> b;
     uint8_t chunk[65536];
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
         b.insert(b.end(), chunk, chunk + n);
     std::fclose(f);
     auto bad = [&FileName] { return EImageFileError("Not a 24-bit BMP file: " + FileName); };
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || Get16(&b[28]) != 24 || Get32(&b[30]) != 0)
-        throw bad();
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || Get16(&b[28]) != 24 || Get32(&b[30]) != 0) throw bad();
     const int32_t width = int32_t(Get32(&b[18])), rawHeight = int32_t(Get32(&b[22]));
     const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     const uint32_t offset = Get32(&b[10]);
     const std::size_t rowBytes = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
-    if (width <= 0 || height <= 0 || width > 100000 || height > 100000 || offset + rowBytes * height > b.size())
+    if (width <= 0 || height <= 0 || width > 100000 || height > 100000 ||
+        offset + rowBytes * height > b.size())
         throw bad();
     TRgbImage result(width, height);
     for (int32_t y = 0; y < height; ++y) {

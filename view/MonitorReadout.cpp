@@ -176,12 +176,14 @@ void RoundDecimal(TDecimal& d, int Keep) {
             }
         }
     }
-    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
     if (d.Digits.empty()) d.Exponent = 0;
 }
 
 char DigitAt(const TDecimal& d, int Index) { // Index 0 is d1
-    return Index >= 0 && static_cast<size_t>(Index) < d.Digits.size() ? d.Digits[static_cast<size_t>(Index)] : '0';
+    return Index >= 0 && static_cast<size_t>(Index) < d.Digits.size() ? d.Digits[static_cast<size_t>(Index)]
+                                                                      : '0';
 }
 
 std::string AngleText(Extended Radians, TDMSFormat Mode) {
@@ -222,13 +224,14 @@ void DistanceRow(TMonitorRow& Row, Extended AU, const char* Near, char Sep) {
 TMonitorReadout Layout(TMonitorLayout Kind) {
     TMonitorReadout r;
     r.Layout = Kind;
-    for (const std::string& label : MonitorLabels(Kind)) r.Rows.push_back({label, {}});
+    for (const std::string& label : MonitorLabels(Kind))
+        r.Rows.push_back({label, {}});
     return r;
 }
 
 // Rows 0..8 and 14 shared by planets and minor bodies; the caller fills the rest.
-void HeliocentricRows(TMonitorReadout& r, const TSolarSystem& System, const TOEObject& Body, TDMSFormat AngleMode,
-                      char Sep) {
+void HeliocentricRows(TMonitorReadout& r, const TSolarSystem& System, const TOEObject& Body,
+                      TDMSFormat AngleMode, char Sep) {
     const TVector p = Body.Position;
     const TVector c = System.CenterPos();
     const TOrbitalElements e = Body.Elements;
@@ -322,19 +325,24 @@ TMonitorReadout MoonReadout(const TEarthMoon& Moon, char Sep) {
 
 bool SameText(std::string_view A, std::string_view B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 } // namespace
 
-std::span<const TMonitorFixedEntry> MonitorFixedEntries() { return FixedEntries; }
+std::span<const TMonitorFixedEntry> MonitorFixedEntries() {
+    return FixedEntries;
+}
 
 std::vector<std::string> MonitorEntries(const TSolarSystem& System) {
     std::vector<std::string> entries;
-    for (const TMonitorFixedEntry& e : FixedEntries) entries.emplace_back(e.Text);
+    for (const TMonitorFixedEntry& e : FixedEntries)
+        entries.emplace_back(e.Text);
     if (System.CanShowObjects())
-        for (const auto& body : System.AsteroidsList()) entries.push_back(body->Name);
+        for (const auto& body : System.AsteroidsList())
+            entries.push_back(body->Name);
     return entries;
 }
 
@@ -360,33 +368,48 @@ TAstronomialObject& MonitorEntryObject(const TSolarSystem& System, int Entry, st
     return earth;
 }
 
-int MonitorRowCount(TMonitorLayout Layout) { return static_cast<int>(MonitorLabels(Layout).size()); }
+int MonitorRowCount(TMonitorLayout Layout) {
+    return static_cast<int>(MonitorLabels(Layout).size());
+}
 
 int MonitorWindowHeight(TMonitorLayout Layout) {
     switch (Layout) {
-    case TMonitorLayout::Planet: return 393;
-    case TMonitorLayout::Satellite: return 223;
-    case TMonitorLayout::Moon: return 291;
-    case TMonitorLayout::MinorBody: return 325;
+    case TMonitorLayout::Planet:
+        return 393;
+    case TMonitorLayout::Satellite:
+        return 223;
+    case TMonitorLayout::Moon:
+        return 291;
+    case TMonitorLayout::MinorBody:
+        return 325;
     }
     return 393;
 }
 
 std::vector<std::string> MonitorLabels(TMonitorLayout Layout) {
     switch (Layout) {
-    case TMonitorLayout::Planet: return PlanetLabels;
-    case TMonitorLayout::Satellite: return SatelliteLabels;
-    case TMonitorLayout::Moon: return MoonLabels;
-    case TMonitorLayout::MinorBody: return MinorBodyLabels;
+    case TMonitorLayout::Planet:
+        return PlanetLabels;
+    case TMonitorLayout::Satellite:
+        return SatelliteLabels;
+    case TMonitorLayout::Moon:
+        return MoonLabels;
+    case TMonitorLayout::MinorBody:
+        return MinorBodyLabels;
     }
     return PlanetLabels;
 }
 
-TMonitorReadout MonitorReadout(const TSolarSystem& System, const TAstronomialObject& Body, char DecimalSeparator) {
-    if (const auto* planet = dynamic_cast<const TPlanet*>(&Body)) return PlanetReadout(System, *planet, DecimalSeparator);
-    if (const auto* moon = dynamic_cast<const TEarthMoon*>(&Body)) return MoonReadout(*moon, DecimalSeparator);
-    if (const auto* satellite = dynamic_cast<const TSatellite*>(&Body)) return SatelliteReadout(*satellite, DecimalSeparator);
-    if (const auto* minor = dynamic_cast<const TOEObject*>(&Body)) return MinorBodyReadout(System, *minor, DecimalSeparator);
+TMonitorReadout MonitorReadout(const TSolarSystem& System, const TAstronomialObject& Body,
+                               char DecimalSeparator) {
+    if (const auto* planet = dynamic_cast<const TPlanet*>(&Body))
+        return PlanetReadout(System, *planet, DecimalSeparator);
+    if (const auto* moon = dynamic_cast<const TEarthMoon*>(&Body))
+        return MoonReadout(*moon, DecimalSeparator);
+    if (const auto* satellite = dynamic_cast<const TSatellite*>(&Body))
+        return SatelliteReadout(*satellite, DecimalSeparator);
+    if (const auto* minor = dynamic_cast<const TOEObject*>(&Body))
+        return MinorBodyReadout(System, *minor, DecimalSeparator);
     return Layout(TMonitorLayout::MinorBody);
 }
 
@@ -435,11 +458,13 @@ std::string FormatFixed(Extended Value, int Precision, int Digits, char DecimalS
     if (d.Exponent <= 0) {
         s += '0';
     } else {
-        for (int i = 0; i < d.Exponent; ++i) s += DigitAt(d, i);
+        for (int i = 0; i < d.Exponent; ++i)
+            s += DigitAt(d, i);
     }
     if (Digits > 0) {
         s += DecimalSeparator;
-        for (int k = 0; k < Digits; ++k) s += DigitAt(d, d.Exponent + k);
+        for (int k = 0; k < Digits; ++k)
+            s += DigitAt(d, d.Exponent + k);
     }
     return s;
 }
@@ -452,7 +477,8 @@ std::string FormatExponent(Extended Value, int Precision, int Digits, char Decim
     s += DigitAt(d, 0);
     if (Precision > 1) {
         s += DecimalSeparator;
-        for (int k = 1; k < Precision; ++k) s += DigitAt(d, k);
+        for (int k = 1; k < Precision; ++k)
+            s += DigitAt(d, k);
     }
     const int exponent = d.Digits.empty() ? 0 : d.Exponent - 1;
     std::string e = std::to_string(std::abs(exponent));

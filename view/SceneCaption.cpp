@@ -7,10 +7,8 @@
 #include <cstdio>
 
 std::string CenterObjectName(int32_t CenterObject) {
-    if (CenterObject == SunBodyNumber)
-        return "Sun";
-    if (CenterObject >= 0 && CenterObject < PlanetCount)
-        return std::string(BodyNames[CenterObject]);
+    if (CenterObject == SunBodyNumber) return "Sun";
+    if (CenterObject >= 0 && CenterObject < PlanetCount) return std::string(BodyNames[CenterObject]);
     return {};
 }
 
@@ -62,7 +60,8 @@ TColor SceneBackground(const TSolarSystem& System, uint8_t ColorScheme) {
     }
 }
 
-void DrawSceneGraphic(TCanvas& Canvas, TSolarSystem& System, int Size, uint8_t MarkSizeMode, uint8_t ColorScheme) {
+void DrawSceneGraphic(TCanvas& Canvas, TSolarSystem& System, int Size, uint8_t MarkSizeMode,
+                      uint8_t ColorScheme) {
     System.Draw(&Canvas, 0, 0, Size, Size, MarkSizeMode, ColorScheme);
     const int x = int(std::lrint(Size * 0.04)), y = int(std::lrint(Size * 0.03));
     DrawSceneCaption(Canvas, System, x, y, ComplementColor(SceneBackground(System, ColorScheme)));

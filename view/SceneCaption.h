@@ -25,4 +25,5 @@ TColor SceneBackground(const TSolarSystem& System, uint8_t ColorScheme);
 // The square graphic of an export on any canvas: the scene over Size x Size from (0, 0), then the
 // caption from 0.04 and 0.03 of the size in the complement of the background. The canvas's font
 // is the caller's. The component's last canvas is forgotten afterwards.
-void DrawSceneGraphic(TCanvas& Canvas, TSolarSystem& System, int Size, uint8_t MarkSizeMode, uint8_t ColorScheme);
+void DrawSceneGraphic(TCanvas& Canvas, TSolarSystem& System, int Size, uint8_t MarkSizeMode,
+                      uint8_t ColorScheme);

@@ -16,12 +16,16 @@ const char* const Signature16 = "sv v1.6";
 // Blanks and control characters, as the signature comparison drops them at both ends.
 std::string TrimControls(const std::string& S) {
     size_t b = 0, e = S.size();
-    while (b < e && static_cast<unsigned char>(S[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(S[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ')
+        --e;
     return S.substr(b, e - b);
 }
 
-std::string ReadErrorText(const std::string& Path) { return "Error reading file " + Path + "."; }
+std::string ReadErrorText(const std::string& Path) {
+    return "Error reading file " + Path + ".";
+}
 
 std::string CompanionName(const std::string& Path) {
     std::filesystem::path p(Path);
@@ -75,7 +79,8 @@ void ReadSigned(TValueReader& R, TSceneVersion Version, TSceneComponent& Compone
     // Lines are gathered apart so that a failure leaves the record's text cleared, not half read.
     std::vector<std::string> lines;
     const int32_t n = R.ReadInteger();
-    for (int32_t i = 0; i < n; ++i) lines.push_back(R.ReadString()); // each line takes bytes: bounded by the file
+    for (int32_t i = 0; i < n; ++i)
+        lines.push_back(R.ReadString()); // each line takes bytes: bounded by the file
     Rec.DescriptionLines = std::move(lines);
     Res.Reached = TSceneStage::Lines;
 }
@@ -113,8 +118,8 @@ TSceneVersion DetectSceneVersion(std::span<const uint8_t> Bytes) {
     return TSceneVersion::Unknown;
 }
 
-TSceneLoadResult ReadScene(std::span<const uint8_t> Bytes, const std::string& Path, TSceneComponent& Component,
-                           TSceneRecord& Record) {
+TSceneLoadResult ReadScene(std::span<const uint8_t> Bytes, const std::string& Path,
+                           TSceneComponent& Component, TSceneRecord& Record) {
     TSceneLoadResult res;
     res.Version = DetectSceneVersion(Bytes);
     if (res.Version == TSceneVersion::Unknown) return res;
@@ -139,15 +144,17 @@ TSceneLoadResult ReadScene(std::span<const uint8_t> Bytes, const std::string& Pa
             res.Message = ReadErrorText(Path);
         } else {
             res.Status = TSceneLoadStatus::Malformed;
-            res.Message = "Malformed scene file " + Path + " at byte " + std::to_string(r.Position()) + ": " + e.what();
+            res.Message =
+                "Malformed scene file " + Path + " at byte " + std::to_string(r.Position()) + ": " + e.what();
         }
     }
     // Converting rewrites the file; only a complete read may do that, or the unread rest is lost.
     if (res.Status == TSceneLoadStatus::Loaded && res.Version == TSceneVersion::V15)
-        res.ConvertQuestion = "This file was written by version 1.5 of Solvista.\nConvert the file to the current file format?";
-    if (res.Status == TSceneLoadStatus::Loaded && res.Version == TSceneVersion::V10)
         res.ConvertQuestion =
-            "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the file to the current file format?";
+            "This file was written by version 1.5 of Solvista.\nConvert the file to the current file format?";
+    if (res.Status == TSceneLoadStatus::Loaded && res.Version == TSceneVersion::V10)
+        res.ConvertQuestion = "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the file to "
+                              "the current file format?";
     return res;
 }
 
@@ -166,7 +173,8 @@ std::vector<uint8_t> WriteScene(TSceneComponent& Component, const TSceneRecord& 
     w.WriteString(Record.TableLocation);
     w.WriteString(Record.TableName);
     w.WriteInteger(static_cast<int32_t>(Record.DescriptionLines.size()));
-    for (const std::string& line : Record.DescriptionLines) w.WriteString(line);
+    for (const std::string& line : Record.DescriptionLines)
+        w.WriteString(line);
     return w.Bytes();
 }
 
@@ -175,8 +183,9 @@ TSceneLoadResult LoadScene(const std::string& Path, TSceneComponent& Component, 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(Path, ec))
         throw ESceneOpenError("Cannot open file " + Path + ": " +
-                              (ec ? ec.message() : std::filesystem::exists(Path, ec) ? "not a plain file"
-                                                                                    : std::strerror(ENOENT)));
+                              (ec                                  ? ec.message()
+                               : std::filesystem::exists(Path, ec) ? "not a plain file"
+                                                                   : std::strerror(ENOENT)));
     std::ifstream in(Path, std::ios::binary);
     if (!in) throw ESceneOpenError("Cannot open file " + Path + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes;

@@ -53,12 +53,12 @@ struct TWindowBounds {
 
 // The fields of a scene file outside the component block, as the windows keep them.
 struct TSceneRecord {
-    bool ShowAllObjects = false;      // main window, "Show all objects"
-    bool RealTime = false;            // main window, real-time mode (not in 1.0 files)
-    Extended TimeStep = 1;            // main window, FTimeStep
-    int32_t TimeUnit = 3;             // main window, FTimeUnit: 0 minute, 1 hour, 3 day, 9/10 years
+    bool ShowAllObjects = false; // main window, "Show all objects"
+    bool RealTime = false;       // main window, real-time mode (not in 1.0 files)
+    Extended TimeStep = 1;       // main window, FTimeStep
+    int32_t TimeUnit = 3;        // main window, FTimeUnit: 0 minute, 1 hour, 3 day, 9/10 years
     bool MonitorVisible = false;
-    std::string MonitorEntry;         // the monitor's selected object-list entry
+    std::string MonitorEntry;             // the monitor's selected object-list entry
     uint32_t DescriptionColor = 0xFFFFFF; // TColor of the description background
     bool DescriptionVisible = false;
     std::string TableLocation = "MPC"; // minor-body table store
@@ -118,8 +118,8 @@ TSceneVersion DetectSceneVersion(std::span<const uint8_t> Bytes);
 
 // The whole file in memory. Status and stages as for LoadScene; Path only names the file in
 // messages and the companion ".rtf".
-TSceneLoadResult ReadScene(std::span<const uint8_t> Bytes, const std::string& Path, TSceneComponent& Component,
-                           TSceneRecord& Record);
+TSceneLoadResult ReadScene(std::span<const uint8_t> Bytes, const std::string& Path,
+                           TSceneComponent& Component, TSceneRecord& Record);
 std::vector<uint8_t> WriteScene(TSceneComponent& Component, const TSceneRecord& Record);
 
 // Reads Path. For a known version the record's description is cleared and hidden first; the

@@ -30,7 +30,7 @@ constexpr std::array<TColor, ObjectColorCount> DefaultObjectColors = {
 
 // Grid spacings in AU, smallest first: the largest one that fits four times into Dim wins.
 constexpr Extended GridSpacings[18] = {0.001L, 0.002L, 0.0025L, 0.005L, 0.01L, 0.02L, 0.025L, 0.05L, 0.1L,
-                                       0.2L,   0.25L,  0.5L,    1,      2,     2.5L,  5,     10,    20};
+                                       0.2L,   0.25L,  0.5L,    1,      2,     2.5L,  5,      10,    20};
 
 void CheckColorIndex(int Index) {
     if (Index < 0 || Index >= ObjectColorCount)
@@ -56,14 +56,16 @@ int32_t WrapAdd(int32_t A, int32_t B) {
 const std::array<std::array<Extended, 2>, OrbitPointCount>& DegreeCircle() {
     static const auto table = [] {
         std::array<std::array<Extended, 2>, OrbitPointCount> t{};
-        for (int k = 0; k < OrbitPointCount; ++k) SinCosExtended(DegToRad(Extended(k + 1)), t[size_t(k)][1], t[size_t(k)][0]);
+        for (int k = 0; k < OrbitPointCount; ++k)
+            SinCosExtended(DegToRad(Extended(k + 1)), t[size_t(k)][1], t[size_t(k)][0]);
         return t;
     }();
     return table;
 }
 
 void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
-    static const TVector none{std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::quiet_NaN(),
+    static const TVector none{std::numeric_limits<Extended>::quiet_NaN(),
+                              std::numeric_limits<Extended>::quiet_NaN(),
                               std::numeric_limits<Extended>::quiet_NaN()};
     auto* planet = dynamic_cast<TPlanet*>(&Body);
     if (planet) {
@@ -80,7 +82,8 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
             // its dynamic type at every point.
             const auto& circle = DegreeCircle();
             TOrbitPoints& points = satellite->OrbitPoints;
-            for (size_t k = 0; k < points.size(); ++k) points[k] = {r * circle[k][0], r * circle[k][1], 0};
+            for (size_t k = 0; k < points.size(); ++k)
+                points[k] = {r * circle[k][0], r * circle[k][1], 0};
         }
     }
     const TOrbitalElements e = Body.Elements;
@@ -99,7 +102,8 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
     }
     const auto& circle = DegreeCircle();
     TOrbitPoints& points = orbital->OrbitPoints;
-    for (size_t k = 0; k < points.size(); ++k) points[k] = orbit.PointAt(circle[k][0], circle[k][1]);
+    for (size_t k = 0; k < points.size(); ++k)
+        points[k] = orbit.PointAt(circle[k][0], circle[k][1]);
 }
 
 } // namespace
@@ -118,11 +122,14 @@ TSolarSystem::TSolarSystem() {
     TPlanet& earth = Planet(0);
     earth.Satellites.Add(std::make_unique<TEarthMoon>(satelliteColor, &earth));
     TPlanet& jupiter = Planet(4);
-    for (int32_t n = 140; n <= 143; ++n) jupiter.Satellites.Add(std::make_unique<TJupiterMoon>(n, satelliteColor, &jupiter));
+    for (int32_t n = 140; n <= 143; ++n)
+        jupiter.Satellites.Add(std::make_unique<TJupiterMoon>(n, satelliteColor, &jupiter));
     TPlanet& saturn = Planet(5);
-    for (int32_t n = 156; n <= 167; ++n) saturn.Satellites.Add(std::make_unique<TSaturnMoon>(n, satelliteColor, &saturn));
+    for (int32_t n = 156; n <= 167; ++n)
+        saturn.Satellites.Add(std::make_unique<TSaturnMoon>(n, satelliteColor, &saturn));
     TPlanet& uranus = Planet(6);
-    for (int32_t n = 170; n <= 174; ++n) uranus.Satellites.Add(std::make_unique<TUranusMoon>(n, satelliteColor, &uranus));
+    for (int32_t n = 170; n <= 174; ++n)
+        uranus.Satellites.Add(std::make_unique<TUranusMoon>(n, satelliteColor, &uranus));
 
     FAsteroidsList = std::make_unique<TOEObjectList>();
     FAsteroidsFullList = std::make_unique<TOEObjectList>();
@@ -159,7 +166,8 @@ void TSolarSystem::Recompute() {
     UpdateObliquity(jd);
     if (StandInBodies) {
         for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
-            for (const auto& body : *list) StandInUpdate(*body, jd, StandInOrbitPoints);
+            for (const auto& body : *list)
+                StandInUpdate(*body, jd, StandInOrbitPoints);
     } else {
         // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
         // state, so they run here in list order; the all-objects bodies touch nothing shared.
@@ -167,7 +175,8 @@ void TSolarSystem::Recompute() {
         FAsteroidsList->UpdateAll(jd);
         FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
     }
-    FCenterPos = FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
+    FCenterPos =
+        FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)
     // expects that of the date.
     UpdateObliquity(jd);
@@ -220,16 +229,23 @@ void TSolarSystem::SetObjectColor(int Index, TColor Color) {
     if (Index < PlanetCount) {
         FPlanetsList->Items(Index)->Color = Color;
     } else if (Index == MinorBodyColorIndex) {
-        for (const auto& body : *FAsteroidsList) body->Color = Color;
-        for (const auto& body : *FAsteroidsFullList) body->Color = Color;
+        for (const auto& body : *FAsteroidsList)
+            body->Color = Color;
+        for (const auto& body : *FAsteroidsFullList)
+            body->Color = Color;
     } else if (Index == SatelliteColorIndex) {
-        for (const auto& planet : *FPlanetsList) static_cast<TPlanet&>(*planet).SetSatellitesColor(Color);
+        for (const auto& planet : *FPlanetsList)
+            static_cast<TPlanet&>(*planet).SetSatellitesColor(Color);
     }
 }
 
-Extended TSolarSystem::DistanceFromCenter(const TVector& P) const { return VecLength(VecSub(P, FCenterPos)); }
+Extended TSolarSystem::DistanceFromCenter(const TVector& P) const {
+    return VecLength(VecSub(P, FCenterPos));
+}
 
-Extended TSolarSystem::DistanceFromSun(const TVector& P) const { return VecLength(P); }
+Extended TSolarSystem::DistanceFromSun(const TVector& P) const {
+    return VecLength(P);
+}
 
 Extended TSolarSystem::Elongation(const TVector& P) const {
     const Extended c = DistanceFromSun(P);
@@ -253,9 +269,15 @@ void TSolarSystem::WorldToScreen(const TVector& P, int32_t& X, int32_t& Y) const
     const TVector r = VecSub(P, FCenterPos);
     Extended u, v;
     switch (Plane) {
-    case TPlane::XY: u = r.X, v = r.Y; break;
-    case TPlane::XZ: u = r.X, v = r.Z; break;
-    case TPlane::ZY: u = r.Z, v = r.Y; break;
+    case TPlane::XY:
+        u = r.X, v = r.Y;
+        break;
+    case TPlane::XZ:
+        u = r.X, v = r.Z;
+        break;
+    case TPlane::ZY:
+        u = r.Z, v = r.Y;
+        break;
     default: {
         const TVector t = MatTransform(r, FViewMatrix);
         u = t.X, v = t.Y;

@@ -21,22 +21,21 @@ constexpr int DotRadius[3] = {2, 4, 8};
 constexpr int SunMinRadius[3] = {3, 6, 12};
 constexpr Extended SunDiameterAU = 0.0093049372L;
 constexpr Extended InnerRingKm = 74400, OuterRingKm = 136600;
-constexpr int NoOrbitSatellites[] = {159, 160, 162}; // Telesto, Calypso, Helene: tabulated orbits of Tethys and Dione
+constexpr int NoOrbitSatellites[] = {159, 160,
+                                     162}; // Telesto, Calypso, Helene: tabulated orbits of Tethys and Dione
 
 // Rounding to nearest with halves to even (the current rounding mode is never changed).
-int RoundEven(Extended X) { return int(std::llrint(X)); }
+int RoundEven(Extended X) {
+    return int(std::llrint(X));
+}
 
 // How finely an orbit of semi-major axis A is drawn at half-width Dim: 1 (every point) for the
 // large orbits, up to 4 for the small ones, 0 for orbits too small for apsides and nodes.
 int OrbitLevel(Extended A, Extended Dim) {
-    if (A > Dim / 2)
-        return 1;
-    if (A > Dim / 3)
-        return 2;
-    if (A > Dim / 4)
-        return 3;
-    if (A > Dim / 5)
-        return 4;
+    if (A > Dim / 2) return 1;
+    if (A > Dim / 3) return 2;
+    if (A > Dim / 4) return 3;
+    if (A > Dim / 5) return 4;
     return 0;
 }
 
@@ -44,8 +43,7 @@ int OrbitLevel(Extended A, Extended Dim) {
 template <class F> void WalkOrbit(int Step, F&& Visit) {
     Visit(1);
     for (int k = Step; k <= 359; k += Step)
-        if (k != 1)
-            Visit(k);
+        if (k != 1) Visit(k);
 }
 
 struct TNodes {
@@ -59,8 +57,7 @@ TNodes FindNodes(const TOrbitPoints& Points) {
     auto z = [&](int i) { return Points[i - 1].Z; }; // point i
     auto crossing = [&](int i) {
         const TVector a = Points[i - 1], b = Points[i];
-        if (a.Z == b.Z)
-            return a;
+        if (a.Z == b.Z) return a;
         const Extended f = std::fabs(a.Z) / std::fabs(b.Z - a.Z);
         return VecAdd(a, VecScale(VecSub(b, a), f));
     };
@@ -68,15 +65,13 @@ TNodes FindNodes(const TOrbitPoints& Points) {
     int i = 1;
     while (i <= 359 && Sign(z(i)) == Sign(z(i + 1)))
         ++i;
-    if (i > 359)
-        return n;
+    if (i > 359) return n;
     n.Found = true;
     n.N1 = n.N2 = crossing(i);
     int j = i + 1;
     while (j <= 359 && Sign(z(j)) == Sign(z(j + 1)))
         ++j;
-    if (j <= 359)
-        n.N2 = crossing(j);
+    if (j <= 359) n.N2 = crossing(j);
     return n;
 }
 
@@ -103,12 +98,18 @@ struct TDotProjection {
         const double *u = axes[0], *v = axes[1];
         double rows[2][4];
         switch (S.Plane) {
-        case TPlane::XY: break;
-        case TPlane::XZ: v = axes[2]; break;
-        case TPlane::ZY: u = axes[2]; break;
+        case TPlane::XY:
+            break;
+        case TPlane::XZ:
+            v = axes[2];
+            break;
+        case TPlane::ZY:
+            u = axes[2];
+            break;
         default:
             for (int r = 0; r < 2; ++r)
-                for (int k = 0; k < 4; ++k) rows[r][k] = double(m[r][k]);
+                for (int k = 0; k < 4; ++k)
+                    rows[r][k] = double(m[r][k]);
             u = rows[0], v = rows[1];
         }
         std::copy(u, u + 4, U);
@@ -153,11 +154,9 @@ class TSolarSystem::TScenePainter {
         C.SetClipRect(S.FLeft, S.FTop, S.FLeft + S.FWidth, S.FTop + S.FHeight);
         H = C.TextHeight("0");
         BackgroundAndGrid();
-        if (S.ShowOrbits)
-            OrbitPhase();
+        if (S.ShowOrbits) OrbitPhase();
         Bodies();
-        if (S.ShowDirections)
-            Directions();
+        if (S.ShowDirections) Directions();
         Flush();
     }
 
@@ -196,8 +195,7 @@ class TSolarSystem::TScenePainter {
     }
 
     void OrbitDot(int X, int Y, TColor Color) {
-        if (Color != FBatchColor)
-            Flush();
+        if (Color != FBatchColor) Flush();
         FBatchColor = Color;
         FBatch.push_back({X, Y});
         if (Pattern >= 1) {
@@ -214,8 +212,7 @@ class TSolarSystem::TScenePainter {
         }
     }
     void Flush() {
-        if (!FBatch.empty())
-            C.SetPixels(FBatch.data(), FBatch.size(), FBatchColor);
+        if (!FBatch.empty()) C.SetPixels(FBatch.data(), FBatch.size(), FBatchColor);
         FBatch.clear();
     }
 
@@ -233,7 +230,9 @@ class TSolarSystem::TScenePainter {
         C.TextOut(X, Y, T);
     }
     // A label beside a mark of radius R.
-    void Label(int X, int Y, int R, const std::string& T, TColor Color) { Text(X + R + 2, Y - H / 2, T, Color); }
+    void Label(int X, int Y, int R, const std::string& T, TColor Color) {
+        Text(X + R + 2, Y - H / 2, T, Color);
+    }
 
     void DrawLine(const TVector& A, const TVector& B, TColor Color, bool MarkA, bool MarkB) {
         Flush();
@@ -243,12 +242,10 @@ class TSolarSystem::TScenePainter {
         int x, y;
         ToScreen(A, x, y);
         C.MoveTo(x, y);
-        if (MarkA)
-            C.Ellipse(x - M, y - M, x + M, y + M);
+        if (MarkA) C.Ellipse(x - M, y - M, x + M, y + M);
         ToScreen(B, x, y);
         C.LineTo(x, y);
-        if (MarkB)
-            C.Ellipse(x - M, y - M, x + M, y + M);
+        if (MarkB) C.Ellipse(x - M, y - M, x + M, y + M);
     }
 
     // A polyline of the circle of Radius about Center in the plane perpendicular to Axis, from
@@ -260,11 +257,9 @@ class TSolarSystem::TScenePainter {
         C.SetPenColor(Color);
         C.SetBrushStyle(TBrushStyle::Solid);
         C.SetBrushColor(Color);
-        if (StartAngle >= EndAngle)
-            return;
+        if (StartAngle >= EndAngle) return;
         const TSpherical s = RectToSpherical(Axis);
-        if (std::fabs(s.Dist) < 1e-8L)
-            return;
+        if (std::fabs(s.Dist) < 1e-8L) return;
         const TMatrix turn = MatMul(MatRotation(2, s.Lon), MatRotation(1, HalfPi - s.Lat));
         int x = 0, y = 0;
         for (int a = StartAngle; a <= EndAngle; ++a) {
@@ -273,14 +268,12 @@ class TSolarSystem::TScenePainter {
             ToScreen(VecAdd(MatTransform(TVector{Radius * cs, Radius * sn, 0}, turn), Center), x, y);
             if (a == StartAngle) {
                 C.MoveTo(x, y);
-                if (MarkStart)
-                    C.Ellipse(x - M, y - M, x + M, y + M);
+                if (MarkStart) C.Ellipse(x - M, y - M, x + M, y + M);
             } else {
                 C.LineTo(x, y);
             }
         }
-        if (MarkEnd)
-            C.Ellipse(x - M, y - M, x + M, y + M);
+        if (MarkEnd) C.Ellipse(x - M, y - M, x + M, y + M);
     }
 
     // ---- phase 1 ----
@@ -340,8 +333,10 @@ class TSolarSystem::TScenePainter {
             const TVector c = S.FCenterPos;
             for (int i = -5; i <= 5; ++i) {
                 const Extended v = 2 * i * S.FDim / 5;
-                DrawLine({c.X + v, c.Y + 2 * S.FYMin, c.Z}, {c.X + v, c.Y + 2 * S.FYMax, c.Z}, grid, false, false);
-                DrawLine({c.X + 2 * S.FXMin, c.Y + v, c.Z}, {c.X + 2 * S.FXMax, c.Y + v, c.Z}, grid, false, false);
+                DrawLine({c.X + v, c.Y + 2 * S.FYMin, c.Z}, {c.X + v, c.Y + 2 * S.FYMax, c.Z}, grid, false,
+                         false);
+                DrawLine({c.X + 2 * S.FXMin, c.Y + v, c.Z}, {c.X + 2 * S.FXMax, c.Y + v, c.Z}, grid, false,
+                         false);
             }
         }
     }
@@ -354,51 +349,42 @@ class TSolarSystem::TScenePainter {
             Visit(*static_cast<TOrbitalObject*>(S.FPlanetsList->Items(i)));
         if (S.FCanShowObjects)
             for (int i = 0; i < S.FAsteroidsList->Count(); ++i)
-                if (auto* body = dynamic_cast<TOrbitalObject*>(S.FAsteroidsList->Items(i)))
-                    Visit(*body);
+                if (auto* body = dynamic_cast<TOrbitalObject*>(S.FAsteroidsList->Items(i))) Visit(*body);
     }
 
     void OrbitPhase() {
-        if (S.ShowPerpendiculars)
-            ForOrbitBodies([this](TOrbitalObject& b) { Perpendiculars(b); });
+        if (S.ShowPerpendiculars) ForOrbitBodies([this](TOrbitalObject& b) { Perpendiculars(b); });
         ForOrbitBodies([this](TOrbitalObject& b) { Orbit(b); });
     }
 
     void Perpendiculars(TOrbitalObject& B) {
         const int level = OrbitLevel(B.Elements.A, S.FDim);
-        if (!B.Visible || level == 0 || !IsEllipticOrbit(B.Elements))
-            return;
+        if (!B.Visible || level == 0 || !IsEllipticOrbit(B.Elements)) return;
         C.SetPenStyle(TPenStyle::Solid);
         const TColor color = Rule(S.PerpendicularColor);
         WalkOrbit(level, [&](int k) {
             const TVector p = B.OrbitPoints[k - 1];
-            if (S.IsDrawable(p))
-                DrawLine(p, {p.X, p.Y, 0}, color, false, false);
+            if (S.IsDrawable(p)) DrawLine(p, {p.X, p.Y, 0}, color, false, false);
         });
     }
 
     void Orbit(TOrbitalObject& B) {
-        if (!B.Visible)
-            return;
+        if (!B.Visible) return;
         const Extended e = B.Elements.Ecc;
         const int level = OrbitLevel(B.Elements.A, S.FDim);
         // Elements from a foreign file may describe no ellipse: it has no apsides and no orbit.
         if (level > 0 && IsEllipticOrbit(B.Elements)) {
-            if (S.ShowApsides)
-                Apsides(B);
-            if (S.ShowLineOfNodes)
-                LineOfNodes(B);
+            if (S.ShowApsides) Apsides(B);
+            if (S.ShowLineOfNodes) LineOfNodes(B);
         }
         const int step = std::max(1, level - (e > 0.7L) - (e > 0.8L) - (e > 0.9L));
         const TColor color = Rule(B.Color);
         WalkOrbit(step, [&](int k) {
             const TVector& p = B.OrbitPoints[k - 1];
-            if (!S.IsDrawable(p))
-                return;
+            if (!S.IsDrawable(p)) return;
             int x, y;
             ToScreen(p, x, y);
-            if (Inside(x, y))
-                OrbitDot(x, y, color);
+            if (Inside(x, y)) OrbitDot(x, y, color);
         });
     }
 
@@ -406,10 +392,8 @@ class TSolarSystem::TScenePainter {
     Extended NextPassage(Extended (*Next)(int32_t, Extended), int32_t Body, Extended Period) const {
         for (int k = 0; k < 8; ++k) {
             const Extended t = Next(Body, JD + k * Period);
-            if (t < 0)
-                return -1;
-            if (t >= JD)
-                return t;
+            if (t < 0) return -1;
+            if (t >= JD) return t;
         }
         return -1;
     }
@@ -420,17 +404,14 @@ class TSolarSystem::TScenePainter {
         const TVector q = ElementsToPosition(e, e.Epoch);
         e.L = e.Peri + 180;
         const TVector qa = ElementsToPosition(e, e.Epoch);
-        if (!S.IsDrawable(q) || !S.IsDrawable(qa))
-            return;
+        if (!S.IsDrawable(q) || !S.IsDrawable(qa)) return;
         std::string p = "P", a = "A";
         const Extended period = 360 / B.Elements.N;
         if (B.BodyNumber >= 0 && B.BodyNumber <= 7 && std::isfinite(period) && period > 0) {
             const Extended tp = NextPassage(NextPerihelion, B.BodyNumber, period);
             const Extended ta = NextPassage(NextAphelion, B.BodyNumber, period);
-            if (tp >= 0)
-                p += "  (" + FormatDateNumeric(JulianDayToCalendar(tp, 0)) + ")";
-            if (ta >= 0)
-                a += "  (" + FormatDateNumeric(JulianDayToCalendar(ta, 0)) + ")";
+            if (tp >= 0) p += "  (" + FormatDateNumeric(JulianDayToCalendar(tp, 0)) + ")";
+            if (ta >= 0) a += "  (" + FormatDateNumeric(JulianDayToCalendar(ta, 0)) + ")";
         }
         const TColor color = Rule(ScaleColor(B.Color, 50));
         ApsisMark(q, p, color);
@@ -446,8 +427,7 @@ class TSolarSystem::TScenePainter {
 
     void LineOfNodes(TOrbitalObject& B) {
         const TNodes n = FindNodes(B.OrbitPoints);
-        if (!n.Found || !S.IsDrawable(n.N1) || !S.IsDrawable(n.N2))
-            return;
+        if (!n.Found || !S.IsDrawable(n.N1) || !S.IsDrawable(n.N2)) return;
         C.SetPenStyle(TPenStyle::Solid);
         const TColor color = Rule(ScaleColor(B.Color, 50));
         DrawLine({}, n.N1, color, false, false);
@@ -457,15 +437,13 @@ class TSolarSystem::TScenePainter {
     // ---- phase 3 ----
 
     void Bodies() {
-        if (S.FCanShowObjects)
-            AllObjects();
+        if (S.FCanShowObjects) AllObjects();
         for (int i = 0; i < S.FPlanetsList->Count(); ++i)
             Planet(*static_cast<TPlanet*>(S.FPlanetsList->Items(i)));
         if (S.FCanShowObjects)
             for (int i = 0; i < S.FAsteroidsList->Count(); ++i)
                 MinorBody(*S.FAsteroidsList->Items(i));
-        if (S.ShowSun)
-            Sun();
+        if (S.ShowSun) Sun();
     }
 
     // Whole element tables as dots: the projection of a long list is shared out over the
@@ -485,13 +463,13 @@ class TSolarSystem::TScenePainter {
         // the test of a million dots costs a third of the extended one.
         const TDotProjection pr(S);
         auto project = [&](unsigned k) {
-            const int32_t from = int32_t(int64_t(count) * k / threads), to = int32_t(int64_t(count) * (k + 1) / threads);
+            const int32_t from = int32_t(int64_t(count) * k / threads),
+                          to = int32_t(int64_t(count) * (k + 1) / threads);
             TSlice& out = slices[k];
             for (int32_t i = from; i < to; ++i) {
                 const TOEObject& b = *list.Items(i);
                 int x, y;
-                if (!pr.Project(b.Position, x, y))
-                    continue;
+                if (!pr.Project(b.Position, x, y)) continue;
                 if (Inside(x, y)) {
                     out.Dots.push_back({x, y});
                     out.Colors.push_back(Rule(b.Color));
@@ -519,15 +497,13 @@ class TSolarSystem::TScenePainter {
     }
 
     void Planet(TPlanet& P) {
-        if (!P.Visible || !S.IsDrawable(P.Position))
-            return;
+        if (!P.Visible || !S.IsDrawable(P.Position)) return;
         for (int i = 0; i < P.Satellites.Count(); ++i)
             Satellite(*P.Satellites.Items(i), P);
         const int e = std::max(M, RoundEven(P.Diameter * S.FWidth / (S.FDim * 4)));
         int x, y;
         ToScreen(P.Position, x, y);
-        if (!Inside(x, y))
-            return;
+        if (!Inside(x, y)) return;
         const bool far = FarFromSun(P.Position);
         const bool saturnRings = P.BodyNumber == 5 && S.FDim <= 0.02L;
         const bool rotation = S.ShowRotation && far, axis = S.ShowRotAxis && far;
@@ -541,8 +517,8 @@ class TSolarSystem::TScenePainter {
                 DrawCircle(P.Position, pole, len, 0, 270, axes, !retro, retro);
             }
             if (axis)
-                DrawLine(VecAdd(P.Position, VecScale(pole, len)), VecSub(P.Position, VecScale(pole, len)), axes,
-                         false, true);
+                DrawLine(VecAdd(P.Position, VecScale(pole, len)), VecSub(P.Position, VecScale(pole, len)),
+                         axes, false, true);
             if (saturnRings) {
                 const TColor ring = ScaleColor(Rule(P.Color), 50);
                 for (int i = 1; i <= 71; i += 2)
@@ -555,34 +531,31 @@ class TSolarSystem::TScenePainter {
         C.SetBrushStyle(TBrushStyle::Solid);
         C.SetBrushColor(Rule(P.Color));
         C.Ellipse(x - e, y - e, x + e + 1, y + e + 1);
-        if (S.ShowNames && far)
-            Label(x, y, e, P.Name, Rule(P.Color));
+        if (S.ShowNames && far) Label(x, y, e, P.Name, Rule(P.Color));
     }
 
     void Satellite(TSatellite& Sat, TPlanet& Parent) {
-        if (!Sat.Visible || !S.ShowSatellites || !Parent.Visible)
-            return;
+        if (!Sat.Visible || !S.ShowSatellites || !Parent.Visible) return;
         const TVector p = VecAdd(Sat.Position, Parent.Position);
         const Extended d = VecLength(Sat.Position);
-        if (d < S.FDim / 200)
-            return;
+        if (d < S.FDim / 200) return;
         SatelliteOrbit(Sat, Parent, d);
         int x, y;
         ToScreen(p, x, y);
-        if (!Inside(x, y))
-            return;
+        if (!Inside(x, y)) return;
         const TColor color = Rule(Sat.Color);
         Dot(x, y, M, color);
         if (S.ShowNames && d >= S.FDim / 8)
-            Label(x, y, M, Sat.Designation.empty() ? Sat.Name : Sat.Name + " (" + Sat.Designation + ")", color);
+            Label(x, y, M, Sat.Designation.empty() ? Sat.Name : Sat.Name + " (" + Sat.Designation + ")",
+                  color);
     }
 
     void SatelliteOrbit(TSatellite& Sat, TPlanet& Parent, Extended D) {
-        if (!S.ShowOrbits || std::count(std::begin(NoOrbitSatellites), std::end(NoOrbitSatellites), Sat.BodyNumber))
+        if (!S.ShowOrbits ||
+            std::count(std::begin(NoOrbitSatellites), std::end(NoOrbitSatellites), Sat.BodyNumber))
             return;
         const int level = OrbitLevel(D, S.FDim);
-        if (level == 0)
-            return;
+        if (level == 0) return;
         const TVector base = Parent.Position;
         if (S.ShowPerpendiculars) {
             const int step = D <= S.FDim / 5 ? 4 : D <= S.FDim / 4 ? 3 : D <= S.FDim / 3 ? 2 : 1;
@@ -593,17 +566,14 @@ class TSolarSystem::TScenePainter {
                 DrawLine(p, {p.X, p.Y, base.Z}, color, false, false);
             });
         }
-        if (S.ShowApsides)
-            SatelliteApsides(Sat, Parent, D);
-        if (S.ShowLineOfNodes)
-            SatelliteNodes(Sat, Parent);
+        if (S.ShowApsides) SatelliteApsides(Sat, Parent, D);
+        if (S.ShowLineOfNodes) SatelliteNodes(Sat, Parent);
         if (D > S.FDim / 15) {
             const TColor color = Rule(Sat.Color);
             WalkOrbit(level, [&](int k) {
                 int x, y;
                 ToScreen(VecAdd(Sat.OrbitPoints[k - 1], base), x, y);
-                if (Inside(x, y))
-                    OrbitDot(x, y, color);
+                if (Inside(x, y)) OrbitDot(x, y, color);
             });
         }
     }
@@ -615,22 +585,17 @@ class TSolarSystem::TScenePainter {
             dist[k] = VecLength(Sat.OrbitPoints[k - 1]);
         int peri = 0, apo = 0;
         for (int k = 1; k <= 358 && (!peri || !apo); ++k) {
-            if (!peri && dist[k] <= dist[k - 1] && dist[k] <= dist[k + 1])
-                peri = k;
-            if (!apo && dist[k] >= dist[k - 1] && dist[k] >= dist[k + 1])
-                apo = k;
+            if (!peri && dist[k] <= dist[k - 1] && dist[k] <= dist[k + 1]) peri = k;
+            if (!apo && dist[k] >= dist[k - 1] && dist[k] >= dist[k + 1]) apo = k;
         }
-        if (!peri || !apo || dist[peri] >= dist[apo])
-            return;
+        if (!peri || !apo || dist[peri] >= dist[apo]) return;
         const TVector pp = VecAdd(Sat.OrbitPoints[peri - 1], Parent.Position);
         const TVector pa = VecAdd(Sat.OrbitPoints[apo - 1], Parent.Position);
-        if (!S.IsDrawable(pp) || !S.IsDrawable(pa))
-            return;
+        if (!S.IsDrawable(pp) || !S.IsDrawable(pa)) return;
         auto label = [&](const char* Letter, int K) {
             const TCalendarDate c = JulianDayToCalendar(JD + K * Sat.Period / 359, 0);
             std::string when = FormatDateNumeric(c);
-            if (Sat.Period <= 5)
-                when += "/" + FormatTime(c, tfHourMinute);
+            if (Sat.Period <= 5) when += "/" + FormatTime(c, tfHourMinute);
             return std::string(Letter) + "  (" + when + ")";
         };
         const TColor color = Rule(Sat.Color);
@@ -640,12 +605,10 @@ class TSolarSystem::TScenePainter {
 
     void SatelliteNodes(TSatellite& Sat, TPlanet& Parent) {
         const TNodes n = FindNodes(Sat.OrbitPoints);
-        if (!n.Found)
-            return;
+        if (!n.Found) return;
         const TVector base = Parent.Position;
         const TVector n1 = VecAdd(n.N1, base), n2 = VecAdd(n.N2, base);
-        if (!S.IsDrawable(n1) || !S.IsDrawable(n2))
-            return;
+        if (!S.IsDrawable(n1) || !S.IsDrawable(n2)) return;
         C.SetPenStyle(TPenStyle::Solid);
         const TColor color = Rule(ScaleColor(Sat.Color, 50));
         DrawLine(base, n1, color, false, false);
@@ -653,37 +616,30 @@ class TSolarSystem::TScenePainter {
     }
 
     void MinorBody(TOEObject& B) {
-        if (!B.Visible || !S.IsDrawable(B.Position))
-            return;
+        if (!B.Visible || !S.IsDrawable(B.Position)) return;
         int x, y;
         ToScreen(B.Position, x, y);
-        if (!Inside(x, y))
-            return;
+        if (!Inside(x, y)) return;
         const TColor color = Rule(B.Color);
         Dot(x, y, M, color);
-        if (S.ShowNames && FarFromSun(B.Position))
-            Label(x, y, M, B.Name, color);
+        if (S.ShowNames && FarFromSun(B.Position)) Label(x, y, M, B.Name, color);
     }
 
     void Sun() {
         const int b = std::max(SunMin, RoundEven(S.FWidth * SunDiameterAU / (S.FDim * 4)));
         const TVector origin{};
-        if (!S.IsDrawable(origin))
-            return;
+        if (!S.IsDrawable(origin)) return;
         int x, y;
         ToScreen(origin, x, y);
-        if (!Inside(x, y))
-            return;
+        if (!Inside(x, y)) return;
         if (S.ShowRotation || S.ShowRotAxis) {
             // The Sun's north pole in the ecliptic of the date, turned as the planets' poles are.
             const TVector axis = EquatorialToEcliptic(PoleDirectionOfDate(PoleIndexSun, JD));
             const Extended len = S.FDim / 15;
             const TColor axes = Rule(S.AxesColor);
             C.SetPenStyle(TPenStyle::Solid);
-            if (S.ShowRotation)
-                DrawCircle(origin, axis, len, 0, 270, axes, true, false);
-            if (S.ShowRotAxis)
-                DrawLine(VecScale(axis, len), VecScale(axis, -len), axes, false, true);
+            if (S.ShowRotation) DrawCircle(origin, axis, len, 0, 270, axes, true, false);
+            if (S.ShowRotAxis) DrawLine(VecScale(axis, len), VecScale(axis, -len), axes, false, true);
         }
         Flush();
         const TColor color = Rule(S.SunColor);
@@ -692,8 +648,7 @@ class TSolarSystem::TScenePainter {
         C.SetBrushColor(color);
         C.Ellipse(x - b, y - b, x + b, y + b);
         const Extended dc = S.DistanceFromCenter(origin);
-        if (S.ShowNames && (dc >= S.FDim / 6 || dc == 0))
-            Label(x, y, b, "Sun", color);
+        if (S.ShowNames && (dc >= S.FDim / 6 || dc == 0)) Label(x, y, b, "Sun", color);
     }
 
     // ---- phase 4 ----
@@ -712,10 +667,8 @@ class TSolarSystem::TScenePainter {
             TVector to = BodyPosition(d.ToBody);
             const TVector dir = VecSub(to, from);
             const Extended len = VecLength(dir);
-            if (!S.IsDrawable(from) || len < S.FDim / 20)
-                continue;
-            if (!S.IsDrawable(to))
-                to = VecAdd(from, VecScale(dir, 1.5L * S.FDim / len));
+            if (!S.IsDrawable(from) || len < S.FDim / 20) continue;
+            if (!S.IsDrawable(to)) to = VecAdd(from, VecScale(dir, 1.5L * S.FDim / len));
             C.SetPenStyle(TPenStyle::Solid);
             DrawLine(from, to, d.Color, false, false);
         }
@@ -732,8 +685,7 @@ class TSolarSystem::TScenePainter {
 
 void TSolarSystem::Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Width, int32_t Height,
                         uint8_t MarkSizeMode, uint8_t ColorScheme) {
-    if (!Canvas)
-        return;
+    if (!Canvas) return;
     FLastCanvas = Canvas;
     FMarkSizeMode = MarkSizeMode;
     FColorScheme = ColorScheme;
@@ -744,4 +696,6 @@ void TSolarSystem::Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Widt
     TScenePainter(*this, *Canvas).Run();
 }
 
-void TSolarSystem::Redraw() { Draw(FLastCanvas, 0, 0, FWidth, FHeight, FMarkSizeMode, FColorScheme); }
+void TSolarSystem::Redraw() {
+    Draw(FLastCanvas, 0, 0, FWidth, FHeight, FMarkSizeMode, FColorScheme);
+}

@@ -22,7 +22,9 @@ namespace {
 constexpr TColor DefaultSatelliteColor = 0x008080;
 constexpr int32_t PlanetsInFile = 9; // PlanetsList holds the nine planets in body-number order
 
-TColor ReadColor(TValueReader& R) { return static_cast<TColor>(R.ReadInteger()); }
+TColor ReadColor(TValueReader& R) {
+    return static_cast<TColor>(R.ReadInteger());
+}
 
 TCalendarDate ReadDate(TValueReader& R) {
     const Extended jd = R.ReadReal();
@@ -42,7 +44,8 @@ class TSolarSystemStreamer {
 
 void TSolarSystem::WriteData(TValueWriter& W) const {
     W.WriteReal(JulianDay());
-    for (TColor c : {GridColor, BgColor, SunColor, PerpendicularColor, AxesColor}) W.WriteInteger(static_cast<int32_t>(c));
+    for (TColor c : {GridColor, BgColor, SunColor, PerpendicularColor, AxesColor})
+        W.WriteInteger(static_cast<int32_t>(c));
     for (bool b : {ShowOrbits, ShowNames, ShowSun, ShowRotAxis, ShowRotation, ShowPerpendiculars, ShowApsides,
                    ShowLineOfNodes, ShowSatellites, ShowDirections})
         W.WriteBoolean(b);
@@ -92,17 +95,19 @@ void TSolarSystem::ReadData(TValueReader& R) {
             TPlanet& planet = Planet(body);
             planet.Visible = R.ReadBoolean();
             SetObjectColor(body, ReadColor(R));
-            for (int i = 0; i < 3; ++i) R.ReadReal(); // position: recomputed
+            for (int i = 0; i < 3; ++i)
+                R.ReadReal(); // position: recomputed
             const int32_t n = R.ReadInteger();
             if (n > planet.Satellites.Count())
                 throw EMalformedValue("planet " + std::to_string(body) + " has " +
-                                      std::to_string(planet.Satellites.Count()) + " satellites, the file lists " +
-                                      std::to_string(n));
+                                      std::to_string(planet.Satellites.Count()) +
+                                      " satellites, the file lists " + std::to_string(n));
             for (int32_t i = 0; i < n; ++i) {
                 TSatellite& satellite = *planet.Satellites.Items(i);
                 satellite.Visible = R.ReadBoolean();
                 satellite.Color = ReadColor(R);
-                for (int k = 0; k < 3; ++k) R.ReadReal();
+                for (int k = 0; k < 3; ++k)
+                    R.ReadReal();
             }
         }
         FDirectionList->ReadList(R);
@@ -184,8 +189,10 @@ void TSolarSystemStreamer::ViewSettings(TSolarSystem& S, TValueReader& R) {
 // direction lines stay.
 void TSolarSystemStreamer::OlderBodies(TSolarSystem& S, TValueReader& R, bool Oldest) {
     ViewSettings(S, R);
-    for (int32_t body = 0; body < PlanetsInFile; ++body) S.Planet(body).Visible = R.ReadBoolean();
-    for (int32_t body = 0; body < PlanetsInFile; ++body) S.SetObjectColor(body, ReadColor(R));
+    for (int32_t body = 0; body < PlanetsInFile; ++body)
+        S.Planet(body).Visible = R.ReadBoolean();
+    for (int32_t body = 0; body < PlanetsInFile; ++body)
+        S.SetObjectColor(body, ReadColor(R));
     if (Oldest)
         S.FAsteroidsList->ReadListV10(R);
     else
@@ -194,8 +201,18 @@ void TSolarSystemStreamer::OlderBodies(TSolarSystem& S, TValueReader& R, bool Ol
     S.SetObjectColor(SatelliteColorIndex, DefaultSatelliteColor);
 }
 
-void TSolarSystemScene::WriteData(TValueWriter& Writer) { FSystem.WriteData(Writer); }
-void TSolarSystemScene::ReadData(TValueReader& Reader) { FSystem.ReadData(Reader); }
-void TSolarSystemScene::ReadDataV15(TValueReader& Reader) { FSystem.ReadDataV15(Reader); }
-void TSolarSystemScene::ReadDataV10(TValueReader& Reader) { FSystem.ReadDataV10(Reader); }
-void TSolarSystemScene::Recompute() { FSystem.Recompute(); }
+void TSolarSystemScene::WriteData(TValueWriter& Writer) {
+    FSystem.WriteData(Writer);
+}
+void TSolarSystemScene::ReadData(TValueReader& Reader) {
+    FSystem.ReadData(Reader);
+}
+void TSolarSystemScene::ReadDataV15(TValueReader& Reader) {
+    FSystem.ReadDataV15(Reader);
+}
+void TSolarSystemScene::ReadDataV10(TValueReader& Reader) {
+    FSystem.ReadDataV10(Reader);
+}
+void TSolarSystemScene::Recompute() {
+    FSystem.Recompute();
+}

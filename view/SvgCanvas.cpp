@@ -25,10 +25,18 @@ std::string Escaped(std::string_view Text) {
     std::string out;
     for (char c : Text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             // Control characters are not allowed in XML 1.0.
             if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
@@ -49,8 +57,8 @@ void TSvgCanvas::Stroke(std::string& Out) const {
 void TSvgCanvas::FillRect(int X1, int Y1, int X2, int Y2) {
     if (X2 <= X1 || Y2 <= Y1) return;
     FBody += "<rect x=\"" + std::to_string(X1) + "\" y=\"" + std::to_string(Y1) + "\" width=\"" +
-             std::to_string(X2 - X1) + "\" height=\"" + std::to_string(Y2 - Y1) + "\" fill=\"" + Hex(FBrushColor) +
-             "\"/>\n";
+             std::to_string(X2 - X1) + "\" height=\"" + std::to_string(Y2 - Y1) + "\" fill=\"" +
+             Hex(FBrushColor) + "\"/>\n";
 }
 
 void TSvgCanvas::FrameRect(int X1, int Y1, int X2, int Y2) {
@@ -83,8 +91,9 @@ void TSvgCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     // A filled disc covers the box; an outline runs through the outer pixels' centres.
     const double inset = pen ? 0.5 : 0;
     FBody += "<ellipse cx=\"" + Num((X1 + X2) / 2.0) + "\" cy=\"" + Num((Y1 + Y2) / 2.0) + "\" rx=\"" +
-             Num(std::max((X2 - X1) / 2.0 - inset, 0.0)) + "\" ry=\"" + Num(std::max((Y2 - Y1) / 2.0 - inset, 0.0)) +
-             "\" fill=\"" + (fill ? Hex(FBrushColor) : std::string("none")) + "\"";
+             Num(std::max((X2 - X1) / 2.0 - inset, 0.0)) + "\" ry=\"" +
+             Num(std::max((Y2 - Y1) / 2.0 - inset, 0.0)) + "\" fill=\"" +
+             (fill ? Hex(FBrushColor) : std::string("none")) + "\"";
     if (pen) Stroke(FBody);
     FBody += "/>\n";
 }
@@ -100,7 +109,8 @@ void TSvgCanvas::SetPixels(const TPixel* Pixels, std::size_t Count, TColor Color
     FBody += "<path fill=\"" + Hex(Color) + "\" d=\"";
     char square[48];
     for (std::size_t i = 0; i < Count; ++i) {
-        const int n = std::snprintf(square, sizeof square, "M%d %dh1v1h-1z", int(Pixels[i].X), int(Pixels[i].Y));
+        const int n =
+            std::snprintf(square, sizeof square, "M%d %dh1v1h-1z", int(Pixels[i].X), int(Pixels[i].Y));
         FBody.append(square, std::size_t(n));
     }
     FBody += "\"/>\n";
@@ -109,11 +119,13 @@ void TSvgCanvas::SetPixels(const TPixel* Pixels, std::size_t Count, TColor Color
 void TSvgCanvas::TextOut(int X, int Y, std::string_view Text) {
     // The top of the text at Y: the baseline lies the font's ascent lower.
     FBody += "<text x=\"" + std::to_string(X) + "\" y=\"" + Num(Y + 0.905 * FFontPixels) +
-             "\" font-family=\"Arial, Helvetica, sans-serif\" font-size=\"" + Num(FFontPixels) + "\" fill=\"" +
-             Hex(FFontColor) + "\" xml:space=\"preserve\">" + Escaped(Text) + "</text>\n";
+             "\" font-family=\"Arial, Helvetica, sans-serif\" font-size=\"" + Num(FFontPixels) +
+             "\" fill=\"" + Hex(FFontColor) + "\" xml:space=\"preserve\">" + Escaped(Text) + "</text>\n";
 }
 
-int TSvgCanvas::TextHeight(std::string_view) { return int(std::ceil(FFontPixels * 1.15)); }
+int TSvgCanvas::TextHeight(std::string_view) {
+    return int(std::ceil(FFontPixels * 1.15));
+}
 
 void TSvgCanvas::SetClipRect(int X1, int Y1, int X2, int Y2) {
     const std::string id = "clip" + std::to_string(++FClipCount);
@@ -144,8 +156,7 @@ void WriteSvgFile(const std::string& FileName, const TSvgCanvas& Canvas) {
     if (access(FileName.c_str(), F_OK) == 0 && access(FileName.c_str(), W_OK) != 0)
         throw EImageFileError("Error Opening File " + FileName + "!");
     TFileReplacement file(FileName);
-    if (!file.File())
-        throw EImageFileError("Error Opening File " + FileName + "!");
+    if (!file.File()) throw EImageFileError("Error Opening File " + FileName + "!");
     if (std::fwrite(doc.data(), 1, doc.size(), file.File()) != doc.size() || !file.Commit())
         throw EImageFileError("Error Writing SVG File " + FileName + "!");
 }

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         // background "Axes", "Rot. direction" and "Perpendiculars" must show something.
         system.AxesColor = 0xFFC080;          // light blue
         system.PerpendicularColor = 0x909090; // grey, brighter than the grid
-        for (int32_t body = 4; body <= 8; ++body) system.Planet(body).Visible = false; // Jupiter .. Pluto
+        for (int32_t body = 4; body <= 8; ++body)
+            system.Planet(body).Visible = false; // Jupiter .. Pluto
         for (const TMpcElements& b : Bodies) {
             TOrbitalElements e;
             e.Epoch = Epoch;
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
             e.N = b.DailyMotion;
             e.Ecc = b.Ecc;
             e.L = Degrees360(b.MeanAnomaly + e.Peri); // mean longitude at the epoch
-            system.AsteroidsList().Add(std::make_unique<TAsteroid>(b.Name, e, system.GetObjectColor(MinorBodyColorIndex)));
+            system.AsteroidsList().Add(
+                std::make_unique<TAsteroid>(b.Name, e, system.GetObjectColor(MinorBodyColorIndex)));
         }
         system.Recompute();
 
@@ -72,8 +74,7 @@ int main(int argc, char** argv) {
         record.DescriptionLines = {
             R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}})",
             R"(\f0\fs20 The inner planets with Ceres, Pallas, Juno, Vesta, Eros and Icarus; orbital elements of the)",
-            R"( Minor Planet Center (MPCORB). The scene follows the clock (real-time mode).\par)",
-            "}"};
+            R"( Minor Planet Center (MPCORB). The scene follows the clock (real-time mode).\par)", "}"};
         const std::string error = SaveScene(argv[1], system, record);
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());

@@ -2,29 +2,29 @@
 // description window, the information box, the about box and the print and save-as-graphic
 // dialogs, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
 // Boxes the window would show go to standard error instead, so it runs without a person.
-#include "DescriptionForm.h"
 #include "AsterForm.h"
 #include "CreateIdxForm.h"
 #include "DataFilesDlg.h"
+#include "DescriptionForm.h"
 #include "Dialogs.h"
 #include "DirectionDlg.h"
 #include "DirectionsDlg.h"
-#include "SatellitesDlg.h"
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
 #include "PrintDlg.h"
-#include "TableGridModel.h"
 #include "SSystemsForm.h"
+#include "SatellitesDlg.h"
 #include "SaveAsBitmapDlg.h"
+#include "TableGridModel.h"
 #include "plt404.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QPageSize>
-#include <QRadioButton>
 #include <QListWidget>
+#include <QPageSize>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -34,8 +34,12 @@ namespace {
 
 class TConsoleDialogs : public TQtDialogs {
   public:
-    void ShowError(QWidget*, const QString& Text) override { std::fprintf(stderr, "error: %s\n", qPrintable(Text)); }
-    void ShowMessage(QWidget*, const QString& Text) override { std::fprintf(stderr, "%s\n", qPrintable(Text)); }
+    void ShowError(QWidget*, const QString& Text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(Text));
+    }
+    void ShowMessage(QWidget*, const QString& Text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(Text));
+    }
     bool Confirm(QWidget*, const QString& Text) override {
         std::fprintf(stderr, "%s -> No\n", qPrintable(Text));
         return false;
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
         QStringList bodies{"Saturn", "Titan (S VI)", "Moon"};
         if (form.SolarSystem->AsteroidsList().Count() > 0)
             bodies << QString::fromStdString(form.SolarSystem->AsteroidsList().Items(0)->Name);
-        const char* layouts[] = {"monitor-planet.png", "monitor-satellite.png", "monitor-moon.png", "monitor-minor-body.png"};
+        const char* layouts[] = {"monitor-planet.png", "monitor-satellite.png", "monitor-moon.png",
+                                 "monitor-minor-body.png"};
         form.ShowMonitor(true);
         for (int i = 0; i < bodies.size(); ++i) {
             form.MonitorSelectObject(bodies[i]);
@@ -155,7 +160,8 @@ int main(int argc, char** argv) {
         browser.show();
         browser.DBGridTitleClick(5);
         browser.GotoRow(12);
-        for (int row : {12, 14, 15}) browser.Model->ToggleRow(row);
+        for (int row : {12, 14, 15})
+            browser.Model->ToggleRow(row);
         QTest::qWait(100);
         ok = Save(browser, out.filePath("object-browser.png")) && ok;
         TDataFilesDlg& files = *browser.DataFilesDlg;

@@ -94,13 +94,19 @@ void BM_AnimationStepAllObjects(benchmark::State& State) {
     }
     s.ForgetCanvas(&canvas);
 }
-BENCHMARK(BM_AnimationStepAllObjects)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_AnimationStepAllObjects)
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime();
 
 // Its two parts on one thread: the bodies' positions, and the picture.
 void BM_UpdateAllObjects(benchmark::State& State) {
     TSolarSystem& s = Scene();
     Extended jd = 2460400.5L;
-    for (auto _ : State) s.AsteroidsFullList().UpdateAll(jd += 1, 1);
+    for (auto _ : State)
+        s.AsteroidsFullList().UpdateAll(jd += 1, 1);
 }
 BENCHMARK(BM_UpdateAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -111,11 +117,14 @@ void BM_DrawAllObjects(benchmark::State& State) {
     QImage image = NewSceneImage(size, size);
     QPainter painter(&image);
     TQtCanvas canvas(painter);
-    for (auto _ : State) s.Draw(&canvas, 0, 0, size, size, 0, 2);
+    for (auto _ : State)
+        s.Draw(&canvas, 0, 0, size, size, 0, 2);
     s.ForgetCanvas(&canvas);
 }
 BENCHMARK(BM_DrawAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return RunQtBenchmarks(argc, argv);
+}

@@ -7,8 +7,8 @@
 #include "TableGridModel.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,9 @@ namespace {
 // Answers every modal window with OK; the search dialog gets the next name.
 class TBenchDialogs : public TDialogs {
   public:
-    void ShowError(QWidget*, const QString& Text) override { std::fprintf(stderr, "error: %s\n", qPrintable(Text)); }
+    void ShowError(QWidget*, const QString& Text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(Text));
+    }
     void ShowMessage(QWidget*, const QString&) override {}
     bool Confirm(QWidget*, const QString&) override { return false; }
     std::optional<QString> GetOpenFileName(QWidget*, const QString&, const QString&, const QString&,
@@ -48,7 +50,9 @@ TAsterForm& Browser() {
     return *form;
 }
 
-void Paint(TAsterForm& F) { F.DBGrid->viewport()->repaint(); }
+void Paint(TAsterForm& F) {
+    F.DBGrid->viewport()->repaint();
+}
 
 void BM_OpenTable(benchmark::State& State) {
     TAsterForm& f = Browser();

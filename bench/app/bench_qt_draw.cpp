@@ -28,8 +28,12 @@ void Run(benchmark::State& State, bool AllObjects) {
     sys.ForgetCanvas(&canvas);
 }
 
-void BM_QtDrawDefaultScene(benchmark::State& State) { Run(State, false); }
-void BM_QtDrawAllObjects500k(benchmark::State& State) { Run(State, true); }
+void BM_QtDrawDefaultScene(benchmark::State& State) {
+    Run(State, false);
+}
+void BM_QtDrawAllObjects500k(benchmark::State& State) {
+    Run(State, true);
+}
 
 void BM_ExportPng(benchmark::State& State) {
     TSolarSystem& sys = DrawBenchScene(false);
@@ -45,4 +49,6 @@ BENCHMARK(BM_QtDrawDefaultScene)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_QtDrawAllObjects500k)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPng)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return RunQtBenchmarks(argc, argv);
+}

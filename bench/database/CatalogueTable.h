@@ -14,7 +14,9 @@ namespace bench {
 inline constexpr int64_t Rows = 1500000;
 inline const char* const TableName = "mpc1500k";
 
-inline std::string Location() { return std::string(SOLVISTA_BENCH_DATA); }
+inline std::string Location() {
+    return std::string(SOLVISTA_BENCH_DATA);
+}
 
 // Builds the table unless it is there with all its records; returns its location.
 inline std::string CatalogueTable() {
@@ -27,21 +29,24 @@ inline std::string CatalogueTable() {
         if (t.RecordCount() == Rows) return Location();
         t.Close();
     }
-    std::fprintf(stderr, "Building the %lld-record table in %s ...\n", static_cast<long long>(Rows), Location().c_str());
+    std::fprintf(stderr, "Building the %lld-record table in %s ...\n", static_cast<long long>(Rows),
+                 Location().c_str());
     t.CreateReplacement(MinorBodyFields(), MinorBodyIndexes());
     t.BeginBulkAppend(true);
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const char* classes[] = {"Aten", "Apollo", "Amor", "Hilda", "Jupiter Trojan", "Centaur", "Plutino", "Cubewano"};
+    const char* classes[] = {"Aten",           "Apollo",  "Amor",    "Hilda",
+                             "Jupiter Trojan", "Centaur", "Plutino", "Cubewano"};
     for (int64_t no = 1; no <= Rows; ++no) {
         const double a = 1.0 + 4.0 * unit(rng);
         const double u = unit(rng);
         t.Append();
         t.SetField("NO", no);
         // Numbered bodies carry a name, the rest a provisional designation.
-        const std::string name = no <= 600000 ? "(" + std::to_string(no) + ") N" + std::to_string(rng() % 1000000)
-                                              : std::to_string(1990 + rng() % 35) + " " + char('A' + rng() % 24) +
-                                                    char('A' + rng() % 25) + std::to_string(rng() % 400);
+        const std::string name = no <= 600000
+                                     ? "(" + std::to_string(no) + ") N" + std::to_string(rng() % 1000000)
+                                     : std::to_string(1990 + rng() % 35) + " " + char('A' + rng() % 24) +
+                                           char('A' + rng() % 25) + std::to_string(rng() % 400);
         t.SetField("NAME", name);
         t.SetField("M", 360 * unit(rng));
         t.SetField("NW", 360 * unit(rng));

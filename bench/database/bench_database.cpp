@@ -129,14 +129,17 @@ const bool Registered = [] {
         const std::string name = *index ? index : "primary";
         benchmark::RegisterBenchmark(("BM_ReadRows/" + name).c_str(), BM_ReadRows, index);
         benchmark::RegisterBenchmark(("BM_ScrollPage/" + name).c_str(), BM_ScrollPage, index);
-        benchmark::RegisterBenchmark(("BM_SwitchIndexAndPlace/" + name).c_str(), BM_SwitchIndexAndPlace, index)
+        benchmark::RegisterBenchmark(("BM_SwitchIndexAndPlace/" + name).c_str(), BM_SwitchIndexAndPlace,
+                                     index)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_GotoMiddle/" + name).c_str(), BM_GotoPosition, index, Rows / 2, false)
+        benchmark::RegisterBenchmark(("BM_GotoMiddle/" + name).c_str(), BM_GotoPosition, index, Rows / 2,
+                                     false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_GotoLast/" + name).c_str(), BM_GotoPosition, index, 0, true)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_OpenAndFirstScreen", BM_OpenAndFirstScreen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OpenAndFirstScreen", BM_OpenAndFirstScreen)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SearchName", BM_SearchName)->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <TVector (*Function)(int32_t, Extended)>
-void Satellite(benchmark::State& state) {
+template <TVector (*Function)(int32_t, Extended)> void Satellite(benchmark::State& state) {
     const auto number = static_cast<int32_t>(state.range(0));
     Extended jd = 2451545.0L;
     for (auto _ : state) {
@@ -19,8 +18,7 @@ void Satellite(benchmark::State& state) {
 
 // As the satellite objects call it: the obliquity state is at the date being computed, so each
 // call also brings it back to JD 2451544.5.
-template <TVector (*Function)(int32_t, Extended)>
-void SatelliteAfterDateObliquity(benchmark::State& state) {
+template <TVector (*Function)(int32_t, Extended)> void SatelliteAfterDateObliquity(benchmark::State& state) {
     const auto number = static_cast<int32_t>(state.range(0));
     Extended jd = 2451545.0L;
     for (auto _ : state) {
@@ -57,8 +55,14 @@ BENCHMARK(Satellite<SaturnSatelliteB1950>)->Name("SaturnSatelliteB1950")->Arg(16
 // Titania has the most GUST86 terms.
 BENCHMARK(Satellite<UranusSatellitePosition>)->Name("UranusSatellitePosition")->Arg(170)->Arg(173);
 BENCHMARK(Satellite<UranusSatelliteB1950>)->Name("UranusSatelliteB1950")->Arg(173);
-BENCHMARK(SatelliteAfterDateObliquity<JupiterSatellitePosition>)->Name("JupiterSatellitePosition+UpdateObliquity")->Arg(143);
-BENCHMARK(SatelliteAfterDateObliquity<SaturnSatellitePosition>)->Name("SaturnSatellitePosition+UpdateObliquity")->Arg(166);
-BENCHMARK(SatelliteAfterDateObliquity<UranusSatellitePosition>)->Name("UranusSatellitePosition+UpdateObliquity")->Arg(173);
+BENCHMARK(SatelliteAfterDateObliquity<JupiterSatellitePosition>)
+    ->Name("JupiterSatellitePosition+UpdateObliquity")
+    ->Arg(143);
+BENCHMARK(SatelliteAfterDateObliquity<SaturnSatellitePosition>)
+    ->Name("SaturnSatellitePosition+UpdateObliquity")
+    ->Arg(166);
+BENCHMARK(SatelliteAfterDateObliquity<UranusSatellitePosition>)
+    ->Name("UranusSatellitePosition+UpdateObliquity")
+    ->Arg(173);
 // The two obliquity updates alone, to subtract from the three lines above.
 BENCHMARK(ObliquityOnly)->Name("UpdateObliquity(date)+UpdateObliquity(2451544.5)");

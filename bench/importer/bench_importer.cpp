@@ -25,13 +25,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point Since) { return std::chrono::duration<double>(Clock::now() - Since).count(); }
+double Seconds(Clock::time_point Since) {
+    return std::chrono::duration<double>(Clock::now() - Since).count();
+}
 
 // Processor time (user + system) of this process with all its threads, or of its finished children.
 double CpuSeconds(int Who) {
     rusage u{};
     ::getrusage(Who, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Repeats the real lines of the shipped excerpt, each copy with its own number, name and slightly
@@ -51,8 +54,8 @@ void WriteCatalogue(const fs::path& File, int Lines) {
             l.replace(static_cast<size_t>(start - 1), static_cast<size_t>(length), field);
         };
         put(27, 9, "%*.5f", std::fmod(std::atof(l.substr(26, 9).c_str()) + copy * 7.31, 360.0)); // M
-        put(71, 9, "%*.7f", std::atof(l.substr(70, 9).c_str()) * (1 + copy * 1e-4));                // e
-        put(93, 11, "%*.7f", std::atof(l.substr(92, 11).c_str()) + copy * 1e-5);                     // a
+        put(71, 9, "%*.7f", std::atof(l.substr(70, 9).c_str()) * (1 + copy * 1e-4));             // e
+        put(93, 11, "%*.7f", std::atof(l.substr(92, 11).c_str()) + copy * 1e-5);                 // a
         std::snprintf(field, sizeof field, "(%d) Body %d-%d", n + 1, copy, n % 997);
         std::string name = field;
         name.resize(28, ' ');
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
     double readSeconds = 0, readCpu = 0;
     importer.CounterInterval = std::chrono::hours(1);
     importer.Events.Counters = [&](const TImportCounters& c) {
-        if (c.Stage == TImportStage::Indexing) readSeconds = Seconds(t0), readCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+        if (c.Stage == TImportStage::Indexing)
+            readSeconds = Seconds(t0), readCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     };
     if (!importer.Start()) return 1;
     f.Import = Seconds(t0);
@@ -96,10 +100,11 @@ int main(int argc, char** argv) {
     f.ImportCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     const int records = importer.Counters().RecordsImported;
     if (argc > 2 && std::string(argv[2]) == "--import-only") {
-        std::printf("import: %.2f s = %.0f records/s (processor time %.2f s); reading and appending %.2f s (%.2f s), "
-                    "indexes %.2f s (%.2f s)\n",
-                    f.Import, records / f.Import, f.ImportCpu, f.ReadWall, f.ReadCpu, f.Import - f.ReadWall,
-                    f.ImportCpu - f.ReadCpu);
+        std::printf(
+            "import: %.2f s = %.0f records/s (processor time %.2f s); reading and appending %.2f s (%.2f s), "
+            "indexes %.2f s (%.2f s)\n",
+            f.Import, records / f.Import, f.ImportCpu, f.ReadWall, f.ReadCpu, f.Import - f.ReadWall,
+            f.ImportCpu - f.ReadCpu);
         std::error_code ec;
         fs::remove_all(dir, ec);
         return 0;
@@ -127,7 +132,8 @@ int main(int argc, char** argv) {
         t.Close();
     }
     {
-        TTable shellTable; // an empty table with the layout and its primary key only, which the shell then fills
+        TTable
+            shellTable; // an empty table with the layout and its primary key only, which the shell then fills
         shellTable.SetLocation(dir.string());
         shellTable.SetTableName("shell");
         shellTable.CreateTable(MinorBodyFields(true), {MinorBodyIndexes()[0]});
@@ -136,7 +142,8 @@ int main(int argc, char** argv) {
         for (const TIndexDef& idx : MinorBodyIndexes()) {
             if (idx.Name.empty()) continue;
             sql << "CREATE INDEX \"" << idx.Name << "\" ON records (";
-            for (size_t i = 0; i < idx.Fields.size(); ++i) sql << (i ? ", " : "") << '"' << idx.Fields[i] << '"';
+            for (size_t i = 0; i < idx.Fields.size(); ++i)
+                sql << (i ? ", " : "") << '"' << idx.Fields[i] << '"';
             sql << ");\n";
         }
         sql.close();
@@ -185,11 +192,14 @@ int main(int argc, char** argv) {
     ::getloadavg(load, 3);
     std::printf("%d lines, %d records imported; load average at the end %.1f\n\n", lines, records, load[0]);
     std::printf("| measure | wall time | processor time |\n|---|---|---|\n");
-    std::printf("| elemfeed engine: import with the 8 indexes | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
+    std::printf("| elemfeed engine: import with the 8 indexes | %.2f s = %.0f records/s | %.2f s = %.0f "
+                "records/s |\n",
                 f.Import, records / f.Import, f.ImportCpu, records / f.ImportCpu);
-    std::printf("| of which reading and appending | %.2f s | %.2f s |\n| of which the 7 secondary indexes | %.2f s | %.2f s |\n",
+    std::printf("| of which reading and appending | %.2f s | %.2f s |\n| of which the 7 secondary indexes | "
+                "%.2f s | %.2f s |\n",
                 f.ReadWall, f.ReadCpu, f.Import - f.ReadWall, f.ImportCpu - f.ReadCpu);
-    std::printf("| sqlite3 shell: `.import` of the same records as CSV, then the 7 `CREATE INDEX` | %.2f s = %.0f records/s | %.2f s = %.0f records/s |\n",
+    std::printf("| sqlite3 shell: `.import` of the same records as CSV, then the 7 `CREATE INDEX` | %.2f s = "
+                "%.0f records/s | %.2f s = %.0f records/s |\n",
                 f.Shell, records / f.Shell, f.ShellCpu, records / f.ShellCpu);
     std::printf("\n| measure on the imported table | time |\n|---|---|\n");
     std::printf("| open the table (shared) | %.2f ms |\n", f.Open * 1e3);

@@ -25,7 +25,8 @@ class TBufferCanvas : public TCanvas {
     void SetFontColor(TColor) override {}
     void FillRect(int X1, int Y1, int X2, int Y2) override {
         for (int y = std::max(Y1, 0); y < std::min(Y2, FH); ++y)
-            std::fill(&FBits[size_t(y) * FW + std::max(X1, 0)], &FBits[size_t(y) * FW + std::min(X2, FW)], FBrush);
+            std::fill(&FBits[size_t(y) * FW + std::max(X1, 0)], &FBits[size_t(y) * FW + std::min(X2, FW)],
+                      FBrush);
     }
     void FrameRect(int, int, int, int) override { ++Calls; }
     void MoveTo(int, int) override {}
@@ -59,8 +60,12 @@ void Run(benchmark::State& State, TSolarSystem& Sys) {
     Sys.ForgetCanvas(&canvas);
 }
 
-void BM_DrawDefaultScene(benchmark::State& State) { Run(State, DrawBenchScene(false)); }
-void BM_DrawAllObjects500k(benchmark::State& State) { Run(State, DrawBenchScene(true)); }
+void BM_DrawDefaultScene(benchmark::State& State) {
+    Run(State, DrawBenchScene(false));
+}
+void BM_DrawAllObjects500k(benchmark::State& State) {
+    Run(State, DrawBenchScene(true));
+}
 
 } // namespace
 

@@ -16,7 +16,8 @@ constexpr int AllObjectsCount = 500000;
 // Main-belt-like elements: a 2.1..3.3 AU, e up to 0.3, i up to 25 degrees, angles anywhere,
 // epochs of recent catalogues.
 TOrbitalElements BeltElements(std::mt19937_64& Rng) {
-    std::uniform_real_distribution<double> a(2.1, 3.3), ecc(0, 0.3), incl(0, 25), angle(0, 360), epoch(2459000, 2461000);
+    std::uniform_real_distribution<double> a(2.1, 3.3), ecc(0, 0.3), incl(0, 25), angle(0, 360),
+        epoch(2459000, 2461000);
     TOrbitalElements e;
     e.Epoch = std::round(epoch(Rng)) + 0.5L, e.Incl = incl(Rng), e.Node = angle(Rng), e.Peri = angle(Rng);
     e.A = a(Rng), e.Ecc = ecc(Rng), e.L = angle(Rng);
@@ -29,7 +30,8 @@ void FillAllObjects(TSolarSystem& S, benchmark::State& State) {
     const size_t before = mallinfo2().uordblks;
     S.AsteroidsFullList().Reserve(AllObjectsCount);
     for (int i = 0; i < AllObjectsCount; ++i)
-        S.AsteroidsFullList().Add(std::make_unique<TOEObject>("", BeltElements(rng), 0x008080, MinorBodyNumber));
+        S.AsteroidsFullList().Add(
+            std::make_unique<TOEObject>("", BeltElements(rng), 0x008080, MinorBodyNumber));
     State.counters["bytes_per_body"] = double(mallinfo2().uordblks - before) / AllObjectsCount;
 }
 
@@ -43,7 +45,8 @@ TCalendarDate Day(int Offset) {
 void BM_RecomputeDefaultScene(benchmark::State& State) {
     TSolarSystem s;
     int step = 0;
-    for (auto _ : State) s.SetDate(Day(++step));
+    for (auto _ : State)
+        s.SetDate(Day(++step));
 }
 BENCHMARK(BM_RecomputeDefaultScene)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -53,7 +56,8 @@ void BM_RecomputeWithAllObjects(benchmark::State& State) {
     FillAllObjects(s, State);
     s.SetUpdateThreads(static_cast<unsigned>(State.range(0)));
     int step = 0;
-    for (auto _ : State) s.SetDate(Day(++step));
+    for (auto _ : State)
+        s.SetDate(Day(++step));
 }
 BENCHMARK(BM_RecomputeWithAllObjects)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -62,7 +66,8 @@ void BM_UpdateAllObjects(benchmark::State& State) {
     TSolarSystem s;
     FillAllObjects(s, State);
     Extended jd = 2460400.5L;
-    for (auto _ : State) s.AsteroidsFullList().UpdateAll(jd += 1, static_cast<unsigned>(State.range(0)));
+    for (auto _ : State)
+        s.AsteroidsFullList().UpdateAll(jd += 1, static_cast<unsigned>(State.range(0)));
 }
 BENCHMARK(BM_UpdateAllObjects)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -73,7 +78,8 @@ void BM_ReferenceAllObjects(benchmark::State& State) {
     Extended jd = 2460400.5L;
     for (auto _ : State) {
         jd += 1;
-        for (const auto& body : s.AsteroidsFullList()) benchmark::DoNotOptimize(ElementsToPosition(body->Elements, jd));
+        for (const auto& body : s.AsteroidsFullList())
+            benchmark::DoNotOptimize(ElementsToPosition(body->Elements, jd));
     }
 }
 BENCHMARK(BM_ReferenceAllObjects)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -87,7 +93,8 @@ void BM_AsteroidUpdate(benchmark::State& State) {
     std::mt19937_64 rng(5);
     TAsteroid body("Test", BeltElements(rng), 0);
     Extended jd = 2460400.5L;
-    for (auto _ : State) body.Update(jd += 1);
+    for (auto _ : State)
+        body.Update(jd += 1);
 }
 BENCHMARK(BM_AsteroidUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -100,7 +107,8 @@ void BM_AsteroidReference(benchmark::State& State) {
         const Extended step = (360 / e.N) / 359;
         Extended t = jd;
         benchmark::DoNotOptimize(ElementsToPosition(e, t));
-        for (int k = 0; k < OrbitPointCount; ++k) benchmark::DoNotOptimize(ElementsToPosition(e, t += step));
+        for (int k = 0; k < OrbitPointCount; ++k)
+            benchmark::DoNotOptimize(ElementsToPosition(e, t += step));
     }
 }
 BENCHMARK(BM_AsteroidReference)->Unit(benchmark::kMicrosecond);

@@ -20,13 +20,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Solvista Elemfeed");
     const std::filesystem::path out = std::filesystem::absolute(argv[1]);
-    std::filesystem::current_path(std::filesystem::path(SOLVISTA_DATA_DIR).parent_path()); // short names in the picture
+    std::filesystem::current_path(
+        std::filesystem::path(SOLVISTA_DATA_DIR).parent_path()); // short names in the picture
     const auto work = std::filesystem::temp_directory_path() / "elemfeed-screenshots";
     std::filesystem::create_directories(work);
     int status = 0;
     {
         TElemfeedForm form(work.string(), work);
-        form.ShowMessage = [](const QString& Text) { std::fprintf(stderr, "%s\n", Text.toLocal8Bit().constData()); };
+        form.ShowMessage = [](const QString& Text) {
+            std::fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
+        };
         form.Confirm = [](const QString&) { return true; };
         form.show();
         form.LoadDefinition(std::filesystem::path(SOLVISTA_DATA_DIR) / "mpcorb.svi");
@@ -37,7 +40,8 @@ int main(int argc, char** argv) {
         form.ButtonStartClick();
         QElapsedTimer t;
         t.start();
-        while (form.Running() && t.elapsed() < 120000) app.processEvents(QEventLoop::AllEvents, 20);
+        while (form.Running() && t.elapsed() < 120000)
+            app.processEvents(QEventLoop::AllEvents, 20);
         app.processEvents();
         if (!form.grab().save(QString::fromStdString((out / "elemfeed-after.png").string()))) status = 1;
         form.Importer().Table().Close();

@@ -37,8 +37,8 @@ class TTestDialogs : public TDialogs {
     }
 
     QStringList Errors, Messages, Questions;
-    std::deque<bool> Answers;           // for Confirm; No when empty
-    std::optional<QString> FileAnswer;  // the file dialogs' choice; cancel when empty
+    std::deque<bool> Answers;          // for Confirm; No when empty
+    std::optional<QString> FileAnswer; // the file dialogs' choice; cancel when empty
     QString ProposedTitle, ProposedDirectory, ProposedName;
     int ModalRuns = 0;
     std::function<int(QDialog&)> Modal;  // plays the user in a modal window; OK (1) when empty

@@ -37,7 +37,8 @@ std::vector<std::string> SplitLines(const std::string& Text) {
 
 std::string Join(const std::vector<std::string>& Lines) {
     std::string s;
-    for (const auto& l : Lines) s += l + "\r\n";
+    for (const auto& l : Lines)
+        s += l + "\r\n";
     return s;
 }
 
@@ -46,9 +47,11 @@ const char* const WindowsRtf =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial;}"
     "{\\f1\\fnil\\fcharset2 Symbol;}{\\f2\\froman\\fprq2\\fcharset0 Times New Roman;}}\r\n"
     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-    "{\\*\\generator Msftedit 5.41.15.1507;}\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs26 Com\\'e8te\\b0  de Halley\\par\r\n"
+    "{\\*\\generator Msftedit 5.41.15.1507;}\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs26 Com\\'e8te\\b0  de "
+    "Halley\\par\r\n"
     "\\pard Une \\cf1\\i visite\\cf0\\i0  en \\f2\\fs20 1986\\f0\\fs26 .\\par\r\n"
-    "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 p\\'e9rih\\'e9lie\\par\r\n"
+    "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 "
+    "p\\'e9rih\\'e9lie\\par\r\n"
     "{\\pntext\\f1\\'b7\\tab}\\ul aph\\'e9lie\\ulnone\\par\r\n"
     "\\pard\\qr\\tx720\\tx1440 a\\tab b\\par\r\n"
     "}\r\n";

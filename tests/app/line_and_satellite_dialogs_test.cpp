@@ -161,13 +161,15 @@ TEST_F(SatelliteDialog, DefaultSceneShowsAll22AndCancelTouchesNothing) {
     }
     Dlg.SBNone->click();
     Dlg.CancelBtn->click();
-    for (int i = 0; i < 22; ++i) EXPECT_TRUE(Visible(TSatellitesDlg::CheckBoxBody(i)));
+    for (int i = 0; i < 22; ++i)
+        EXPECT_TRUE(Visible(TSatellitesDlg::CheckBoxBody(i)));
 }
 
 TEST_F(SatelliteDialog, TelestoCalypsoAndHeleneFollowTheirLeaders) {
     Dlg.SetPlanets(System.PlanetsList());
     Dlg.CBTethys->click();
-    for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso}) EXPECT_FALSE(b->isChecked() || b->isEnabled());
+    for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso})
+        EXPECT_FALSE(b->isChecked() || b->isEnabled());
     EXPECT_TRUE(Dlg.CBHelene->isEnabled());
     Dlg.CBTethys->click();
     for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso}) {
@@ -180,14 +182,16 @@ TEST_F(SatelliteDialog, TelestoCalypsoAndHeleneFollowTheirLeaders) {
     // None, OK: every satellite hidden; the planets still draw.
     Dlg.SBNone->click();
     Dlg.OKBtn->click();
-    for (int i = 0; i < 22; ++i) EXPECT_FALSE(Visible(TSatellitesDlg::CheckBoxBody(i)));
+    for (int i = 0; i < 22; ++i)
+        EXPECT_FALSE(Visible(TSatellitesDlg::CheckBoxBody(i)));
     // All after None: the leaders come first, so the followers are enabled and checked.
     Dlg.SBAll->click();
-    for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso, Dlg.CBHelene}) EXPECT_TRUE(b->isChecked() && b->isEnabled());
+    for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso, Dlg.CBHelene})
+        EXPECT_TRUE(b->isChecked() && b->isEnabled());
 }
 
 TEST_F(SatelliteDialog, AFollowerSetAfterItsLeaderKeepsItsFlagButStaysDisabled) {
-    Dlg.SetPlanets(System.PlanetsList()); // all checked
+    Dlg.SetPlanets(System.PlanetsList());                 // all checked
     System.Planet(5).FindSatellite(158)->Visible = false; // Tethys off, Telesto still on
     Dlg.SetPlanets(System.PlanetsList());
     EXPECT_FALSE(Dlg.CBTethys->isChecked());

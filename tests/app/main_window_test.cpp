@@ -1,20 +1,20 @@
 // The main window with real widgets: start-up, sv.ini, the command line, the caption, the Time tab
 // with its stepping, edits, real-time mode and animation, and scene files in the window.
 #include "Application.h"
-#include "SSystemsForm.h"
-#include "TestDialogs.h"
 #include "DescriptionForm.h"
 #include "Rtf.h"
-#include "WindowGeometry.h"
+#include "SSystemsForm.h"
+#include "TestDialogs.h"
 #include "TimeControl.h"
+#include "WindowGeometry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QDropEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,26 +22,28 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QScreen>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
-#include <climits>
 #include <limits>
 
 namespace {
 
-std::string Str(const QString& S) { return S.toStdString(); }
+std::string Str(const QString& S) {
+    return S.toStdString();
+}
 
 std::string ReadFile(const QString& Path) {
     std::ifstream in(Str(Path), std::ios::binary);
@@ -54,7 +56,8 @@ void WriteFile(const QString& Path, const std::string& Text) {
 }
 
 // A description of one paragraph in the editor's font.
-TRtfDocument OneParagraph(const std::string& Text, int HalfPoints, bool Bold = false, TRtfAlign Align = TRtfAlign::Left) {
+TRtfDocument OneParagraph(const std::string& Text, int HalfPoints, bool Bold = false,
+                          TRtfAlign Align = TRtfAlign::Left) {
     TRtfCharFormat f;
     f.Font = "Arial";
     f.HalfPoints = HalfPoints;
@@ -64,7 +67,9 @@ TRtfDocument OneParagraph(const std::string& Text, int HalfPoints, bool Bold = f
     return d;
 }
 
-TCalendarDate Date(int D, int M, int Y, int H = 0, int Min = 0, int S = 0) { return {D, M, Y, H, Min, S, 0}; }
+TCalendarDate Date(int D, int M, int Y, int H = 0, int Min = 0, int S = 0) {
+    return {D, M, Y, H, Min, S, 0};
+}
 
 Extended SecondsBetween(const TCalendarDate& A, const TCalendarDate& B) {
     return (CalendarToJulianDay(A) - CalendarToJulianDay(B)) * 86400;
@@ -142,9 +147,11 @@ TEST_F(MainWindow, FirstStartWithoutTemplateReportsItUsesDefaultsAndWritesBothFi
     Close();
 
     const std::string ini = ReadFile(Path("sv.ini"));
-    EXPECT_NE(ini.find("[MainForm]\nTop=260\nLeft=508\nWidth=744\nHeight=631\nPage=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[MainForm]\nTop=260\nLeft=508\nWidth=744\nHeight=631\nPage=1\n"), std::string::npos)
+        << ini;
     EXPECT_NE(ini.find("[Colors]\nColor0=0\nColor1=0\nColor2=5263440\n"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("[Bitmap]\nSize=500\nPath=" + Str(QDir(Dir.path()).absolutePath()) + "/\n"), std::string::npos)
+    EXPECT_NE(ini.find("[Bitmap]\nSize=500\nPath=" + Str(QDir(Dir.path()).absolutePath()) + "/\n"),
+              std::string::npos)
         << ini;
     EXPECT_LT(ini.find("[MainForm]"), ini.find("[DescriptionForm]"));
     EXPECT_LT(ini.find("[DescriptionForm]"), ini.find("[MonitorForm]"));
@@ -192,31 +199,33 @@ TEST_F(MainWindow, StoredGeometryIsFittedIntoTheScreen) {
         int Left, Top, Width, Height;
         QRect Area, Expected;
     } cases[] = {
-        {508, 260, 744, 631, screen, {508, 260, 744, 631}},          // fits: kept
-        {5000, 4000, 744, 631, screen, {1176, 449, 744, 631}},       // off the screen: moved in
+        {508, 260, 744, 631, screen, {508, 260, 744, 631}},    // fits: kept
+        {5000, 4000, 744, 631, screen, {1176, 449, 744, 631}}, // off the screen: moved in
         {-900, -50, 800, 600, screen, {0, 0, 800, 600}},
         {100, 100, 99999999, 99999999, screen, {0, 0, 1920, 1080}}, // larger than the screen
         {100, 100, 10, 10, screen, {100, 100, 674, 550}},           // the minimum holds
         {INT_MAX, INT_MIN, INT_MAX, INT_MAX, screen, {0, 0, 1920, 1080}},
-        {-1500, 100, 800, 600, shifted, {-1500, 100, 800, 600}},    // a screen left of the first
-        {100, 100, 800, 600, {0, 0, 640, 480}, {0, 0, 674, 550}},  // a screen below the minimum
+        {-1500, 100, 800, 600, shifted, {-1500, 100, 800, 600}},  // a screen left of the first
+        {100, 100, 800, 600, {0, 0, 640, 480}, {0, 0, 674, 550}}, // a screen below the minimum
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FitIntoArea(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected) << c.Left << " " << c.Width;
+        EXPECT_EQ(FitIntoArea(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected)
+            << c.Left << " " << c.Width;
 
     // The window itself, from a damaged sv.ini.
     WriteFile(Path("sv.ini"), "[MainForm]\nTop=4000\nLeft=5000\nWidth=99999999\nHeight=700\n");
     TSolarSystemForm& f = Open();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(area.contains(f.geometry())) << f.geometry().x() << "," << f.geometry().y() << " "
-                                             << f.width() << "x" << f.height();
+    EXPECT_TRUE(area.contains(f.geometry()))
+        << f.geometry().x() << "," << f.geometry().y() << " " << f.width() << "x" << f.height();
     EXPECT_EQ(f.width(), area.width());
     EXPECT_EQ(f.height(), 700);
 }
 
 TEST_F(MainWindow, WriteProtectedSettingsAndScenesAreKeptAndTheReasonIsShown) {
     WriteFile(Path("sv.ini"), "[MainForm]\nPage=2\n");
-    ASSERT_TRUE(QFile::setPermissions(Path("sv.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(Path("sv.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     TSolarSystemForm& f = Open();
     Dialogs.Errors.clear();
     WriteScene(Path("kept.orb"), Date(1, 1, 1999));
@@ -225,8 +234,9 @@ TEST_F(MainWindow, WriteProtectedSettingsAndScenesAreKeptAndTheReasonIsShown) {
     Dialogs.FileAnswer = Path("kept.orb");
     f.ActSave->trigger();
     Close();
-    EXPECT_EQ(Dialogs.Errors, (QStringList{"Could not create file " + Path("kept.orb") + ".\nPermission denied.",
-                                          "Could not create file " + Path("sv.ini") + ".\nPermission denied."}));
+    EXPECT_EQ(Dialogs.Errors,
+              (QStringList{"Could not create file " + Path("kept.orb") + ".\nPermission denied.",
+                           "Could not create file " + Path("sv.ini") + ".\nPermission denied."}));
     EXPECT_EQ(ReadFile(Path("kept.orb")), scene);
     EXPECT_EQ(ReadFile(Path("sv.ini")), "[MainForm]\nPage=2\n");
 }
@@ -269,9 +279,9 @@ TEST_F(MainWindow, StartArgumentsTable) {
         {{}, std::nullopt, ""},
         {{"2451545"}, 2451545.0L, ""},
         {{"2451545.25", "a", "b.orb"}, 2451545.25L, "a b.orb"},
-        {{"990924.5"}, 990924.5L, ""},                  // first shown day
-        {{"3912515.5"}, 3912515.5L, ""},                // last shown day
-        {{"990924.4"}, std::nullopt, "990924.4"},       // just outside: a name
+        {{"990924.5"}, 990924.5L, ""},            // first shown day
+        {{"3912515.5"}, 3912515.5L, ""},          // last shown day
+        {{"990924.4"}, std::nullopt, "990924.4"}, // just outside: a name
         {{"100", "my", "scene.orb"}, std::nullopt, "100 my scene.orb"},
         {{"  x.orb ", " "}, std::nullopt, "x.orb"},
     };
@@ -293,8 +303,10 @@ TEST_F(MainWindow, CaptionLabelsAndEditsFollowShowDate) {
         TCalendarDate D;
         const char *Caption, *DateText, *TimeText, *JD;
     } cases[] = {
-        {Date(15, 3, -44, 12, 0), "Solvista - 15.03.-43 (15.3.044 BC) - 12:00 UT", "15.03.-43", "12:00", "JD 1705426.000"},
-        {Date(1, 1, 2000, 12, 0), "Solvista - 01.01.2000 - 12:00 UT", "01.01.2000", "12:00", "JD 2451545.000"},
+        {Date(15, 3, -44, 12, 0), "Solvista - 15.03.-43 (15.3.044 BC) - 12:00 UT", "15.03.-43", "12:00",
+         "JD 1705426.000"},
+        {Date(1, 1, 2000, 12, 0), "Solvista - 01.01.2000 - 12:00 UT", "01.01.2000", "12:00",
+         "JD 2451545.000"},
         {Date(7, 6, 12, 9, 5), "Solvista - 07.06.12 - 09:05 UT", "07.06.12", "9:05", "JD 1725598.878"},
     };
     for (const Case& c : cases) {
@@ -329,13 +341,15 @@ TEST_F(MainWindow, TitlesCarryNoApplicationSuffix) {
 
 TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
     TSolarSystemForm& f = Open();
-    TOrbitalElements e{2460400.5L, 10.58759L, 80.25353L, 153.61443L, 2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
+    TOrbitalElements e{2460400.5L, 10.58759L,   80.25353L,  153.61443L,
+                       2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
     f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
     f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Vesta", e, 0x008080));
     f.ShowDate(Date(31, 12, 2050, 12, 0));
     ASSERT_TRUE(f.GBOtherObjects->isEnabled());
-    const QString warning = "One or more objects can not be shown for the selected date due to uncertainties in the "
-                            "calculation of the position(s):\nCeres, Vesta.";
+    const QString warning =
+        "One or more objects can not be shown for the selected date due to uncertainties in the "
+        "calculation of the position(s):\nCeres, Vesta.";
     // The box comes once the click's handler has returned.
     auto click = [](QToolButton* B) {
         B->click();
@@ -373,7 +387,8 @@ TEST_F(MainWindow, AnimationKeepsSteppingBehindTheMinorBodyWarning) {
     options.Dialogs = &reader;
     TSolarSystemForm f(options);
     reader.Form = &f;
-    TOrbitalElements e{2460400.5L, 10.58759L, 80.25353L, 153.61443L, 2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
+    TOrbitalElements e{2460400.5L, 10.58759L,   80.25353L,  153.61443L,
+                       2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
     f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
     f.ShowDate(Date(30, 12, 2050, 12, 0));
     f.SBStartAnimate->click();
@@ -396,10 +411,13 @@ TEST_F(MainWindow, StepsWorkOnTheJulianDayInEveryUnit) {
         const char* Label;
     } cases[] = {
         {"2", &TSolarSystemForm::SBHours, true, Date(1, 1, 2000), Date(1, 1, 2000, 2, 0), "2 hour(s)"},
-        {"90", &TSolarSystemForm::SBMinutes, false, Date(1, 1, 2000), Date(31, 12, 1999, 22, 30), "90 minute(s)"},
+        {"90", &TSolarSystemForm::SBMinutes, false, Date(1, 1, 2000), Date(31, 12, 1999, 22, 30),
+         "90 minute(s)"},
         {"-1", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000), Date(31, 12, 1999), "-1 day(s)"},
-        {"1", &TSolarSystemForm::SBSidYears, true, Date(1, 1, 2000), Date(31, 12, 2000, 6, 9, 10), "1 sid. year(s)"},
-        {"0.5", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000, 18, 0), Date(2, 1, 2000, 6, 0), "0.5 day(s)"},
+        {"1", &TSolarSystemForm::SBSidYears, true, Date(1, 1, 2000), Date(31, 12, 2000, 6, 9, 10),
+         "1 sid. year(s)"},
+        {"0.5", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000, 18, 0), Date(2, 1, 2000, 6, 0),
+         "0.5 day(s)"},
         // Refused at the limits: the date stays.
         {"1", &TSolarSystemForm::SBSidYears, true, Date(31, 12, 5999), Date(31, 12, 5999), "1 sid. year(s)"},
         {"1", &TSolarSystemForm::SBDays, false, Date(2, 1, -2000), Date(2, 1, -2000), "1 day(s)"},
@@ -430,12 +448,11 @@ TEST_F(MainWindow, StepsThatLeaveTheSpanOnEitherSideAreRefused) {
         bool Forward;
         std::optional<Extended> Expected;
     } cases[] = {
-        {-1, true, 2451544.0L},            // a negative step goes back
-        {-1e300L, true, std::nullopt},     // ... but not out of the span below
-        {-1e300L, false, std::nullopt},    // nor above
-        {-inf, true, std::nullopt},
-        {std::numeric_limits<Extended>::quiet_NaN(), false, std::nullopt},
-        {1461000, true, std::nullopt},     // over the last day in the direction of travel
+        {-1, true, 2451544.0L},         // a negative step goes back
+        {-1e300L, true, std::nullopt},  // ... but not out of the span below
+        {-1e300L, false, std::nullopt}, // nor above
+        {-inf, true, std::nullopt},     {std::numeric_limits<Extended>::quiet_NaN(), false, std::nullopt},
+        {1461000, true, std::nullopt}, // over the last day in the direction of travel
         {1460620, true, 3912165.0L},
     };
     for (const Case& c : cases) {
@@ -499,7 +516,8 @@ TEST_F(MainWindow, LongStepsShowWholeInTheFieldAndTheLabelKeepsTheUnit) {
             const QLabel& label = *f.LTimeStep;
             ASSERT_TRUE(label.text().endsWith(unit == f.SBMinutes ? " minute(s)" : " sid. year(s)"));
             const int flags = label.wordWrap() ? int(Qt::TextWordWrap) : 0;
-            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 1000), flags, label.text());
+            const QRect needed =
+                label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 1000), flags, label.text());
             EXPECT_LE(needed.width(), label.width()) << Str(label.text());
             EXPECT_LE(needed.height(), label.height()) << Str(label.text());
         }
@@ -512,7 +530,8 @@ double Lightness(QWidget* W) {
     double sum = 0;
     int n = 0;
     for (int y = 2; y < image.height() - 2; ++y)
-        for (int x = 2; x < image.width() - 2; ++x, ++n) sum += QColor(image.pixel(x, y)).lightness();
+        for (int x = 2; x < image.width() - 2; ++x, ++n)
+            sum += QColor(image.pixel(x, y)).lightness();
     return n ? sum / n : 0;
 }
 
@@ -777,22 +796,24 @@ TEST_F(MainWindow, RealTimeSceneOpensOnThePresentInstant) {
 // monitor's and description window's fields and the table.
 std::vector<uint8_t> Version10Scene() {
     TValueWriter w;
-    w.WriteInteger(0x505050);                             // grid colour: an integer first means 1.0
+    w.WriteInteger(0x505050); // grid colour: an integer first means 1.0
     w.WriteReal(CalendarToJulianDay(Date(6, 6, 1996, 6, 0)));
-    w.WriteBoolean(true);                                 // orbits
-    w.WriteBoolean(true);                                 // names
-    w.WriteInteger(2);                                    // grid mode
-    w.WriteReal(5);                                       // Dim
-    w.WriteInteger(9);                                    // centre
-    w.WriteReal(30), w.WriteReal(0), w.WriteReal(20);     // rotations
-    w.WriteInteger(3);                                    // plane
-    for (int i = 0; i < 9; ++i) w.WriteBoolean(true);
-    for (int i = 0; i < 9; ++i) w.WriteInteger(0xFFFFFF);
-    w.WriteInteger(0);                                    // no minor bodies
+    w.WriteBoolean(true);                             // orbits
+    w.WriteBoolean(true);                             // names
+    w.WriteInteger(2);                                // grid mode
+    w.WriteReal(5);                                   // Dim
+    w.WriteInteger(9);                                // centre
+    w.WriteReal(30), w.WriteReal(0), w.WriteReal(20); // rotations
+    w.WriteInteger(3);                                // plane
+    for (int i = 0; i < 9; ++i)
+        w.WriteBoolean(true);
+    for (int i = 0; i < 9; ++i)
+        w.WriteInteger(0xFFFFFF);
+    w.WriteInteger(0); // no minor bodies
     w.WriteInteger(0x008080);
     w.WriteInteger(40), w.WriteInteger(30), w.WriteInteger(700), w.WriteInteger(600); // main window
-    w.WriteBoolean(false);                                // show all objects
-    w.WriteReal(3), w.WriteInteger(tuHour);               // time step
+    w.WriteBoolean(false);                                                            // show all objects
+    w.WriteReal(3), w.WriteInteger(tuHour);                                           // time step
     w.WriteBoolean(false), w.WriteInteger(1), w.WriteInteger(2), w.WriteString("Earth");
     w.WriteInteger(1), w.WriteInteger(2), w.WriteInteger(300), w.WriteInteger(200);
     w.WriteInteger(0xFFFFFF), w.WriteBoolean(false);
@@ -808,8 +829,8 @@ TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
     Dialogs.Answers = {false};
     f.FilesDropped({Path("old.orb")});
     ASSERT_EQ(Dialogs.Questions.size(), 1);
-    EXPECT_EQ(Dialogs.Questions[0],
-              "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the file to the current file format?");
+    EXPECT_EQ(Dialogs.Questions[0], "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the "
+                                    "file to the current file format?");
     EXPECT_EQ(f.FDate, Date(6, 6, 1996, 6, 0));
     EXPECT_EQ(f.pos(), QPoint(40, 30));
     EXPECT_EQ(f.size(), QSize(700, 600));
@@ -874,7 +895,8 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
     // Axes, rotation arcs and perpendiculars stand out from the background (and the grid).
     auto contrast = [](TColor A, TColor B) {
         int most = 0;
-        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)));
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)));
         return most;
     };
     const TSolarSystem& s = *f.SolarSystem;
@@ -929,10 +951,8 @@ TEST_F(MainWindow, RotationTrackBarsRoundHalvesToEvenAndClampToTheirRange) {
         Extended RotX, RotZ;
         int X, Z;
     } cases[] = {
-        {44.5L, -0.5L, 44, 0},
-        {45.5L, 2.5L, 46, 2},
-        {44.49L, -179.5L, 44, -180},
-        {1e30L, -1e30L, 180, -180}, // beyond any int
+        {44.5L, -0.5L, 44, 0},       {45.5L, 2.5L, 46, 2},
+        {44.49L, -179.5L, 44, -180}, {1e30L, -1e30L, 180, -180}, // beyond any int
         {-3, 200, 0, 180},
     };
     for (const Case& c : cases) {
@@ -957,7 +977,8 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsHintsAndShortcuts) {
         {f.ActSaveAsBitmap, "Save &as bitmap", "save the current plot as a bitmap file", QKeySequence()},
         {f.ActAbout, "A&bout", "about this program", QKeySequence()},
         {f.ActExit, "E&xit", "exit program", QKeySequence()},
-        {f.ActLoadTemplate, "Load &template file", "load template file (template.orb)", QKeySequence("Ctrl+T")},
+        {f.ActLoadTemplate, "Load &template file", "load template file (template.orb)",
+         QKeySequence("Ctrl+T")},
         {f.ActNextTab, "", "", QKeySequence("Shift+Tab")},
         {f.ActZoomIn, "", "", QKeySequence("Alt+Up")},
         {f.ActRotX1, "", "", QKeySequence("Ctrl+Down")},
@@ -968,9 +989,10 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsHintsAndShortcuts) {
         EXPECT_EQ(c.Action->shortcut(), c.Key) << c.Caption;
     }
     QStringList menu;
-    for (QAction* a : f.PopupMenu->actions()) menu << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(menu, (QStringList{"&Open file", "&Save file", "&Print", "Save &as bitmap", "Load &template file", "-",
-                                 "A&bout"}));
+    for (QAction* a : f.PopupMenu->actions())
+        menu << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(menu, (QStringList{"&Open file", "&Save file", "&Print", "Save &as bitmap",
+                                 "Load &template file", "-", "A&bout"}));
     f.ActAbout->trigger();
     EXPECT_EQ(Dialogs.ModalRuns, 1);
 }

@@ -5,8 +5,8 @@
 #include "TestDialogs.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QSlider>
@@ -23,7 +23,9 @@
 
 namespace {
 
-TCalendarDate Date(int D, int M, int Y) { return {D, M, Y, 12, 0, 0, 0}; }
+TCalendarDate Date(int D, int M, int Y) {
+    return {D, M, Y, 12, 0, 0, 0};
+}
 
 TOrbitalElements Circular(Extended A) {
     TOrbitalElements e;
@@ -105,9 +107,10 @@ TEST_F(MonitorWindow, LayoutFollowsTheChosenBody) {
         const char* Row5;
     };
     int lastHeight = 0;
-    for (const TCase& c : {TCase{"Titan (S VI)", 10, "mean orbital period"}, TCase{"Moon", 14, "geocentric distance [km]"},
-                           TCase{"Phoebe (S IX)", 10, "mean orbital period (retrograde)"},
-                           TCase{"Saturn", 20, "heliocentric distance [AU]"}}) {
+    for (const TCase& c :
+         {TCase{"Titan (S VI)", 10, "mean orbital period"}, TCase{"Moon", 14, "geocentric distance [km]"},
+          TCase{"Phoebe (S IX)", 10, "mean orbital period (retrograde)"},
+          TCase{"Saturn", 20, "heliocentric distance [AU]"}}) {
         Choose(c.Entry);
         EXPECT_EQ(Monitor->SelectedName, c.Entry);
         EXPECT_EQ(Form->FScene.MonitorEntry, c.Entry);

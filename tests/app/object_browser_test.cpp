@@ -23,14 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-std::string Str(const QString& S) { return S.toStdString(); }
+std::string Str(const QString& S) {
+    return S.toStdString();
+}
 
 struct TBody {
     std::string Name;
@@ -41,10 +43,14 @@ struct TBody {
 
 // Rows in an order that no index keeps: NO 1..n as given.
 const std::vector<TBody> Bodies = {
-    {"Pallas", 2.77, 0.23, 34.9, "none", "", ""},     {"Ceto", 100.5, 0.82, 22.3, "Scattered disk", "", ""},
-    {"Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},       {"Ceres", 2.7675, 0.08, 10.6, "none", "", "", 60, 150},
-    {"Icarus", 1.08, 0.83, 22.8, "Apollo", "X", "X"},  {"Aten", 0.97, 0.18, 18.9, "Aten", "X", ""},
-    {"Hilda", 3.97, 0.14, 7.8, "Hilda", "", ""},       {"Amor", 1.92, 0.44, 11.9, "Amor", "X", ""},
+    {"Pallas", 2.77, 0.23, 34.9, "none", "", ""},
+    {"Ceto", 100.5, 0.82, 22.3, "Scattered disk", "", ""},
+    {"Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},
+    {"Ceres", 2.7675, 0.08, 10.6, "none", "", "", 60, 150},
+    {"Icarus", 1.08, 0.83, 22.8, "Apollo", "X", "X"},
+    {"Aten", 0.97, 0.18, 18.9, "Aten", "X", ""},
+    {"Hilda", 3.97, 0.14, 7.8, "Hilda", "", ""},
+    {"Amor", 1.92, 0.44, 11.9, "Amor", "X", ""},
     {"Vesta", 2.36, 0.09, 7.1, "none", "", "", 20, 350},
 };
 
@@ -86,10 +92,13 @@ class ObjectBrowser : public ::testing::Test {
     // The NO column of the grid's rows.
     std::vector<int> GridNumbers() {
         std::vector<int> out;
-        for (int r = 0; r < Form->Model->rowCount(); ++r) out.push_back(Form->Model->index(r, 0).data().toInt());
+        for (int r = 0; r < Form->Model->rowCount(); ++r)
+            out.push_back(Form->Model->index(r, 0).data().toInt());
         return out;
     }
-    std::string CurrentName() { return Form->Model->index(static_cast<int>(Form->CurrentRow()), 1).data().toString().toStdString(); }
+    std::string CurrentName() {
+        return Form->Model->index(static_cast<int>(Form->CurrentRow()), 1).data().toString().toStdString();
+    }
 
     void ClickRow(int Row, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
         TAsterGrid* g = Form->DBGrid;
@@ -123,7 +132,7 @@ TEST_F(ObjectBrowser, TitleClicksSortByTheirIndexAndTheCaptionCountsTheTable) {
     EXPECT_EQ(GridNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(Str(f.Model->headerData(2, Qt::Horizontal).toString()), "Semi major axis");
 
-    f.GotoRow(3); // Ceres stays current through every new order
+    f.GotoRow(3);          // Ceres stays current through every new order
     f.DBGridTitleClick(5); // "Classification": CLASS, then NO
     EXPECT_EQ(GridNumbers(), (std::vector<int>{3, 8, 5, 6, 7, 2, 1, 4, 9}));
     EXPECT_EQ(CurrentName(), "Ceres");
@@ -159,7 +168,8 @@ TEST_F(ObjectBrowser, MissingIndexesAreBuiltOnceWithTheProgressWindow) {
 
 TEST_F(ObjectBrowser, CancellingTheIndexBuildOfATitleClickChangesNothing) {
     std::vector<TBody> many;
-    for (int i = 0; i < 40000; ++i) many.push_back({"N" + std::to_string(i), 1 + i % 13 * 0.1, 0.2, 3, i % 2 ? "none" : "Amor", "", ""});
+    for (int i = 0; i < 40000; ++i)
+        many.push_back({"N" + std::to_string(i), 1 + i % 13 * 0.1, 0.2, 3, i % 2 ? "none" : "Amor", "", ""});
     std::vector<TIndexDef> fewer = MinorBodyIndexes();
     fewer.resize(5);
     MakeTable("big", many, true, fewer);
@@ -230,7 +240,8 @@ TEST_F(ObjectBrowser, SelectionIsKeptByKeyAcrossSortOrdersAndBecomesBodies) {
     EXPECT_EQ(names, (std::vector<std::string>{"Pallas", "Eros", "Ceres"}));
     EXPECT_FALSE(f.CreateSelectedObject(3));
     int painted = 0;
-    for (int r = 0; r < f.Model->rowCount(); ++r) painted += f.Model->IsSelected(r);
+    for (int r = 0; r < f.Model->rowCount(); ++r)
+        painted += f.Model->IsSelected(r);
     EXPECT_EQ(painted, 3);
     ClickRow(3, Qt::ControlModifier); // by name row 3 is Ceto: added; row 2, Ceres: toggled off
     ClickRow(2, Qt::ControlModifier);
@@ -251,7 +262,8 @@ TEST_F(ObjectBrowser, SelectionIsKeptByKeyAcrossSortOrdersAndBecomesBodies) {
 
 TEST_F(ObjectBrowser, ShiftSelectionReachesRowsFarOutsideTheFetchedWindow) {
     std::vector<TBody> many;
-    for (int i = 0; i < 12000; ++i) many.push_back({"B" + std::to_string(i), 1.0 + i % 97 * 0.03, 0.1, 5, "none", "", ""});
+    for (int i = 0; i < 12000; ++i)
+        many.push_back({"B" + std::to_string(i), 1.0 + i % 97 * 0.03, 0.1, 5, "none", "", ""});
     MakeTable("many", many);
     TAsterForm& f = Browser();
     ASSERT_TRUE(f.OpenTable(Loc(), "many"));
@@ -262,7 +274,8 @@ TEST_F(ObjectBrowser, ShiftSelectionReachesRowsFarOutsideTheFetchedWindow) {
     EXPECT_EQ(f.SelectedCount(), 11000);
     f.DBGridTitleClick(0);
     int painted = 0;
-    for (int r = 0; r < f.Model->rowCount(); ++r) painted += f.Model->IsSelected(r);
+    for (int r = 0; r < f.Model->rowCount(); ++r)
+        painted += f.Model->IsSelected(r);
     EXPECT_EQ(painted, 11000);
     // The navigator's last and first records.
     f.NavLast->click();
@@ -342,7 +355,8 @@ TEST_F(ObjectBrowser, BadTablesGiveTheStoresMessageAndLeaveTheBrowserUsable) {
 
 TEST_F(ObjectBrowser, BuildingAddsOnlyMissingIndexesAndCancelLeavesTheTableAsItWas) {
     std::vector<TBody> many;
-    for (int i = 0; i < 40000; ++i) many.push_back({"N" + std::to_string(i * 7919 % 40000), 1 + i % 13 * 0.1, 0.2, 3, "none", "", ""});
+    for (int i = 0; i < 40000; ++i)
+        many.push_back({"N" + std::to_string(i * 7919 % 40000), 1 + i % 13 * 0.1, 0.2, 3, "none", "", ""});
     std::vector<TIndexDef> fewer = MinorBodyIndexes();
     fewer.resize(5);
     MakeTable("big", many, true, fewer);
@@ -371,7 +385,7 @@ TEST_F(ObjectBrowser, BuildingAddsOnlyMissingIndexesAndCancelLeavesTheTableAsItW
     form.OnProgress = nullptr;
     EXPECT_EQ(form.BuildIndexes(t), TBuildResult::Done);
     EXPECT_EQ(form.ProgressBar->value(), 100);
-    EXPECT_EQ(t.Indexes(), MinorBodyIndexes()); // exactly the three that were missing, in order
+    EXPECT_EQ(t.Indexes(), MinorBodyIndexes());          // exactly the three that were missing, in order
     EXPECT_EQ(form.BuildIndexes(t), TBuildResult::Done); // all there: nothing changes, nothing said
     EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
@@ -397,7 +411,8 @@ TEST_F(ObjectBrowser, DataFilesCreateDeleteRebuildRefreshAndImport) {
     dlg.SetDataLocation(Loc());
     auto listed = [&] {
         std::vector<std::string> out;
-        for (int i = 0; i < dlg.TablesListBox->count(); ++i) out.push_back(Str(dlg.TablesListBox->item(i)->text()));
+        for (int i = 0; i < dlg.TablesListBox->count(); ++i)
+            out.push_back(Str(dlg.TablesListBox->item(i)->text()));
         return out;
     };
     EXPECT_EQ(listed(), std::vector<std::string>{"ast.db"});
@@ -571,7 +586,8 @@ TEST_F(ObjectBrowser, MainWindowAddsTheChosenRowsAndKeepsTheTableInItsScenes) {
     };
     form->SBAddObjectClick();
     std::vector<std::string> names;
-    for (const auto& body : form->SolarSystem->AsteroidsList()) names.push_back(body->Name);
+    for (const auto& body : form->SolarSystem->AsteroidsList())
+        names.push_back(body->Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Ceres", "Pallas", "Ceto"}));
     EXPECT_EQ(form->ObjectsListBox->count(), 3);
 

@@ -1,22 +1,22 @@
 // Printing and the export as a graphic file: the dialogs' rules, the page geometry, the printed
 // page as a PDF rendered by pdftoppm, the written image, and writes that fail.
+#include "../common/TempDir.h"
 #include "ImageFiles.h"
 #include "PrintDlg.h"
 #include "SSystemsForm.h"
 #include "SaveAsBitmapDlg.h"
 #include "SceneCaption.h"
 #include "TestDialogs.h"
-#include "../common/TempDir.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -94,10 +94,8 @@ TEST(SaveAsBitmapDlg, FileNameRules) {
         const char* Result;
         const char* Directory;
     } cases[] = {
-        {"graph.jpg", "/pics/graph.jpg.png", "/pics/"},
-        {"GRAPH.BMP", "/pics/GRAPH.BMP", "/pics/"},
-        {"scene.Png", "/pics/scene.Png", "/pics/"},
-        {"plain", "/pics/plain.png", "/pics/"},
+        {"graph.jpg", "/pics/graph.jpg.png", "/pics/"}, {"GRAPH.BMP", "/pics/GRAPH.BMP", "/pics/"},
+        {"scene.Png", "/pics/scene.Png", "/pics/"},     {"plain", "/pics/plain.png", "/pics/"},
         {"/other/x.bmp", "/other/x.bmp", "/other/"},
     };
     for (const auto& c : cases) {
@@ -161,7 +159,8 @@ TEST(PrintDlg, FreshStateAndPdfWithoutPrinter) {
     EXPECT_EQ(dlg.Printer().outputFormat(), QPrinter::PdfFormat);
     EXPECT_TRUE(dlg.RBColor->isEnabled() && dlg.RBColorWBG->isEnabled()) << "a PDF file has colours";
     if (!dlg.HasPrinter()) {
-        EXPECT_TRUE(dlg.LPrinter->text().contains("No printer is installed")) << dlg.LPrinter->text().toStdString();
+        EXPECT_TRUE(dlg.LPrinter->text().contains("No printer is installed"))
+            << dlg.LPrinter->text().toStdString();
         EXPECT_FALSE(dlg.EPdfFile->isHidden());
         dlg.EPdfFile->setText(" ");
         EXPECT_FALSE(dlg.OKBtn->isEnabled()) << "no file, no print";
@@ -196,7 +195,8 @@ namespace {
 // The printed page at 100 dpi as pdftoppm renders it.
 TRgbImage RenderPdf(const fs::path& Pdf) {
     const fs::path stem = Pdf.parent_path() / "page";
-    const std::string command = "pdftoppm -r 100 -singlefile -png '" + Pdf.string() + "' '" + stem.string() + "'";
+    const std::string command =
+        "pdftoppm -r 100 -singlefile -png '" + Pdf.string() + "' '" + stem.string() + "'";
     if (std::system(command.c_str()) != 0) return {};
     return ReadPngFile(stem.string() + ".png");
 }
@@ -205,7 +205,8 @@ std::string PdfInfo(const fs::path& Pdf) {
     std::string text;
     if (FILE* p = popen(("pdfinfo '" + Pdf.string() + "'").c_str(), "r")) {
         char buf[512];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            text.append(buf, n);
         pclose(p);
     }
     return text;
@@ -220,7 +221,8 @@ bool IsDark(const TRgbImage& I, int X, int Y) {
 int CountIn(const TRgbImage& I, int X1, int Y1, int X2, int Y2, bool Dark) {
     int n = 0;
     for (int y = Y1; y < Y2; ++y)
-        for (int x = X1; x < X2; ++x) n += IsDark(I, x, y) == Dark;
+        for (int x = X1; x < X2; ++x)
+            n += IsDark(I, x, y) == Dark;
     return n;
 }
 
@@ -230,7 +232,8 @@ int CountIn(const TRgbImage& I, int X1, int Y1, int X2, int Y2, bool Dark) {
 // the scene's square is 0.8 of the width, 1/10 of it from the left (1/8 of the side) and 0.08 of it
 // from the top, and the caption's two lines lie in its top-left corner.
 TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
-    if (std::system("command -v pdftoppm > /dev/null") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
+    if (std::system("command -v pdftoppm > /dev/null") != 0)
+        GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
     TSolarSystemForm& f = Open();
     for (uint8_t scheme : {uint8_t(0), uint8_t(1)}) {
         const fs::path pdf = Dir.Path / ("page" + std::to_string(scheme) + ".pdf");
@@ -281,7 +284,8 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
     }
     // A PDF file that cannot be made: the message, no file and no temporary.
     Dialogs.OnModal = [&](QDialog& D) {
-        dynamic_cast<TPrintDlg&>(D).UsePdfFile(QString::fromStdString((Dir.Path / "missing" / "p.pdf").string()));
+        dynamic_cast<TPrintDlg&>(D).UsePdfFile(
+            QString::fromStdString((Dir.Path / "missing" / "p.pdf").string()));
         return int(QDialog::Accepted);
     };
     f.ActPrint->trigger();
@@ -293,12 +297,13 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
     const auto before = OtherEntries(Dir.Path, {});
     f.ActPrint->trigger();
     EXPECT_EQ(OtherEntries(Dir.Path, {}), before);
-    for (const auto& name : before) EXPECT_NE(name[0], '.') << "temporary left: " << name;
+    for (const auto& name : before)
+        EXPECT_NE(name[0], '.') << "temporary left: " << name;
 }
 
 TEST_F(PrintExport, SaveAsGraphicThroughTheAction) {
     TSolarSystemForm& f = Open();
-    f.FBitmapPath = Path("") ;
+    f.FBitmapPath = Path("");
     f.FBitmapSize = 10000;
     f.FSceneFileName = "/scenes/my scene.orb";
     QString proposed;
@@ -359,11 +364,13 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
     const std::vector<std::string> known = {"taken.png", "keep.png"};
 
     // The message names the file and the system's reason.
-    EXPECT_EQ(exportAs("taken.png"), "Error Writing PNG File!\n" + (sub / "taken.png").string() + ": Is a directory.")
+    EXPECT_EQ(exportAs("taken.png"),
+              "Error Writing PNG File!\n" + (sub / "taken.png").string() + ": Is a directory.")
         << "a path that is a folder";
     EXPECT_TRUE(fs::is_directory(sub / "taken.png" / "inside"));
     EXPECT_EQ(exportAs((Dir.Path / "missing" / "x.png").string()),
-              "Error Opening File " + (Dir.Path / "missing" / "x.png").string() + "!\nNo such file or directory.");
+              "Error Opening File " + (Dir.Path / "missing" / "x.png").string() +
+                  "!\nNo such file or directory.");
 
     // A full disk, as the file-size limit makes it: writing stops with an error.
     {
@@ -384,7 +391,8 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
     // A folder without write access (root may write anywhere, so only as another user).
     if (geteuid() != 0) {
         fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(exportAs("keep.png").rfind("Error Opening File " + (sub / "keep.png").string() + "!\n", 0), 0u);
+        EXPECT_EQ(exportAs("keep.png").rfind("Error Opening File " + (sub / "keep.png").string() + "!\n", 0),
+                  0u);
         fs::permissions(sub, fs::perms::owner_all);
         EXPECT_EQ(ReadAll(sub / "keep.png"), "previous");
     }

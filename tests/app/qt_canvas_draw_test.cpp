@@ -33,7 +33,8 @@ std::string Column(const QImage& Image, int X, TColor Ink) {
 
 // Draws on a fresh 16 x 16 white image, once through the direct pixel path (RGB32) and once
 // through plain painter calls (RGB888), which must agree.
-void OnBothImages(const std::function<void(TCanvas&)>& Paint, const std::function<void(const QImage&)>& Check) {
+void OnBothImages(const std::function<void(TCanvas&)>& Paint,
+                  const std::function<void(const QImage&)>& Check) {
     for (auto format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
         SCOPED_TRACE(format == QImage::Format_RGB32 ? "direct pixels" : "painter calls");
         QImage image(16, 16, format);

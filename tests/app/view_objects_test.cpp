@@ -12,13 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -39,7 +39,7 @@ class ViewObjects : public ::testing::Test {
         options.UserDir = Dir.path();
         options.Dialogs = &Dialogs;
         Form = std::make_unique<TSolarSystemForm>(options);
-        Form->show(); // showing runs UpdateControls
+        Form->show();           // showing runs UpdateControls
         Dialogs.Errors.clear(); // the first start reports the missing last.orb
         return *Form;
     }
@@ -50,12 +50,14 @@ class ViewObjects : public ::testing::Test {
     }
     void Add(std::initializer_list<const char*> Names) {
         std::vector<std::unique_ptr<TAsteroid>> chosen;
-        for (const char* n : Names) chosen.push_back(Body(n));
+        for (const char* n : Names)
+            chosen.push_back(Body(n));
         Form->AddChosenObjects(true, std::move(chosen));
     }
     QStringList ListNames() const {
         QStringList names;
-        for (int i = 0; i < Form->ObjectsListBox->count(); ++i) names << Form->ObjectsListBox->item(i)->text();
+        for (int i = 0; i < Form->ObjectsListBox->count(); ++i)
+            names << Form->ObjectsListBox->item(i)->text();
         return names;
     }
 
@@ -115,20 +117,21 @@ TEST_F(ViewObjects, ZoomAndRotationKeysStopAtTheLimitsAndRotateOnlyIn3D) {
         TPlane Plane;
         int From, To;
     } cases[] = {
-        {f.ActZoomIn, f.TBDim, TPlane::XY, 50, 49},   {f.ActZoomIn, f.TBDim, TPlane::D3, 1, 1},
-        {f.ActZoomOut, f.TBDim, TPlane::XZ, 50, 51},  {f.ActZoomOut, f.TBDim, TPlane::D3, 150, 150},
-        {f.ActRotZ0, f.TBRotZ, TPlane::D3, 10, 11},   {f.ActRotZ0, f.TBRotZ, TPlane::D3, 180, 180},
+        {f.ActZoomIn, f.TBDim, TPlane::XY, 50, 49},     {f.ActZoomIn, f.TBDim, TPlane::D3, 1, 1},
+        {f.ActZoomOut, f.TBDim, TPlane::XZ, 50, 51},    {f.ActZoomOut, f.TBDim, TPlane::D3, 150, 150},
+        {f.ActRotZ0, f.TBRotZ, TPlane::D3, 10, 11},     {f.ActRotZ0, f.TBRotZ, TPlane::D3, 180, 180},
         {f.ActRotZ1, f.TBRotZ, TPlane::D3, -180, -180}, {f.ActRotZ1, f.TBRotZ, TPlane::D3, 0, -1},
-        {f.ActRotX0, f.TBRotX, TPlane::D3, 179, 180}, {f.ActRotX1, f.TBRotX, TPlane::D3, 0, 0},
-        {f.ActRotZ0, f.TBRotZ, TPlane::XY, 10, 10},   {f.ActRotZ1, f.TBRotZ, TPlane::XZ, 10, 10},
-        {f.ActRotX0, f.TBRotX, TPlane::ZY, 10, 10},   {f.ActRotX1, f.TBRotX, TPlane::XY, 10, 10},
+        {f.ActRotX0, f.TBRotX, TPlane::D3, 179, 180},   {f.ActRotX1, f.TBRotX, TPlane::D3, 0, 0},
+        {f.ActRotZ0, f.TBRotZ, TPlane::XY, 10, 10},     {f.ActRotZ1, f.TBRotZ, TPlane::XZ, 10, 10},
+        {f.ActRotX0, f.TBRotX, TPlane::ZY, 10, 10},     {f.ActRotX1, f.TBRotX, TPlane::XY, 10, 10},
     };
     for (const Case& c : cases) {
         f.PlaneButtons->button(int(c.Plane))->click();
         c.Bar->setValue(c.From);
         ASSERT_TRUE(c.Action->isEnabled());
         c.Action->trigger();
-        EXPECT_EQ(c.Bar->value(), c.To) << c.Action->shortcut().toString().toStdString() << " from " << c.From;
+        EXPECT_EQ(c.Bar->value(), c.To)
+            << c.Action->shortcut().toString().toStdString() << " from " << c.From;
     }
     // Each step runs the track bar's handler.
     f.TBDim->setValue(1);
@@ -210,7 +213,8 @@ TEST_F(ViewObjects, ColourSwatchesTakeAConfirmedColourAndCancelKeepsIt) {
         EXPECT_EQ(c.Swatch->Color(), next);
     }
     // The satellites' entry recolours every satellite.
-    for (const auto& sat : s.Planet(5).Satellites) EXPECT_EQ(sat->Color, s.GetObjectColor(12));
+    for (const auto& sat : s.Planet(5).Satellites)
+        EXPECT_EQ(sat->Color, s.GetObjectColor(12));
 }
 
 TEST_F(ViewObjects, AllAndNoneSwitchPlanetsAndSatellitesButNotTheSun) {
@@ -224,7 +228,8 @@ TEST_F(ViewObjects, AllAndNoneSwitchPlanetsAndSatellitesButNotTheSun) {
     EXPECT_FALSE(f.CBSatellites->isChecked());
     EXPECT_FALSE(f.CBSun->isChecked());
     f.SBSelAll->click();
-    for (int body = 0; body < 9; ++body) EXPECT_TRUE(f.PlanetBoxes[body]->isChecked());
+    for (int body = 0; body < 9; ++body)
+        EXPECT_TRUE(f.PlanetBoxes[body]->isChecked());
     EXPECT_TRUE(f.SolarSystem->ShowSatellites);
     EXPECT_FALSE(f.SolarSystem->ShowSun);
 }
@@ -235,11 +240,12 @@ TEST_F(ViewObjects, DuplicateNamesAreOfferedWithTheNextFreeNumber) {
     Add({"Ceres", "Ceres", "Ceres", "ceres", "Ceres"});
     EXPECT_EQ(ListNames(), (QStringList{"Ceres", "Ceres (1)", "Ceres (2)", "ceres"}));
     ASSERT_EQ(Dialogs.Questions.size(), 3);
-    EXPECT_EQ(Dialogs.Questions[0], "The list includes always an object named 'Ceres'.\rDo you wish do add the new "
-                                    "object as 'Ceres (1)' ?");
+    EXPECT_EQ(Dialogs.Questions[0],
+              "The list includes always an object named 'Ceres'.\rDo you wish do add the new "
+              "object as 'Ceres (1)' ?");
     EXPECT_TRUE(Dialogs.Questions[1].endsWith("as 'Ceres (2)' ?"));
     EXPECT_TRUE(Dialogs.Questions[2].endsWith("as 'Ceres (3)' ?")); // answered No: discarded
-    EXPECT_EQ(f.ObjectsListBox->currentRow(), 3);                 // the last entry
+    EXPECT_EQ(f.ObjectsListBox->currentRow(), 3);                   // the last entry
     EXPECT_EQ(f.GBOtherObjects->title(), "&Other objects (4)");
     EXPECT_TRUE(f.SBRemoveObject->isEnabled());
 
@@ -280,7 +286,8 @@ TEST_F(ViewObjects, OtherObjectsAreDisabledWhereMinorBodiesCannotBeShown) {
     f.ShowDate({1, 6, 2060, 0, 0, 0, 0});
     f.UpdateControls();
     EXPECT_FALSE(f.GBOtherObjects->isEnabled());
-    for (QWidget* w : f.GBOtherObjects->findChildren<QWidget*>()) EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    for (QWidget* w : f.GBOtherObjects->findChildren<QWidget*>())
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     f.ShowDate({1, 6, 2050, 0, 0, 0, 0});
     EXPECT_TRUE(f.SBAddObject->isEnabled());
     EXPECT_TRUE(f.SBClearObjects->isEnabled());
@@ -372,7 +379,8 @@ TEST_F(ViewObjects, DialogsOfTheTabsApplyOnlyOnOk) {
             return ok ? 1 : 0;
         };
         f.SBShowSatellites->click();
-        for (int body : {158, 159, 160}) EXPECT_EQ(saturn.FindSatellite(body)->Visible, !ok) << body;
+        for (int body : {158, 159, 160})
+            EXPECT_EQ(saturn.FindSatellite(body)->Visible, !ok) << body;
         EXPECT_TRUE(saturn.FindSatellite(161)->Visible);
     }
 }

@@ -12,7 +12,8 @@ struct TElementRow {
     double M = 0, NW = 0, OHM = 0, I = 0, E = 0.1, A = 2.5, Date = 2451545.0;
 };
 
-inline void WriteElementTable(const std::string& Location, const std::string& Name, const std::vector<TElementRow>& Rows) {
+inline void WriteElementTable(const std::string& Location, const std::string& Name,
+                              const std::vector<TElementRow>& Rows) {
     TTable t;
     t.SetLocation(Location);
     t.SetTableName(Name);

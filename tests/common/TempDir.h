@@ -24,7 +24,8 @@ struct TTempDir {
     std::string WriteLines(const std::string& Name, const std::vector<std::string>& Lines) const {
         const auto file = Path / Name;
         std::ofstream out(file, std::ios::binary);
-        for (const auto& l : Lines) out << l << '\n';
+        for (const auto& l : Lines)
+            out << l << '\n';
         return file.string();
     }
     TTempDir(const TTempDir&) = delete;

@@ -23,11 +23,14 @@ struct TDb {
     sqlite3* Db = nullptr;
     explicit TDb(const fs::path& File) { EXPECT_EQ(sqlite3_open(File.c_str(), &Db), SQLITE_OK); }
     ~TDb() { sqlite3_close(Db); }
-    void Exec(const std::string& Sql) const { ASSERT_EQ(sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Db); }
+    void Exec(const std::string& Sql) const {
+        ASSERT_EQ(sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
+    }
     std::vector<std::string> Column(const std::string& Sql) const {
         std::vector<std::string> out;
         sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(Db, Sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(Db) << " in " << Sql;
+        EXPECT_EQ(sqlite3_prepare_v2(Db, Sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(Db) << " in " << Sql;
         while (s && sqlite3_step(s) == SQLITE_ROW) {
             const auto* t = sqlite3_column_text(s, 0);
             out.emplace_back(t ? reinterpret_cast<const char*>(t) : "NULL");
@@ -46,7 +49,8 @@ std::vector<TIndexSpec> Specs(const std::vector<std::pair<std::string, std::vect
     std::vector<TIndexSpec> out;
     for (const auto& [name, cols] : Defs) {
         std::string sql = "CREATE INDEX " + name + " ON records (";
-        for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
+        for (size_t i = 0; i < cols.size(); ++i)
+            sql += (i ? ", " : "") + cols[i];
         out.push_back({name, sql + ")", cols});
     }
     return out;
@@ -57,8 +61,10 @@ void ExpectIndexesLikeSqlite(const fs::path& File, const std::vector<TIndexSpec>
     EXPECT_EQ(db.Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     for (const auto& idx : Indexes) {
         std::string order;
-        for (const auto& c : idx.Columns) order += c + ", ";
-        const auto walked = db.Column("SELECT rowid FROM records INDEXED BY " + idx.Name + " ORDER BY " + order + "rowid");
+        for (const auto& c : idx.Columns)
+            order += c + ", ";
+        const auto walked =
+            db.Column("SELECT rowid FROM records INDEXED BY " + idx.Name + " ORDER BY " + order + "rowid");
         const auto sorted = db.Column("SELECT rowid FROM records NOT INDEXED ORDER BY " + order + "rowid");
         EXPECT_EQ(walked, sorted) << idx.Name;
     }
@@ -72,12 +78,14 @@ void FillTable(const fs::path& File, int Rows, int PageSize, unsigned Seed, bool
     const auto db = std::make_unique<TDb>(File);
     db->Exec("PRAGMA page_size=" + std::to_string(PageSize) + "; PRAGMA journal_mode=OFF");
     if (!Before.empty()) db->Exec(Before);
-    db->Exec("CREATE TABLE records (NO INTEGER PRIMARY KEY, NAME VARCHAR(32) NOT NULL, A REAL NOT NULL, K INTEGER NOT NULL, "
+    db->Exec("CREATE TABLE records (NO INTEGER PRIMARY KEY, NAME VARCHAR(32) NOT NULL, A REAL NOT NULL, K "
+             "INTEGER NOT NULL, "
              "CLASS VARCHAR(20) NOT NULL)");
     const std::atomic<bool> interrupted{false};
     std::unique_ptr<TTableTreeWriter> writer;
     if (Direct) {
-        const uint32_t root = static_cast<uint32_t>(std::stoul(db->Column("SELECT rootpage FROM sqlite_master WHERE name='records'")[0]));
+        const uint32_t root = static_cast<uint32_t>(
+            std::stoul(db->Column("SELECT rootpage FROM sqlite_master WHERE name='records'")[0]));
         writer = TTableTreeWriter::Open(File, root, interrupted);
         ASSERT_TRUE(writer);
     }
@@ -86,10 +94,21 @@ void FillTable(const fs::path& File, int Rows, int PageSize, unsigned Seed, bool
     sqlite3_prepare_v2(db->Db, "INSERT INTO records VALUES (?, ?, ?, ?, ?)", -1, &s, nullptr);
     std::vector<uint8_t> record;
     std::mt19937 random(Seed);
-    const std::vector<std::string> names = {"", "Eros", "eros", "abcdefghX", "abcdefghA", "abcdefgh", "abcdefg",
-                                            std::string("ab\0c", 4), "(433) Eros", "2015 AB123", "2015 AB12"};
-    const std::vector<int64_t> ints = {0, 1, -1, 127, 128, -129, 40000, -8388609, 2147483648LL, -140737488355329LL,
-                                       std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    const std::vector<std::string> names = {"",           "Eros",       "eros",     "abcdefghX",
+                                            "abcdefghA",  "abcdefgh",   "abcdefg",  std::string("ab\0c", 4),
+                                            "(433) Eros", "2015 AB123", "2015 AB12"};
+    const std::vector<int64_t> ints = {0,
+                                       1,
+                                       -1,
+                                       127,
+                                       128,
+                                       -129,
+                                       40000,
+                                       -8388609,
+                                       2147483648LL,
+                                       -140737488355329LL,
+                                       std::numeric_limits<int64_t>::max(),
+                                       std::numeric_limits<int64_t>::min()};
     const std::vector<double> reals = {0.0, -0.0, 1.5, -2.25, 1e300, -1e-300, 2.77, 2.77000000001};
     int64_t rowid = std::numeric_limits<int64_t>::min() + 5; // nine-byte varints, then short ones
     const int64_t jump = -std::numeric_limits<int64_t>::min() - 10;
@@ -125,16 +144,18 @@ void FillTable(const fs::path& File, int Rows, int PageSize, unsigned Seed, bool
 // Every row of the store's minor-body table as SQLite reads it, with storage classes.
 std::string Dump2(const fs::path& File) {
     std::string out;
-    for (const auto& row : TDb(File).Column("SELECT quote(NO) || quote(NAME) || quote(A) || quote(E) || quote(I) || quote(CLASS) || "
-                                            "quote(ISNEA) || quote(ISPHA) || quote(Reference) || typeof(A) FROM records ORDER BY NO"))
+    for (const auto& row : TDb(File).Column(
+             "SELECT quote(NO) || quote(NAME) || quote(A) || quote(E) || quote(I) || quote(CLASS) || "
+             "quote(ISNEA) || quote(ISPHA) || quote(Reference) || typeof(A) FROM records ORDER BY NO"))
         out += row + "\n";
     return out;
 }
 
 // Every row's values as SQLite reads them, with their storage classes.
 std::vector<std::string> Dump(const fs::path& File) {
-    return TDb(File).Column("SELECT quote(rowid) || ' ' || quote(NO) || ' ' || quote(NAME) || ' ' || quote(A) || ' ' || "
-                            "quote(K) || ' ' || quote(CLASS) || ' ' || typeof(A) FROM records ORDER BY rowid");
+    return TDb(File).Column(
+        "SELECT quote(rowid) || ' ' || quote(NO) || ' ' || quote(NAME) || ' ' || quote(A) || ' ' || "
+        "quote(K) || ' ' || quote(CLASS) || ' ' || typeof(A) FROM records ORDER BY rowid");
 }
 
 const std::vector<TIndexSpec> TestIndexes = Specs({{"IDXNAME", {"NAME", "A"}},
@@ -152,7 +173,14 @@ TEST(BulkTrees, TreesOfEverySizeAreTheTreesSqliteWouldSearch) {
     struct TCase {
         int Rows, PageSize;
     };
-    for (const TCase c : {TCase{0, 512}, {1, 512}, {2, 512}, {13, 512}, {40, 512}, {3000, 512}, {30000, 512}, {5000, 4096},
+    for (const TCase c : {TCase{0, 512},
+                          {1, 512},
+                          {2, 512},
+                          {13, 512},
+                          {40, 512},
+                          {3000, 512},
+                          {30000, 512},
+                          {5000, 4096},
                           {2000, 65536}}) {
         SCOPED_TRACE(std::to_string(c.Rows) + " rows, pages of " + std::to_string(c.PageSize));
         TTempDir dir;
@@ -176,7 +204,8 @@ TEST(BulkTrees, TableRowsWrittenDirectlyReadAsSqlitesOwn) {
         TTempDir dir;
         FillTable(dir.Path / "sqlite.db", rows, 512, 11);
         FillTable(dir.Path / "direct.db", rows, 512, 11, true);
-        EXPECT_EQ(TDb(dir.Path / "direct.db").Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_EQ(TDb(dir.Path / "direct.db").Column("PRAGMA integrity_check"),
+                  std::vector<std::string>{"ok"});
         EXPECT_EQ(Dump(dir.Path / "direct.db"), Dump(dir.Path / "sqlite.db"));
         const std::atomic<bool> interrupted{false};
         ASSERT_TRUE(WriteIndexes(dir.Path / "direct.db", "records", TestIndexes, interrupted));
@@ -191,8 +220,9 @@ TEST(BulkTrees, TreesStepOverTheLockBytePage) {
     const fs::path file = dir.Path / "big.db";
     // Filler up to a few pages before page 16385, which holds the lock bytes; then the rows.
     const std::string half = std::to_string((16385 - 8) * 65536 / 2 - 3 * 65536);
-    FillTable(file, 40000, 65536, 3, true, "CREATE TABLE filler (b); INSERT INTO filler VALUES (zeroblob(" + half +
-                                                ")), (zeroblob(" + half + "))");
+    FillTable(file, 40000, 65536, 3, true,
+              "CREATE TABLE filler (b); INSERT INTO filler VALUES (zeroblob(" + half + ")), (zeroblob(" +
+                  half + "))");
     EXPECT_EQ(TDb(file).Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     const std::atomic<bool> interrupted{false};
     ASSERT_TRUE(WriteIndexes(file, "records", TestIndexes, interrupted));
@@ -206,7 +236,8 @@ TEST(BulkTrees, FilesAndValuesTheWriterDoesNotHandleAreLeftToSqlite) {
     const fs::path file = dir.Path / "t.db";
     FillTable(file, 200, 512, 7);
     const std::atomic<bool> interrupted{false};
-    const auto unchanged = [&](const std::function<void(const TDb&)>& Change, const std::vector<TIndexSpec>& Indexes) {
+    const auto unchanged = [&](const std::function<void(const TDb&)>& Change,
+                               const std::vector<TIndexSpec>& Indexes) {
         const fs::path copy = dir.Path / "copy.db";
         fs::remove(copy);
         fs::copy_file(file, copy);
@@ -219,11 +250,18 @@ TEST(BulkTrees, FilesAndValuesTheWriterDoesNotHandleAreLeftToSqlite) {
         EXPECT_EQ(Bytes(copy), before);
     };
     // A key too long for a 512-byte page without overflow pages.
-    unchanged([](const TDb& db) { db.Exec("UPDATE records SET NAME = printf('%.110c', 'x') WHERE rowid IN (SELECT rowid FROM records LIMIT 1)"); },
-              TestIndexes);
+    unchanged(
+        [](const TDb& db) {
+            db.Exec("UPDATE records SET NAME = printf('%.110c', 'x') WHERE rowid IN (SELECT rowid FROM "
+                    "records LIMIT 1)");
+        },
+        TestIndexes);
     // Text among the reals.
-    unchanged([](const TDb& db) { db.Exec("UPDATE records SET A = 'text' WHERE rowid IN (SELECT max(rowid) FROM records)"); },
-              Specs({{"IDXA", {"A"}}}));
+    unchanged(
+        [](const TDb& db) {
+            db.Exec("UPDATE records SET A = 'text' WHERE rowid IN (SELECT max(rowid) FROM records)");
+        },
+        Specs({{"IDXA", {"A"}}}));
     // Write-ahead logging and auto-vacuum keep pages the writer does not know of.
     unchanged([](const TDb& db) { db.Exec("PRAGMA journal_mode=WAL"); }, TestIndexes);
     unchanged([](const TDb& db) { db.Exec("PRAGMA auto_vacuum=FULL; VACUUM"); }, TestIndexes);
@@ -241,7 +279,8 @@ TEST(BulkTrees, ATableReplacedInBulkHasItsIndexesInOrder) {
     for (bool numberAsName : {false, true}) {
         std::vector<std::string> dumps;
         for (bool ordered : {false, true}) {
-            SCOPED_TRACE(std::string(ordered ? "ordered" : "SQLite") + (numberAsName ? ", a number as a name" : ""));
+            SCOPED_TRACE(std::string(ordered ? "ordered" : "SQLite") +
+                         (numberAsName ? ", a number as a name" : ""));
             TTempDir dir;
             TTable t;
             t.SetLocation(dir.Path.string());
@@ -256,7 +295,9 @@ TEST(BulkTrees, ATableReplacedInBulkHasItsIndexesInOrder) {
                     t.SetField("NAME", int64_t{42});
                 else
                     t.SetField("NAME", "N" + std::to_string(random() % 5000));
-                t.SetField("A", i % 11 ? 1 + (random() % 300) / 100.0 : i % 22 ? 0.0 : -0.0); // SQLite stores -0 as 0
+                t.SetField("A", i % 11   ? 1 + (random() % 300) / 100.0
+                                : i % 22 ? 0.0
+                                         : -0.0); // SQLite stores -0 as 0
                 t.SetField("E", (random() % 100) / 100.0);
                 t.SetField("I", double(random() % 30));
                 t.SetField("CLASS", std::string(random() % 4 ? "MBA" : "Apollo"));

@@ -40,7 +40,8 @@ TEST(DataLocations, AnInstallationSeedsTheUsersMPCFolderOnceAndStaysUntouched) {
     fs::create_directories(share / "MPC");
     std::ofstream(share / "MPC/asteroids.db") << "bundled table";
     std::ofstream(share / "MPC/MPCORB_header.txt") << "header";
-    fs::permissions(share / "MPC/asteroids.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(share / "MPC/asteroids.db",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const TXdgDataHome xdg(dir.Path / "xdg");
     const fs::path user = dir.Path / "xdg/solvista/MPC";
 
@@ -49,7 +50,8 @@ TEST(DataLocations, AnInstallationSeedsTheUsersMPCFolderOnceAndStaysUntouched) {
     EXPECT_EQ(installed.Resolve("mpc"), user);
     EXPECT_EQ(Content(user / "asteroids.db"), "bundled table");
     EXPECT_EQ(Content(user / "MPCORB_header.txt"), "header");
-    EXPECT_TRUE((fs::status(user / "asteroids.db").permissions() & fs::perms::owner_write) != fs::perms::none);
+    EXPECT_TRUE((fs::status(user / "asteroids.db").permissions() & fs::perms::owner_write) !=
+                fs::perms::none);
     EXPECT_EQ(std::distance(fs::directory_iterator(user.parent_path()), fs::directory_iterator()), 1)
         << "no temporary folder left beside MPC";
 

@@ -51,11 +51,11 @@ void AppendRows(TTable& T, const std::vector<TRow>& Rows) {
 
 // Rows with runs of equal keys in every secondary index, so that walking them has to break ties.
 const std::vector<TRow> SampleRows = {
-    {1, "Ceres", 2.77, 0.08, 10.6, "none", "", ""},     {2, "Pallas", 2.77, 0.23, 34.9, "none", "", ""},
-    {3, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},     {4, "ceres", 2.77, 0.08, 10.6, "none", "", ""},
+    {1, "Ceres", 2.77, 0.08, 10.6, "none", "", ""},      {2, "Pallas", 2.77, 0.23, 34.9, "none", "", ""},
+    {3, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},      {4, "ceres", 2.77, 0.08, 10.6, "none", "", ""},
     {5, "Icarus", 1.08, 0.83, 22.8, "Apollo", "X", "X"}, {6, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},
-    {7, "Hilda", 3.97, 0.14, 7.8, "Hilda", "", ""},     {8, "Eros", 1.46, 0.30, 4.0, "Amor", "X", ""},
-    {9, "Aten", 0.97, 0.18, 18.9, "Aten", "X", ""},     {10, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},
+    {7, "Hilda", 3.97, 0.14, 7.8, "Hilda", "", ""},      {8, "Eros", 1.46, 0.30, 4.0, "Amor", "X", ""},
+    {9, "Aten", 0.97, 0.18, 18.9, "Aten", "X", ""},      {10, "Eros", 1.46, 0.22, 10.8, "Amor", "X", ""},
 };
 
 } // namespace
@@ -106,8 +106,8 @@ TEST(TableStore, TableNamesCannotLeaveTheirLocation) {
     TTempDir dir;
     const fs::path inner = dir.Path / "inner";
     fs::create_directory(inner);
-    for (const std::string name : {"../escape", "sub/table", "..", "..\\up", "/etc/passwd", ".hidden", "a:b", "tab\tname",
-                                   "", "  ", ".db"}) {
+    for (const std::string name : {"../escape", "sub/table", "..", "..\\up", "/etc/passwd", ".hidden", "a:b",
+                                   "tab\tname", "", "  ", ".db"}) {
         TTable t;
         t.SetLocation(inner.string());
         try {
@@ -139,27 +139,55 @@ TEST(TableStore, NavigatesEveryIndexInKeyOrder) {
 
     using TKey = std::tuple<std::string, double, std::string, int64_t>;
     const std::vector<std::pair<std::string, std::function<TKey(const TRow&)>>> orders = {
-        {"", [](const TRow& r) { return TKey{"", 0, "", r.No}; }},
-        {"IDXNAME", [](const TRow& r) { return TKey{r.Name, r.A, "", r.No}; }},
-        {"idxa", [](const TRow& r) { return TKey{"", r.A, r.Name, r.No}; }},
-        {"IDXE", [](const TRow& r) { return TKey{"", r.E, r.Name, r.No}; }},
-        {"IDXINCL", [](const TRow& r) { return TKey{"", r.I, r.Name, r.No}; }},
-        {"IDXCL", [](const TRow& r) { return TKey{r.Class, 0, "", r.No}; }},
-        {"IDXNEA", [](const TRow& r) { return TKey{r.IsNea, 0, "", r.No}; }},
-        {"IDXPHA", [](const TRow& r) { return TKey{r.IsPha, 0, "", r.No}; }},
+        {"",
+         [](const TRow& r) {
+             return TKey{"", 0, "", r.No};
+         }},
+        {"IDXNAME",
+         [](const TRow& r) {
+             return TKey{r.Name, r.A, "", r.No};
+         }},
+        {"idxa",
+         [](const TRow& r) {
+             return TKey{"", r.A, r.Name, r.No};
+         }},
+        {"IDXE",
+         [](const TRow& r) {
+             return TKey{"", r.E, r.Name, r.No};
+         }},
+        {"IDXINCL",
+         [](const TRow& r) {
+             return TKey{"", r.I, r.Name, r.No};
+         }},
+        {"IDXCL",
+         [](const TRow& r) {
+             return TKey{r.Class, 0, "", r.No};
+         }},
+        {"IDXNEA",
+         [](const TRow& r) {
+             return TKey{r.IsNea, 0, "", r.No};
+         }},
+        {"IDXPHA",
+         [](const TRow& r) {
+             return TKey{r.IsPha, 0, "", r.No};
+         }},
     };
     for (const auto& [index, key] : orders) {
         SCOPED_TRACE(index);
         std::vector<TRow> rows = SampleRows;
-        std::stable_sort(rows.begin(), rows.end(), [&](const TRow& a, const TRow& b) { return key(a) < key(b); });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const TRow& a, const TRow& b) { return key(a) < key(b); });
         std::vector<int64_t> expected;
-        for (const auto& r : rows) expected.push_back(r.No);
+        for (const auto& r : rows)
+            expected.push_back(r.No);
 
         t.SetIndexName(index);
         std::vector<int64_t> forward, backward;
-        for (bool ok = t.First(); ok; ok = t.Next()) forward.push_back(t.FieldAsInteger("NO"));
+        for (bool ok = t.First(); ok; ok = t.Next())
+            forward.push_back(t.FieldAsInteger("NO"));
         EXPECT_TRUE(t.Eof());
-        for (bool ok = t.Last(); ok; ok = t.Prior()) backward.push_back(t.FieldAsInteger("NO"));
+        for (bool ok = t.Last(); ok; ok = t.Prior())
+            backward.push_back(t.FieldAsInteger("NO"));
         EXPECT_TRUE(t.Bof());
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(forward, expected);
@@ -351,7 +379,8 @@ TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
         ::write(toChild[1], "x", 1);
         int status = 0;
         ::waitpid(child, &status, 0);
-        for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+        for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+            ::close(fd);
         EXPECT_EQ(refusal(TOpenMode::Exclusive), ""); // released with the other process
     }
 
@@ -379,7 +408,8 @@ TEST(TableStore, FailuresOfTheLocationNameTheirCause) {
         t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
         ADD_FAILURE();
     } catch (const ETableError& e) {
-        EXPECT_EQ(std::string(e.what()), "The data location '" + (dir.Path / "plain").string() + "' is not a folder.");
+        EXPECT_EQ(std::string(e.what()),
+                  "The data location '" + (dir.Path / "plain").string() + "' is not a folder.");
     }
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const fs::path locked = dir.Path / "locked";
@@ -392,7 +422,8 @@ TEST(TableStore, FailuresOfTheLocationNameTheirCause) {
                         : t.CreateTable(MinorBodyFields(), MinorBodyIndexes());
             ADD_FAILURE();
         } catch (const ETableError& e) {
-            EXPECT_EQ(std::string(e.what()), "Table 't.db': cannot be created in '" + locked.string() + "': Permission denied");
+            EXPECT_EQ(std::string(e.what()),
+                      "Table 't.db': cannot be created in '" + locked.string() + "': Permission denied");
         }
     }
     fs::permissions(locked, fs::perms::owner_all);
@@ -402,8 +433,8 @@ TEST(DataLocations, NamesResolveThroughTheConfigurationAndMPCDefaultsBesideThePr
     TTempDir dir;
     const fs::path exe = dir.Path / "bin";
     fs::create_directories(exe);
-    std::ofstream(exe / LocationsFileName) << "[Locations]\ncomets=../comets\nAbsolute=" << (dir.Path / "abs").string()
-                                           << "\n";
+    std::ofstream(exe / LocationsFileName)
+        << "[Locations]\ncomets=../comets\nAbsolute=" << (dir.Path / "abs").string() << "\n";
     TDataLocations locations(exe);
     EXPECT_EQ(locations.Resolve("Comets"), (dir.Path / "comets").lexically_normal());
     EXPECT_TRUE(fs::is_directory(dir.Path / "comets")); // named folders are made on first use
@@ -452,7 +483,8 @@ std::vector<int64_t> SqlOrder(const fs::path& File, const std::string& OrderBy) 
     const std::string sql = "SELECT NO FROM records ORDER BY " + OrderBy;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
     std::vector<int64_t> out;
-    while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int64(s, 0));
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(s, 0));
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
@@ -460,7 +492,8 @@ std::vector<int64_t> SqlOrder(const fs::path& File, const std::string& OrderBy) 
 
 std::vector<int64_t> Numbers(const std::vector<TTableRow>& Rows) {
     std::vector<int64_t> out;
-    for (const auto& r : Rows) out.push_back(std::get<int64_t>(r.Values[0]));
+    for (const auto& r : Rows)
+        out.push_back(std::get<int64_t>(r.Values[0]));
     return out;
 }
 
@@ -478,8 +511,8 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
     std::vector<TRow> rows = SampleRows;
     const char* classes[] = {"none", "Amor", "Apollo", "none", "Hilda"};
     for (int i = 11; i <= 70; ++i)
-        rows.push_back({i, i % 7 ? "N" + std::to_string(i % 9) : "Eros", 1.0 + (i % 4) * 0.5, (i % 3) * 0.1, 5.0 + i % 2,
-                        classes[i % 5], i % 3 ? "" : "X", i % 4 ? "" : "X"});
+        rows.push_back({i, i % 7 ? "N" + std::to_string(i % 9) : "Eros", 1.0 + (i % 4) * 0.5, (i % 3) * 0.1,
+                        5.0 + i % 2, classes[i % 5], i % 3 ? "" : "X", i % 4 ? "" : "X"});
     t.BeginBulkAppend();
     AppendRows(t, rows);
     t.EndBulkAppend();
@@ -487,8 +520,14 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
     t.Open();
 
     const std::vector<std::pair<std::string, std::string>> orders = {
-        {"", "NO"},           {"IDXNAME", "NAME, A, NO"}, {"IDXA", "A, NAME, NO"}, {"IDXE", "E, NAME, NO"},
-        {"IDXINCL", "I, NAME, NO"}, {"IDXCL", "CLASS, NO"},   {"IDXNEA", "ISNEA, NO"},  {"IDXPHA", "ISPHA, NO"},
+        {"", "NO"},
+        {"IDXNAME", "NAME, A, NO"},
+        {"IDXA", "A, NAME, NO"},
+        {"IDXE", "E, NAME, NO"},
+        {"IDXINCL", "I, NAME, NO"},
+        {"IDXCL", "CLASS, NO"},
+        {"IDXNEA", "ISNEA, NO"},
+        {"IDXPHA", "ISPHA, NO"},
     };
     for (const auto& [index, orderBy] : orders) {
         SCOPED_TRACE(index);
@@ -501,11 +540,13 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
             forward.push_back(t.FieldAsInteger("NO"));
             positions.push_back(t.Position());
         }
-        for (bool ok = t.Last(); ok; ok = t.Prior()) backward.push_back(t.FieldAsInteger("NO"));
+        for (bool ok = t.Last(); ok; ok = t.Prior())
+            backward.push_back(t.FieldAsInteger("NO"));
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(forward, expected);
         EXPECT_EQ(backward, expected);
-        for (size_t i = 0; i < positions.size(); ++i) ASSERT_EQ(positions[i], static_cast<int64_t>(i));
+        for (size_t i = 0; i < positions.size(); ++i)
+            ASSERT_EQ(positions[i], static_cast<int64_t>(i));
 
         // Turning back and forth, and stepping from a place reached otherwise: steps from the edge
         // of a run of equal prefixes and from inside one agree.
@@ -553,14 +594,17 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
         for (int64_t p = 0; p < 70; ++p) {
             ASSERT_TRUE(t.GotoPosition(p));
             std::vector<TFieldValue> key;
-            for (const auto& f : fields) key.push_back(t.Field(f));
+            for (const auto& f : fields)
+                key.push_back(t.Field(f));
             ASSERT_TRUE(t.FindNearest(key));
             const int64_t found = t.Position();
             ASSERT_LE(found, p);
-            for (size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(t.Field(fields[i]), key[i]);
+            for (size_t i = 0; i < fields.size(); ++i)
+                ASSERT_EQ(t.Field(fields[i]), key[i]);
             if (t.Prior()) {
                 std::vector<TFieldValue> before;
-                for (const auto& f : fields) before.push_back(t.Field(f));
+                for (const auto& f : fields)
+                    before.push_back(t.Field(f));
                 ASSERT_NE(before, key);
             }
         }
@@ -570,15 +614,18 @@ TEST(TableStore, EveryIndexWalksAsSqlOrdersItAndSeeksOnItsWholeKey) {
         for (const std::string& plan : t.NavigationPlans()) {
             EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
             // A statement with a condition seeks; only first, last and counted positions scan.
-            if (plan.find(" WHERE ") != std::string::npos) EXPECT_EQ(plan.find("=> SCAN"), std::string::npos) << plan;
+            if (plan.find(" WHERE ") != std::string::npos)
+                EXPECT_EQ(plan.find("=> SCAN"), std::string::npos) << plan;
             if (plan.find("WHERE rowid = ?1") != std::string::npos) continue; // by bookmark: the table itself
             if (!index.empty()) EXPECT_NE(plan.find("INDEX " + index), std::string::npos) << plan;
-            if (plan.find("= ?1 AND") != std::string::npos && plan.find("SELECT count") == std::string::npos) {
+            if (plan.find("= ?1 AND") != std::string::npos &&
+                plan.find("SELECT count") == std::string::npos) {
                 std::string want;
                 for (size_t i = 0; i + 1 < fields.size() || (i < fields.size() && fields.back() != "NO"); ++i)
                     want += fields[i] + "=? AND ";
                 EXPECT_NE(plan.find(want), std::string::npos) << plan;
-                EXPECT_TRUE(plan.find(want + "NO") != std::string::npos || plan.find(want + "rowid") != std::string::npos)
+                EXPECT_TRUE(plan.find(want + "NO") != std::string::npos ||
+                            plan.find(want + "rowid") != std::string::npos)
                     << plan;
             }
         }

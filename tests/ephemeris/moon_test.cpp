@@ -103,9 +103,11 @@ TEST(Moon, StaysWithinPhysicalBoundsOnSweeps) {
         return latDeg;
     };
     Extended maxLat = 0;
-    for (Extended jd = 2451545.0L; jd < 2451545.0L + 18.7L * 365.25L; jd += 1.0L) maxLat = std::max(maxLat, check(jd));
+    for (Extended jd = 2451545.0L; jd < 2451545.0L + 18.7L * 365.25L; jd += 1.0L)
+        maxLat = std::max(maxLat, check(jd));
     EXPECT_GT(maxLat, 5.0L); // the sweep reached the largest latitudes
-    for (Extended jd = 990924.5L; jd <= 3912515.5L; jd += 397.3L) check(jd);
+    for (Extended jd = 990924.5L; jd <= 3912515.5L; jd += 397.3L)
+        check(jd);
 }
 
 // Nothing from an earlier call may leak into the next: the same JD gives bit-identical results
@@ -141,9 +143,9 @@ TEST(Moon, LeavesObliquityStateAtTheExpectedDate) {
         bool Nutation, ToJ2000, KeepEquatorial;
         Extended Expected;
     };
-    for (const Case& c : {Case{true, false, false, jd}, Case{true, true, true, jd}, Case{true, true, false, jd},
-                          Case{false, true, true, 2451545.0L}, Case{false, true, false, 2451545.0L},
-                          Case{false, false, false, jd}}) {
+    for (const Case& c : {Case{true, false, false, jd}, Case{true, true, true, jd},
+                          Case{true, true, false, jd}, Case{false, true, true, 2451545.0L},
+                          Case{false, true, false, 2451545.0L}, Case{false, false, false, jd}}) {
         UpdateObliquity(2400000.5L);
         TVector rect;
         TSpherical sph;

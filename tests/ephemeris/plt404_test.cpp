@@ -7,7 +7,9 @@
 #include <cmath>
 
 namespace {
-Extended Dot(TVector a, TVector b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+Extended Dot(TVector a, TVector b) {
+    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
 } // namespace
 
 TEST(Plt404, EarthLiesOppositeTheMoonFromTheBarycentre) {
@@ -19,10 +21,12 @@ TEST(Plt404, EarthLiesOppositeTheMoonFromTheBarycentre) {
         MoonPosition(jd, true, true, true, moon, sph);
         const TVector shift = VecSub(earth, bary);
         const Extended km = VecLength(shift) * 149597870.691L;
-        EXPECT_NEAR(static_cast<double>(km), static_cast<double>(EarthMoonMassRatio * VecLength(moon) * 149597870.691L), 1e-3);
+        EXPECT_NEAR(static_cast<double>(km),
+                    static_cast<double>(EarthMoonMassRatio * VecLength(moon) * 149597870.691L), 1e-3);
         EXPECT_GT(km, 4000);
         EXPECT_LT(km, 5000);
-        EXPECT_NEAR(static_cast<double>(Dot(shift, moon) / (VecLength(shift) * VecLength(moon))), -1.0, 1e-15);
+        EXPECT_NEAR(static_cast<double>(Dot(shift, moon) / (VecLength(shift) * VecLength(moon))), -1.0,
+                    1e-15);
     }
 }
 

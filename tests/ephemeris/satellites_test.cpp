@@ -221,7 +221,8 @@ TEST(Satellites, TheoriesReproduceReferenceVectors) {
         const bool inner = r.Number >= 156 && r.Number <= 162;
         EXPECT_LT(Distance(Theory(r.Number, r.JD), r), inner ? 1e-6L : 1e-9L) << Label(r);
     }
-    for (const TReference& r : UranusReference) EXPECT_LT(Distance(Theory(r.Number, r.JD), r), 1e-9L) << Label(r);
+    for (const TReference& r : UranusReference)
+        EXPECT_LT(Distance(Theory(r.Number, r.JD), r), 1e-9L) << Label(r);
 }
 
 TEST(Satellites, UranusReproducesTheDistributionsExample) {
@@ -236,10 +237,10 @@ TEST(Satellites, NumbersWithoutTheoryGiveTheZeroVector) {
         TVector (*Function)(int32_t, Extended);
         int32_t Number;
     } cases[] = {
-        {SaturnSatellitePosition, 150}, {SaturnSatellitePosition, 155}, {SaturnSatellitePosition, 999},
-        {SaturnSatellitePosition, 168}, {SaturnSatellitePosition, 149}, {SaturnSatelliteB1950, 150},
+        {SaturnSatellitePosition, 150},  {SaturnSatellitePosition, 155},  {SaturnSatellitePosition, 999},
+        {SaturnSatellitePosition, 168},  {SaturnSatellitePosition, 149},  {SaturnSatelliteB1950, 150},
         {JupiterSatellitePosition, 139}, {JupiterSatellitePosition, 144}, {JupiterSatelliteB1950, 160},
-        {UranusSatellitePosition, 169}, {UranusSatellitePosition, 175}, {UranusSatelliteB1950, 0},
+        {UranusSatellitePosition, 169},  {UranusSatellitePosition, 175},  {UranusSatelliteB1950, 0},
     };
     for (const auto& c : cases) {
         UpdateObliquity(2400000.5L);

@@ -19,26 +19,31 @@ TCalendarDate SteppingSearch(Extended M) {
     TCalendarDate c = Date(1, 1, -4800);
     auto jd = [&] { return CalendarToJulianDay(c); };
     for (int step : {1000, 100, 10, 1}) {
-        while (jd() < M) c.Year += step;
+        while (jd() < M)
+            c.Year += step;
         if (jd() > M) c.Year -= step;
     }
     if (c.Year == 0) c.Year = -1;
-    while (jd() < M) ++c.Month;
+    while (jd() < M)
+        ++c.Month;
     if (jd() > M) --c.Month;
-    while (jd() < M) c.Day += 10;
+    while (jd() < M)
+        c.Day += 10;
     if (jd() > M) c.Day -= 10;
-    while (jd() < M) ++c.Day;
+    while (jd() < M)
+        ++c.Day;
     if (c.Year == 1582 && c.Month == 10 && c.Day >= 5 && c.Day <= 14) c.Day += 10;
     return c;
 }
 
 void ExpectDate(const TCalendarDate& got, const TCalendarDate& want) {
-    EXPECT_EQ(got, want) << got.Day << "." << got.Month << "." << got.Year << " " << got.Hour << ":" << got.Minute
-                         << ":" << got.Second << " zone " << got.ZoneMinutes;
+    EXPECT_EQ(got, want) << got.Day << "." << got.Month << "." << got.Year << " " << got.Hour << ":"
+                         << got.Minute << ":" << got.Second << " zone " << got.ZoneMinutes;
 }
 
 template <class E>
-void ExpectError(void (*parse)(std::string_view, TCalendarDate&), const std::string& text, const std::string& message) {
+void ExpectError(void (*parse)(std::string_view, TCalendarDate&), const std::string& text,
+                 const std::string& message) {
     TCalendarDate d = Date(7, 8, 1999, 10, 11, 12, 30);
     const TCalendarDate before = d;
     try {
@@ -61,18 +66,19 @@ TEST(CalendarToJulianDay, KnownInstants) {
         TCalendarDate date;
         Extended jd;
     } cases[] = {
-        {Date(4, 10, 1582), 2299159.5L},          // last Julian day
-        {Date(15, 10, 1582), 2299160.5L},         // first Gregorian day
-        {Date(10, 10, 1582), 2299165.5L},         // inside the gap: read in the Julian calendar
-        {Date(1, 1, 2000, 12), 2451545.0L},       //
-        {Date(1, 1, -4713, 12), 0.0L},            // JD 0
-        {Date(12, 7, 6239, 12), 4000000.0L},      //
-        {Date(31, 4, 2000), 2451665.5L},          // runs on into 1 May
+        {Date(4, 10, 1582), 2299159.5L},             // last Julian day
+        {Date(15, 10, 1582), 2299160.5L},            // first Gregorian day
+        {Date(10, 10, 1582), 2299165.5L},            // inside the gap: read in the Julian calendar
+        {Date(1, 1, 2000, 12), 2451545.0L},          //
+        {Date(1, 1, -4713, 12), 0.0L},               // JD 0
+        {Date(12, 7, 6239, 12), 4000000.0L},         //
+        {Date(31, 4, 2000), 2451665.5L},             // runs on into 1 May
         {Date(1, 1, 2000, 1, 0, 0, 60), 2451544.5L}, // one hour east of Greenwich
-        {Date(1, 1, 0), Extended(1721057.5L)},    // stored year 0 counts like 1 BC
+        {Date(1, 1, 0), Extended(1721057.5L)},       // stored year 0 counts like 1 BC
         {Date(1, 1, -1), Extended(1721057.5L)},
     };
-    for (const auto& c : cases) EXPECT_EQ(CalendarToJulianDay(c.date), c.jd) << FormatDateWithEra(c.date);
+    for (const auto& c : cases)
+        EXPECT_EQ(CalendarToJulianDay(c.date), c.jd) << FormatDateWithEra(c.date);
 }
 
 TEST(JulianDayToCalendar, KnownInstants) {
@@ -94,12 +100,17 @@ TEST(JulianDayToCalendar, AgreesWithSteppingSearchOverTheWholeRange) {
         const TCalendarDate got = JulianDayToCalendar(M, 0);
         ASSERT_EQ(got, want) << "JD " << static_cast<double>(M);
     };
-    for (Extended M = -0.5L; M <= MaxJulianDay; M += 11) check(M);
+    for (Extended M = -0.5L; M <= MaxJulianDay; M += 11)
+        check(M);
     // Every day around the Gregorian switch, the BC/AD boundary and both ends of the range.
-    for (Extended M = 2299160.5L - 800; M < 2299160.5L + 800; ++M) check(M);
-    for (Extended M = 1721423.5L - 800; M < 1721423.5L + 800; ++M) check(M);
-    for (Extended M = -0.5L; M < 1500; ++M) check(M);
-    for (Extended M = MaxJulianDay - 1500.5L; M <= MaxJulianDay; ++M) check(M);
+    for (Extended M = 2299160.5L - 800; M < 2299160.5L + 800; ++M)
+        check(M);
+    for (Extended M = 1721423.5L - 800; M < 1721423.5L + 800; ++M)
+        check(M);
+    for (Extended M = -0.5L; M < 1500; ++M)
+        check(M);
+    for (Extended M = MaxJulianDay - 1500.5L; M <= MaxJulianDay; ++M)
+        check(M);
 }
 
 TEST(JulianDayToCalendar, EveryDayOfTheRangeFollowsThePreviousOne) {
@@ -158,9 +169,10 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
     struct Case {
         int year;
         bool leap;
-    } cases[] = {{2000, true}, {1900, false}, {2024, true}, {1500, true}, {1582, false}, {1580, true},
-                 {1700, false}, {4, true},    {1, false},   {-1, true},   {-5, true},    {-4, false}};
-    for (const auto& c : cases) EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
+    } cases[] = {{2000, true},  {1900, false}, {2024, true}, {1500, true}, {1582, false}, {1580, true},
+                 {1700, false}, {4, true},     {1, false},   {-1, true},   {-5, true},    {-4, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
     EXPECT_EQ(DaysInMonth(2, 1500), 29);
     EXPECT_EQ(DaysInMonth(2, 1900), 28);
     EXPECT_EQ(DaysInMonth(4, 2000), 30);
@@ -254,7 +266,8 @@ TEST(ParseDateString, ReadsBackEveryNumericText) {
 
 TEST(ParseDateString, Errors) {
     ExpectError<EConvertError>(ParseDateString, "2000", "invalid number of arguments in date-string (1)");
-    ExpectError<EConvertError>(ParseDateString, "1.1.1.1.2000", "invalid number of arguments in date-string (5)");
+    ExpectError<EConvertError>(ParseDateString, "1.1.1.1.2000",
+                               "invalid number of arguments in date-string (5)");
     ExpectError<EConvertError>(ParseDateString, "13/25/2000", "month out of range in date-string (25)");
     ExpectError<EConvertError>(ParseDateString, "1.1.6001", "year out of range in date-string (6001)");
     ExpectError<EConvertError>(ParseDateString, "1.1.-6000", "year out of range in date-string (-6000)");
@@ -279,8 +292,9 @@ TEST(ParseTimeString, AcceptedForms) {
     struct Case {
         const char* text;
         int h, m, s;
-    } cases[] = {{"2:30 pm", 14, 30, 0},   {"12:00 AM", 12, 0, 0}, {"12:00 PM", 12, 0, 0}, {"13:00 PM", 13, 0, 0},
-                 {"14 30 15", 14, 30, 15}, {"14.30", 14, 30, 0},  {"1:2:3 pm", 13, 2, 3}, {" 9 : 05 ", 9, 5, 0}};
+    } cases[] = {{"2:30 pm", 14, 30, 0}, {"12:00 AM", 12, 0, 0},   {"12:00 PM", 12, 0, 0},
+                 {"13:00 PM", 13, 0, 0}, {"14 30 15", 14, 30, 15}, {"14.30", 14, 30, 0},
+                 {"1:2:3 pm", 13, 2, 3}, {" 9 : 05 ", 9, 5, 0}};
     for (const auto& c : cases) {
         TCalendarDate d = Date(7, 8, 1999, 1, 1, 1, 30);
         ParseTimeString(c.text, d);
@@ -290,7 +304,8 @@ TEST(ParseTimeString, AcceptedForms) {
 
 TEST(ParseTimeString, Errors) {
     ExpectError<EConvertError>(ParseTimeString, "14", "invalid number of arguments in time-string (1)");
-    ExpectError<EConvertError>(ParseTimeString, "1:2:3:4:5", "invalid number of arguments in time-string (5)");
+    ExpectError<EConvertError>(ParseTimeString, "1:2:3:4:5",
+                               "invalid number of arguments in time-string (5)");
     ExpectError<EConvertError>(ParseTimeString, "24:00", "hour out of range in time-string (24)");
     ExpectError<EConvertError>(ParseTimeString, "10:60", "minutes out of range in time-string (60)");
     ExpectError<EConvertError>(ParseTimeString, "10:59:60", "seconds out of range in time-string (60)");
@@ -326,8 +341,8 @@ TEST(SplitDays, CarriesRoundedSeconds) {
 
 TEST(DecimalYear, UsesTheProgramsYearLength) {
     EXPECT_EQ(JulianDayToDecimalYear(2451545.0L), 2000 + 0.5L / 365.248L);
-    EXPECT_NEAR(static_cast<double>(JulianDayToDecimalYear(CalendarToJulianDay(Date(1, 7, -44)))), -43 + 181 / 365.248,
-                1e-12);
+    EXPECT_NEAR(static_cast<double>(JulianDayToDecimalYear(CalendarToJulianDay(Date(1, 7, -44)))),
+                -43 + 181 / 365.248, 1e-12);
 }
 
 TEST(CurrentUT, IsTheSystemClockInUT) {

@@ -20,13 +20,17 @@ std::string Read(const fs::path& P) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Write(const fs::path& P, const std::string& Text) { std::ofstream(P, std::ios::binary) << Text; }
+void Write(const fs::path& P, const std::string& Text) {
+    std::ofstream(P, std::ios::binary) << Text;
+}
 
 bool Replace(const fs::path& P, const std::string& Text) {
     return ReplaceFileAtomically(P, std::span(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
 }
 
-size_t Entries(const fs::path& Dir) { return size_t(std::distance(fs::directory_iterator(Dir), {})); }
+size_t Entries(const fs::path& Dir) {
+    return size_t(std::distance(fs::directory_iterator(Dir), {}));
+}
 
 } // namespace
 
@@ -36,7 +40,7 @@ TEST(FileReplacement, WriteProtectedFilesAreRefusedOthersReplacedKeepingTheirMod
         mode_t Mode;
         bool Replaced;
     } cases[] = {
-        {0644, true}, {0600, true}, {0664, true},
+        {0644, true},  {0600, true},  {0664, true},
         {0444, false}, {0400, false}, {0000, false}, // no write bit at all: refused even for root
     };
     for (const Case& c : cases) {

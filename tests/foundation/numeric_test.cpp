@@ -13,9 +13,10 @@ constexpr double kTight = 1e-17;
 TEST(Mathematics, AngleReduction) {
     struct Case {
         Extended x, want;
-    } normalize[] = {{5 * Pi / 2, Pi / 2}, {-5 * Pi / 2, -Pi / 2}, {7 * Pi / 4, -Pi / 4}, {Pi, Pi}, {-Pi, -Pi},
-                     {0, 0}};
-    for (const auto& c : normalize) EXPECT_NEAR(NormalizeRadians(c.x), c.want, 1e-15) << static_cast<double>(c.x);
+    } normalize[] = {
+        {5 * Pi / 2, Pi / 2}, {-5 * Pi / 2, -Pi / 2}, {7 * Pi / 4, -Pi / 4}, {Pi, Pi}, {-Pi, -Pi}, {0, 0}};
+    for (const auto& c : normalize)
+        EXPECT_NEAR(NormalizeRadians(c.x), c.want, 1e-15) << static_cast<double>(c.x);
     // Large arguments lose only what the division by 2 pi costs.
     EXPECT_NEAR(NormalizeRadians(1e6L), std::remainder(1e6L, TwoPi), 1e-12);
     EXPECT_NEAR(NormalizeRadians2Pi(-Pi / 2), 3 * Pi / 2, kTight);
@@ -62,15 +63,18 @@ TEST(Angles, DMSTexts) {
         TDMSFormat mode;
         const char* want;
     } cases[] = {
-        {{359, 59, 59.64L, 1}, dmsDegMinSec, "0\u00B0 00' 00''"}, // 60 s carries into minutes, degrees, wraps 360
+        {{359, 59, 59.64L, 1},
+         dmsDegMinSec,
+         "0\u00B0 00' 00''"}, // 60 s carries into minutes, degrees, wraps 360
         {{359, 59, 59.64L, 1}, dmsDegMin, "0\u00B0 00' "},
         {{12, 0, 0.36L, 1}, dmsDegMinSec, "12\u00B0 00' 00''"},
-        {{12, 5, 30.0L, 1}, dmsDegMin, "12\u00B0 05' "}, // exactly 30 s does not round up
+        {{12, 5, 30.0L, 1}, dmsDegMin, "12\u00B0 05' "},        // exactly 30 s does not round up
         {{12, 5, 30.5L, 1}, dmsDegMinSec, "12\u00B0 05' 30''"}, // halves to even
         {{12, 5, 31.5L, 1}, dmsDegMinSec, "12\u00B0 05' 32''"},
         {{3, 10, 9.6L, -1}, dmsDegMinSec, "-3\u00B0 10' 10''"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DMSToStr(c.a, c.mode), c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(DMSToStr(c.a, c.mode), c.want);
 }
 
 TEST(Matrices, SphericalConversions) {
@@ -140,7 +144,8 @@ TEST(NumberFormat, GeneralFormat) {
                  {-2.5e-7L, "-2.5E-7"},
                  {0.1L + 0.2L, "0.3"},
                  {999999999999999.9L, "1E15"}};
-    for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.v), c.want) << static_cast<double>(c.v);
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatGeneral(c.v), c.want) << static_cast<double>(c.v);
     EXPECT_EQ(FormatGeneral(0.5L, ','), "0,5");
     EXPECT_EQ(FormatGeneral(1.5e-6L, ','), "1,5E-6");
 }
@@ -156,5 +161,6 @@ TEST(NumberFormat, WholeTextConversions) {
     EXPECT_EQ(TryStrToFloat("-1.5e3"), -1500.0L);
     EXPECT_EQ(TryStrToFloat(".5"), 0.5L);
     EXPECT_EQ(TryStrToFloat("0,25", ','), 0.25L);
-    for (const char* bad : {"", ".", "1,5", "1e", "1.5.2", "abc", "1 "}) EXPECT_EQ(TryStrToFloat(bad), std::nullopt) << bad;
+    for (const char* bad : {"", ".", "1,5", "1e", "1.5.2", "abc", "1 "})
+        EXPECT_EQ(TryStrToFloat(bad), std::nullopt) << bad;
 }

@@ -13,14 +13,16 @@ std::string PlainText(const TRtfDocument& D) {
     std::string s;
     for (size_t i = 0; i < D.Paragraphs.size(); ++i) {
         if (i) s += '\n';
-        for (const TRtfRun& r : D.Paragraphs[i].Runs) s += r.Text;
+        for (const TRtfRun& r : D.Paragraphs[i].Runs)
+            s += r.Text;
     }
     return s;
 }
 
 std::string Join(const std::vector<std::string>& Lines) {
     std::string s;
-    for (const auto& l : Lines) s += l + "\r\n";
+    for (const auto& l : Lines)
+        s += l + "\r\n";
     return s;
 }
 
@@ -29,9 +31,11 @@ const char* const WindowsRtf =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial;}"
     "{\\f1\\fnil\\fcharset2 Symbol;}{\\f2\\froman\\fprq2\\fcharset0 Times New Roman;}}\r\n"
     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-    "{\\*\\generator Msftedit 5.41.15.1507;}\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs26 Com\\'e8te\\b0  de Halley\\par\r\n"
+    "{\\*\\generator Msftedit 5.41.15.1507;}\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs26 Com\\'e8te\\b0  de "
+    "Halley\\par\r\n"
     "\\pard Une \\cf1\\i visite\\cf0\\i0  en \\f2\\fs20 1986\\f0\\fs26 .\\par\r\n"
-    "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 p\\'e9rih\\'e9lie\\par\r\n"
+    "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 "
+    "p\\'e9rih\\'e9lie\\par\r\n"
     "{\\pntext\\f1\\'b7\\tab}\\ul aph\\'e9lie\\ulnone\\par\r\n"
     "\\pard\\tx720\\tx1440 a\\tab b\\par\r\n"
     "}\r\n";
@@ -79,7 +83,8 @@ TEST(Rtf, ReadsRichEditRtfOfTheWindowsProgramWithItsFormatting) {
     EXPECT_EQ(ReadRtf(Join(lines)), d);
     EXPECT_EQ(WriteRtfLines(ReadRtf(Join(lines))), lines);
     for (const std::string& l : lines)
-        for (char c : l) ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80) << l;
+        for (char c : l)
+            ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80) << l;
 }
 
 TEST(Rtf, OwnOutputReadsBackToTheSameDocument) {
@@ -96,7 +101,8 @@ TEST(Rtf, OwnOutputReadsBackToTheSameDocument) {
     green.Italic = true;
     para(TRtfAlign::Left, false, {{plain, "Control words and text: 24 and \\b{} {\\par} 7"}});
     para(TRtfAlign::Center, false, {{big, "Centre"}, {plain, "  two spaces, 1 digit"}});
-    para(TRtfAlign::Right, true, {{odd, "é € ÿ Œ 漢字 😀 non\u00a0breaking"}, {green, "\ttab\u2028line"}}, {360, 5000});
+    para(TRtfAlign::Right, true, {{odd, "é € ÿ Œ 漢字 😀 non\u00a0breaking"}, {green, "\ttab\u2028line"}},
+         {360, 5000});
     para(TRtfAlign::Justify, true, {});
     para(TRtfAlign::Left, false, {{TRtfCharFormat{}, "a run without a font name"}});
     para(TRtfAlign::Left, false, {});
@@ -128,10 +134,12 @@ TEST(Rtf, SkipsWhatItDoesNotKnowAndKeepsTheTextAround) {
         {"unknown words", "{\\rtf1 a\\unknownword42 b\\zz c}", "abc"},
         {"picture", "{\\rtf1 before{\\pict\\wmetafile8\\picw10 0102ABCDEF}after}", "beforeafter"},
         {"binary in a picture", std::string("{\\rtf1 x{\\pict\\bin5 {}}\\\x01}y}"), "xy"},
-        {"field", "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt the link}}.}", "see the link."},
+        {"field", "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt the link}}.}",
+         "see the link."},
         {"table", "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\intbl one\\cell two\\cell\\row after\\par}",
          "one\ttwo\t\nafter"},
-        {"stylesheet and info", "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}text}", "text"},
+        {"stylesheet and info", "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}text}",
+         "text"},
         {"unicode fallbacks", "{\\rtf1 caf\\u233?, \\uc2\\u8364??, \\uc1\\u-10179?\\u-8704?, \\u20320\\'3f}",
          "café, €, 😀, 你"},
         {"code page and raw bytes", "{\\rtf1 \\'e9\\'80 \xe9 \xc3\xa9}", "é€ é é"},
@@ -139,7 +147,8 @@ TEST(Rtf, SkipsWhatItDoesNotKnowAndKeepsTheTextAround) {
         {"byte-order mark and blanks first", "\xEF\xBB\xBF \r\n{\\rtf1 text}", "text"},
         {"control word at a line end", "{\\rtf1 one\\par\ntwo\\\ntwo b}", "one\ntwo\ntwo b"},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlainText(ReadRtf(c.Rtf)), c.Text) << c.Name;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlainText(ReadRtf(c.Rtf)), c.Text) << c.Name;
 }
 
 TEST(Rtf, NotRtfIsPlainText) {
@@ -161,7 +170,8 @@ TEST(Rtf, HostileInputLoadsWhatItCanWithinBounds) {
     // Unbalanced braces.
     EXPECT_EQ(PlainText(ReadRtf("{\\rtf1 a}}}}b{{c")), "abc");
     // 100 000 open braces: the text inside is still read, in the state of the deepest kept group.
-    const std::string deep = "{\\rtf1\\b " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " end}";
+    const std::string deep =
+        "{\\rtf1\\b " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " end}";
     const TRtfDocument d = ReadRtf(deep);
     EXPECT_EQ(PlainText(d), "deep end");
     EXPECT_TRUE(d.Paragraphs[0].Runs[0].Format.Bold);
@@ -170,7 +180,8 @@ TEST(Rtf, HostileInputLoadsWhatItCanWithinBounds) {
     EXPECT_EQ(PlainText(ReadRtf("{\\rtf1 a\\bin-5 b}")), "ab");
     // Binary garbage that is not RTF.
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 7919) & 0xFF);
     ReadRtf(garbage);
     ReadRtf("{\\rtf" + garbage);
 
@@ -180,12 +191,14 @@ TEST(Rtf, HostileInputLoadsWhatItCanWithinBounds) {
     small.MaxRuns = 20;
     small.MaxTextBytes = 100;
     std::string many = "{\\rtf1 ";
-    for (int i = 0; i < 1000; ++i) many += "\\b x\\b0 y\\par ";
+    for (int i = 0; i < 1000; ++i)
+        many += "\\b x\\b0 y\\par ";
     const TRtfDocument capped = ReadRtf(many, small);
     EXPECT_LE(capped.Paragraphs.size(), 10u);
     EXPECT_LE(PlainText(capped).size(), 120u);
     std::string tabs = "{\\rtf1 ";
-    for (int i = 0; i < 1000; ++i) tabs += "\\tx" + std::to_string(i);
+    for (int i = 0; i < 1000; ++i)
+        tabs += "\\tx" + std::to_string(i);
     EXPECT_EQ(ReadRtf(tabs + " t\\par}").Paragraphs[0].TabStops.size(), TRtfLimits{}.MaxTabStops);
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));

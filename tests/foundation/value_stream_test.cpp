@@ -20,7 +20,8 @@ Bytes Written(void (*write)(TValueWriter&)) {
 TEST(ValueStream, IntegersTakeTheSmallestTag) {
     EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(100); }), (Bytes{0x02, 0x64}));
     EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(1000); }), (Bytes{0x03, 0xE8, 0x03}));
-    EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(100000); }), (Bytes{0x04, 0xA0, 0x86, 0x01, 0x00}));
+    EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(100000); }),
+              (Bytes{0x04, 0xA0, 0x86, 0x01, 0x00}));
     EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(-128); }), (Bytes{0x02, 0x80}));
     EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(-129); }), (Bytes{0x03, 0x7F, 0xFF}));
     EXPECT_EQ(Written([](TValueWriter& w) { w.WriteInteger(32768); }), (Bytes{0x04, 0x00, 0x80, 0x00, 0x00}));
@@ -30,9 +31,11 @@ TEST(ValueStream, IntegersTakeTheSmallestTag) {
               (Bytes{0x06, 0x07, 's', 'v', ' ', 'v', '1', '.', '6'}));
 
     TValueWriter w;
-    for (int32_t v : {0, 127, -128, 128, -32768, 32767, 65535, INT32_MIN, INT32_MAX, 0x00FFFFFF}) w.WriteInteger(v);
+    for (int32_t v : {0, 127, -128, 128, -32768, 32767, 65535, INT32_MIN, INT32_MAX, 0x00FFFFFF})
+        w.WriteInteger(v);
     TValueReader r(w.Bytes());
-    for (int32_t v : {0, 127, -128, 128, -32768, 32767, 65535, INT32_MIN, INT32_MAX, 0x00FFFFFF}) EXPECT_EQ(r.ReadInteger(), v);
+    for (int32_t v : {0, 127, -128, 128, -32768, 32767, 65535, INT32_MIN, INT32_MAX, 0x00FFFFFF})
+        EXPECT_EQ(r.ReadInteger(), v);
     EXPECT_TRUE(r.AtEnd());
 }
 
@@ -44,9 +47,18 @@ TEST(ValueStream, RealsAreTenBytesOfExtendedPrecision) {
     EncodeExtended80(-2.0L, minusTwo);
     EXPECT_EQ(Bytes(minusTwo, minusTwo + 10), (Bytes{0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xC0}));
 
-    const Extended values[] = {0.0L, -0.0L, 2451545.0L, 0.1L, -1e-300L, 1e4000L, std::numeric_limits<Extended>::min(),
-                               std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::max(),
-                               Pi, HUGE_VALL, -HUGE_VALL};
+    const Extended values[] = {0.0L,
+                               -0.0L,
+                               2451545.0L,
+                               0.1L,
+                               -1e-300L,
+                               1e4000L,
+                               std::numeric_limits<Extended>::min(),
+                               std::numeric_limits<Extended>::denorm_min(),
+                               std::numeric_limits<Extended>::max(),
+                               Pi,
+                               HUGE_VALL,
+                               -HUGE_VALL};
     for (Extended v : values) {
         uint8_t b[10];
         EncodeExtended80(v, b);
@@ -88,8 +100,8 @@ TEST(ValueStream, StringsAsciiUtf8AndOlderEncodings) {
     EXPECT_EQ(w.Bytes()[1 + 4 + name.size()], ValueTag::LongString);
 
     // 8-bit text of the earlier program (Windows-1252) and UTF-16 strings.
-    const Bytes old = {0x06, 0x05, 'C', 0xE9, 'r', 0xE8, 0x80,                   // "Cérè€"
-                       0x12, 0x03, 0, 0, 0, 0x41, 0x00, 0x3D, 0xD8, 0x80, 0xDE}; // "A" + U+1F680
+    const Bytes old = {0x06, 0x05, 'C', 0xE9, 'r', 0xE8, 0x80,                          // "Cérè€"
+                       0x12, 0x03, 0,   0,    0,   0x41, 0x00, 0x3D, 0xD8, 0x80, 0xDE}; // "A" + U+1F680
     TValueReader o(old);
     EXPECT_EQ(o.ReadString(), "C\u00E9r\u00E8\u20AC");
     EXPECT_EQ(o.ReadString(), "A\U0001F680");
@@ -119,11 +131,13 @@ TEST(ValueStream, MalformedAndTruncatedValuesFailCleanly) {
         EXPECT_THROW(TValueReader(Bytes{0x08}).ReadReal(), EMalformedValue);
     }
     // Counts that claim far more than the stream holds are not allocations.
-    for (const Bytes& b : {Bytes{0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, Bytes{0x14, 0xFF, 0xFF, 0xFF, 0x7F},
-                           Bytes{0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x00}, Bytes{0x05, 1, 2, 3}, Bytes{0x04, 1},
-                           Bytes{}}) {
+    for (const Bytes& b :
+         {Bytes{0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, Bytes{0x14, 0xFF, 0xFF, 0xFF, 0x7F},
+          Bytes{0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x00}, Bytes{0x05, 1, 2, 3}, Bytes{0x04, 1}, Bytes{}}) {
         TValueReader r(b);
-        EXPECT_THROW(b.empty() || b[0] != 0x05 ? (void)r.ReadString() : (void)r.ReadReal(), std::runtime_error);
+        EXPECT_THROW(b.empty() || b[0] != 0x05 ? (void)r.ReadString() : (void)r.ReadReal(),
+                     std::runtime_error);
     }
-    EXPECT_THROW(TValueReader(Bytes{0x14, 0x01, 0, 0, 0, 0xC3}).ReadString(), EMalformedValue); // broken UTF-8
+    EXPECT_THROW(TValueReader(Bytes{0x14, 0x01, 0, 0, 0, 0xC3}).ReadString(),
+                 EMalformedValue); // broken UTF-8
 }

@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <sys/wait.h>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <zlib.h>
+#include <map>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "CatalogueLines.inc"
 
@@ -74,43 +74,45 @@ void CheckRecords(TTable& T, const std::vector<TExpected>& Expected) {
 
 TEST(Catalogues, MinorPlanetCenterOrbitFormat) {
     const std::vector<TExpected> expected = {
-        {"MPCORB_excerpt.DAT", 1, "(1) Ceres", 2.767078, 153.61443, 80.25353, 102.95073, 10.58759, 0.0790274, 2460400.5,
-         "none", "", "", "E2024-MB4", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 2, "(2) Pallas", 2.770424, 123.80198, 172.91472, 83.32723, 34.92284, 0.2303399, 2460400.5,
-         "none", "", "", "E2024-N27", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 153, "(153) Hilda", 3.971631, 267.47309, 228.09204, 38.67176, 7.82923, 0.1389001,
-         2460400.5, "Hilda", "", "", "E2024-N27", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 433, "(433) Eros", 1.458178, 123.1719, 304.27657, 334.72747, 10.82763, 0.2227073,
-         2460400.5, "Amor", "X", "", "E2024-J61", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 434, "(434) Hungaria", 1.944156, 299.38117, 175.2809, 158.78116, 22.50663, 0.0739108,
-         2460400.5, "none", "", "", "E2024-H84", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 588, "(588) Achilles", 5.211163, 90.41943, 316.53936, 27.42531, 10.3186, 0.1484299,
-         2460400.5, "Jupiter Trojan", "", "", "E2024-M11", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 1566, "(1566) Icarus", 1.078088, 119.39017, 87.95325, 344.75531, 22.80165, 0.8269214,
-         2460400.5, "Apollo", "X", "X", "E2024-N16", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 2060, "(2060) Chiron", 13.709895, 188.60422, 209.30736, 200.96888, 6.91718, 0.3768463,
-         2460400.5, "Centaur", "", "", "E2024-MA5", "MPCLINUX"},
-        {"MPCORB_excerpt.DAT", 2062, "(2062) Aten", 0.966987, 256.59119, 108.53183, 130.72799, 18.93407, 0.1828639,
-         2460400.5, "Aten", "X", "", "MPO691532", "Pan"},
-        {"MPCORB_excerpt.DAT", 2340, "(2340) Hathor", 0.843814, 251.39633, 211.30404, 159.09213, 5.86053, 0.4499492,
-         2460400.5, "Aten", "X", "X", "E2024-C37", "MPCLINUX"},
-        {"MPC_NEA_excerpt.txt", 16, "(1915) Quetzalcoatl", 2.543313, 150.78622, 162.93719, 174.37936, 20.40386,
-         0.5704964, 2458666.5, "Amor", "X", "", "MPO143010", "MPCW"},
-        {"MPC_NEA_excerpt.txt", 29, "(2135) Aristaeus", 1.59962, 122.06763, 191.20975, 340.26966, 23.06018, 0.5030356,
-         2458666.5, "Apollo", "X", "X", "MPO452191", "MPCLINUX"},
-        {"MPC_NEA_excerpt.txt", 55, "(3753) Cruithne", 0.997692, 170.06519, 126.2271, 196.14062, 19.80561, 0.5148045,
-         2458666.5, "Aten", "X", "", "MPO467670", "MPCLINUX"},
-        {"MPC_Distant_excerpt.txt", 7, "(15760) Albion", 43.800881, 359.32907, 359.33678, 33.5045, 2.18229, 0.0683013,
-         2458600.5, "Cubewano", "", "", "MPO347649", "MPCLINUX"},
-        {"MPC_Distant_excerpt.txt", 8, "(15788) 1993 SB", 39.091489, 73.93701, 354.7415, 354.71118, 1.93689, 0.3158956,
-         2458600.5, "Plutino", "", "", "MPO452394", "MPCLINUX"},
-        {"MPC_Distant_excerpt.txt", 15, "(15874) 1996 TL66", 82.532198, 42.04457, 217.8314, 8.66419, 24.01275, 0.5760542,
-         2458600.5, "Scattered disk", "", "", "MPO431681", "MPCLINUX"},
-        {"MPC_Distant_excerpt.txt", 174, "(143685) 2003 SS317", 36.35055, 14.68357, 177.653, 13.55946, 5.90766,
-         0.2340348, 2458600.5, "Other TNO", "", "", "MPO417771", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 1, "(1) Ceres", 2.767078, 153.61443, 80.25353, 102.95073, 10.58759, 0.0790274,
+         2460400.5, "none", "", "", "E2024-MB4", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 2, "(2) Pallas", 2.770424, 123.80198, 172.91472, 83.32723, 34.92284, 0.2303399,
+         2460400.5, "none", "", "", "E2024-N27", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 153, "(153) Hilda", 3.971631, 267.47309, 228.09204, 38.67176, 7.82923,
+         0.1389001, 2460400.5, "Hilda", "", "", "E2024-N27", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 433, "(433) Eros", 1.458178, 123.1719, 304.27657, 334.72747, 10.82763,
+         0.2227073, 2460400.5, "Amor", "X", "", "E2024-J61", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 434, "(434) Hungaria", 1.944156, 299.38117, 175.2809, 158.78116, 22.50663,
+         0.0739108, 2460400.5, "none", "", "", "E2024-H84", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 588, "(588) Achilles", 5.211163, 90.41943, 316.53936, 27.42531, 10.3186,
+         0.1484299, 2460400.5, "Jupiter Trojan", "", "", "E2024-M11", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 1566, "(1566) Icarus", 1.078088, 119.39017, 87.95325, 344.75531, 22.80165,
+         0.8269214, 2460400.5, "Apollo", "X", "X", "E2024-N16", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 2060, "(2060) Chiron", 13.709895, 188.60422, 209.30736, 200.96888, 6.91718,
+         0.3768463, 2460400.5, "Centaur", "", "", "E2024-MA5", "MPCLINUX"},
+        {"MPCORB_excerpt.DAT", 2062, "(2062) Aten", 0.966987, 256.59119, 108.53183, 130.72799, 18.93407,
+         0.1828639, 2460400.5, "Aten", "X", "", "MPO691532", "Pan"},
+        {"MPCORB_excerpt.DAT", 2340, "(2340) Hathor", 0.843814, 251.39633, 211.30404, 159.09213, 5.86053,
+         0.4499492, 2460400.5, "Aten", "X", "X", "E2024-C37", "MPCLINUX"},
+        {"MPC_NEA_excerpt.txt", 16, "(1915) Quetzalcoatl", 2.543313, 150.78622, 162.93719, 174.37936,
+         20.40386, 0.5704964, 2458666.5, "Amor", "X", "", "MPO143010", "MPCW"},
+        {"MPC_NEA_excerpt.txt", 29, "(2135) Aristaeus", 1.59962, 122.06763, 191.20975, 340.26966, 23.06018,
+         0.5030356, 2458666.5, "Apollo", "X", "X", "MPO452191", "MPCLINUX"},
+        {"MPC_NEA_excerpt.txt", 55, "(3753) Cruithne", 0.997692, 170.06519, 126.2271, 196.14062, 19.80561,
+         0.5148045, 2458666.5, "Aten", "X", "", "MPO467670", "MPCLINUX"},
+        {"MPC_Distant_excerpt.txt", 7, "(15760) Albion", 43.800881, 359.32907, 359.33678, 33.5045, 2.18229,
+         0.0683013, 2458600.5, "Cubewano", "", "", "MPO347649", "MPCLINUX"},
+        {"MPC_Distant_excerpt.txt", 8, "(15788) 1993 SB", 39.091489, 73.93701, 354.7415, 354.71118, 1.93689,
+         0.3158956, 2458600.5, "Plutino", "", "", "MPO452394", "MPCLINUX"},
+        {"MPC_Distant_excerpt.txt", 15, "(15874) 1996 TL66", 82.532198, 42.04457, 217.8314, 8.66419, 24.01275,
+         0.5760542, 2458600.5, "Scattered disk", "", "", "MPO431681", "MPCLINUX"},
+        {"MPC_Distant_excerpt.txt", 174, "(143685) 2003 SS317", 36.35055, 14.68357, 177.653, 13.55946,
+         5.90766, 0.2340348, 2458600.5, "Other TNO", "", "", "MPO417771", "MPCLINUX"},
     };
-    std::vector<std::string> lines = {"Des'n     H     G   Epoch     M        Peri.      Node       Incl.       e"};
-    for (const auto& x : expected) lines.push_back(CatalogueLine(x.File, x.Line));
+    std::vector<std::string> lines = {
+        "Des'n     H     G   Epoch     M        Peri.      Node       Incl.       e"};
+    for (const auto& x : expected)
+        lines.push_back(CatalogueLine(x.File, x.Line));
     TTempDir dir;
     TImporter importer;
     Import(dir, importer, "mpcorb.svi", lines);
@@ -122,19 +124,20 @@ TEST(Catalogues, MinorPlanetCenterOrbitFormat) {
 
 TEST(Catalogues, MinorPlanetCenterCometFormat) {
     const std::vector<TExpected> expected = {
-        {"CometEls.txt", 488, "1P/Halley", 17.872328, 170.8561, 58.9637, 0, 162.2254, 0.966312, 2446475.1855, "none", "",
-         "", "98, 1083", ""},
-        {"CometEls.txt", 489, "2P/Encke", 2.218743, 161.235, 334.4885, 0, 11.7268, 0.849728, 2459029.2776, "none", "", "",
-         "MPEC 2021-TD0", ""},
-        {"CometEls.txt", 1, "C/1995 O1 (Hale-Bopp)", 177.604965, 53.4363, 282.9923, 0, 89.1641, 0.994965, 2450537.2209,
-         "none", "", "", "MPC106342", ""},
-        {"CometEls.txt", 13, "P/2003 QX29 (NEAT)", 8.022195, 302.1203, 264.5429, 0, 11.3911, 0.472848, 2460893.4063,
-         "none", "", "", "MPC 50139", ""},
-        {"CometEls.txt", 516, "35P/Herschel-Rigollet", 28.559753, 25.668, 356.707, 0, 65.233, 0.97406, 2485160.432,
-         "none", "", "", "15,  452", ""},
+        {"CometEls.txt", 488, "1P/Halley", 17.872328, 170.8561, 58.9637, 0, 162.2254, 0.966312, 2446475.1855,
+         "none", "", "", "98, 1083", ""},
+        {"CometEls.txt", 489, "2P/Encke", 2.218743, 161.235, 334.4885, 0, 11.7268, 0.849728, 2459029.2776,
+         "none", "", "", "MPEC 2021-TD0", ""},
+        {"CometEls.txt", 1, "C/1995 O1 (Hale-Bopp)", 177.604965, 53.4363, 282.9923, 0, 89.1641, 0.994965,
+         2450537.2209, "none", "", "", "MPC106342", ""},
+        {"CometEls.txt", 13, "P/2003 QX29 (NEAT)", 8.022195, 302.1203, 264.5429, 0, 11.3911, 0.472848,
+         2460893.4063, "none", "", "", "MPC 50139", ""},
+        {"CometEls.txt", 516, "35P/Herschel-Rigollet", 28.559753, 25.668, 356.707, 0, 65.233, 0.97406,
+         2485160.432, "none", "", "", "15,  452", ""},
     };
     std::vector<std::string> lines;
-    for (const auto& x : expected) lines.push_back(CatalogueLine(x.File, x.Line));
+    for (const auto& x : expected)
+        lines.push_back(CatalogueLine(x.File, x.Line));
     lines.push_back(CatalogueLine("CometEls.txt", 241)); // e = 1.000000
     lines.push_back(CatalogueLine("CometEls.txt", 929)); // 2I/Borisov, hyperbolic
     TTempDir dir;
@@ -169,8 +172,13 @@ TEST(Catalogues, ShippedExcerptImportsEveryNumberedMinorPlanet) {
         nea += t.FieldAsString("ISNEA") == "X";
         pha += t.FieldAsString("ISPHA") == "X";
     }
-    EXPECT_EQ(classes, (std::map<std::string, int>{{"Amor", 16}, {"Apollo", 16}, {"Aten", 3}, {"Centaur", 1},
-                                                    {"Hilda", 32}, {"Jupiter Trojan", 31}, {"none", 2401}}));
+    EXPECT_EQ(classes, (std::map<std::string, int>{{"Amor", 16},
+                                                   {"Apollo", 16},
+                                                   {"Aten", 3},
+                                                   {"Centaur", 1},
+                                                   {"Hilda", 32},
+                                                   {"Jupiter Trojan", 31},
+                                                   {"none", 2401}}));
     EXPECT_EQ(nea, 35);
     EXPECT_EQ(pha, 9);
     t.SetIndexName("");
@@ -190,7 +198,8 @@ TProgramResult RunElemfeed(const std::string& Arguments) {
     FILE* p = ::popen(command.c_str(), "r");
     std::string out;
     char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
     const int status = ::pclose(p);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -205,7 +214,8 @@ TEST(Elemfeed, BatchImportFromTheCommandLine) {
 
     auto r = RunElemfeed(common);
     EXPECT_EQ(r.Status, 0) << r.Output;
-    EXPECT_NE(r.Output.find("1 lines processed, 0 lines ignored, 1 records imported"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("1 lines processed, 0 lines ignored, 1 records imported"), std::string::npos)
+        << r.Output;
     TTable t;
     t.SetLocation(dir.Path.string());
     t.SetTableName("comets"); // the definition's table name
@@ -244,10 +254,12 @@ TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
         std::ifstream in(plain, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
         gzFile gz = gzopen(packed.c_str(), "wb");
-        ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+        ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())),
+                  static_cast<int>(bytes.size()));
         gzclose(gz);
     }
-    const std::string common = "--definition " + DataDir + "/mpcorb.svi --location " + dir.Path.string() + " --yes";
+    const std::string common =
+        "--definition " + DataDir + "/mpcorb.svi --location " + dir.Path.string() + " --yes";
     auto r = RunElemfeed(common + " --table plain --input " + plain);
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::string counts = "2543 lines processed, 43 lines ignored, 2500 records imported";
@@ -267,7 +279,8 @@ TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
     const std::string binary = (dir.Path / "binary.bin").string();
     {
         std::ofstream out(binary, std::ios::binary);
-        for (int i = 0; i < 100000; ++i) out.put(static_cast<char>((i * 7919) % 256));
+        for (int i = 0; i < 100000; ++i)
+            out.put(static_cast<char>((i * 7919) % 256));
     }
     const std::string empty = dir.WriteLines("empty.txt", {});
     struct TBad {
@@ -296,7 +309,8 @@ TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
 TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
     TTempDir dir;
     const std::string location = dir.Path.string();
-    const std::string common = "--definition " + DataDir + "/mpcorb.svi --location " + location + " --table kill --yes";
+    const std::string common =
+        "--definition " + DataDir + "/mpcorb.svi --location " + location + " --table kill --yes";
     auto r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT");
     ASSERT_EQ(r.Status, 0) << r.Output;
 
@@ -310,7 +324,8 @@ TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
     const std::string big = (dir.Path / "big.dat").string();
     {
         std::ofstream out(big, std::ios::binary);
-        for (int i = 0; i < 210000; ++i) out << real[static_cast<size_t>(i) % real.size()] << '\n';
+        for (int i = 0; i < 210000; ++i)
+            out << real[static_cast<size_t>(i) % real.size()] << '\n';
     }
 
     // Started, then signalled once its temporary table holds the first committed batch of records.
@@ -320,8 +335,8 @@ TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
             const std::string def = DataDir + "/mpcorb.svi";
-            ::execl(ELEMFEED_PATH, "elemfeed", "--definition", def.c_str(), "--input", big.c_str(), "--location",
-                    location.c_str(), "--table", "kill", "--yes", static_cast<char*>(nullptr));
+            ::execl(ELEMFEED_PATH, "elemfeed", "--definition", def.c_str(), "--input", big.c_str(),
+                    "--location", location.c_str(), "--table", "kill", "--yes", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         const std::string prefix = ".kill.db.new" + std::to_string(child);

@@ -1,5 +1,5 @@
-#include "IniFile.h"
 #include "ImportDefinition.h"
+#include "IniFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@ TImportDefinition Unusual() {
     TImportDefinition d;
     d.InputFile = "/data/MPCORB.DAT";
     d.TableName = "numbered";
-    for (int i = 0; i < SlotCount; ++i) d.Slots[i].Start = 10 * i + 3, d.Slots[i].Length = i + 2;
+    for (int i = 0; i < SlotCount; ++i)
+        d.Slots[i].Start = 10 * i + 3, d.Slots[i].Length = i + 2;
     d.SemiMajorAxisData = 2;
     d.LonPerihelionData = 1;
     d.MeanLongEpochData = 1;
@@ -26,9 +27,10 @@ bool Same(const TImportDefinition& a, const TImportDefinition& b) {
         if (a.Slots[i].Section != b.Slots[i].Section || a.Slots[i].Start != b.Slots[i].Start ||
             a.Slots[i].Length != b.Slots[i].Length)
             return false;
-    return a.InputFile == b.InputFile && a.TableName == b.TableName && a.SemiMajorAxisData == b.SemiMajorAxisData &&
-           a.LonPerihelionData == b.LonPerihelionData && a.MeanLongEpochData == b.MeanLongEpochData &&
-           a.MaxRecordCount == b.MaxRecordCount && a.EpochFormat == b.EpochFormat && a.FixedEpoch == b.FixedEpoch &&
+    return a.InputFile == b.InputFile && a.TableName == b.TableName &&
+           a.SemiMajorAxisData == b.SemiMajorAxisData && a.LonPerihelionData == b.LonPerihelionData &&
+           a.MeanLongEpochData == b.MeanLongEpochData && a.MaxRecordCount == b.MaxRecordCount &&
+           a.EpochFormat == b.EpochFormat && a.FixedEpoch == b.FixedEpoch &&
            a.MPCClassification == b.MPCClassification && a.HasReference == b.HasReference &&
            a.HasComputer == b.HasComputer;
 }
@@ -45,7 +47,7 @@ TEST(ImportDefinitionFile, SavesAndLoadsEverySetting) {
 
     const TIniFile ini(file);
     EXPECT_EQ(ini.ReadString("Options", "FixedEpoch", ""), "2460400.25");
-    EXPECT_EQ(ini.ReadInteger("MPCClassification", "Start", 0), 123); // the slot's section ...
+    EXPECT_EQ(ini.ReadInteger("MPCClassification", "Start", 0), 123);   // the slot's section ...
     EXPECT_EQ(ini.ReadString("Options", "MPCClassification", ""), "1"); // ... and the flag
     EXPECT_EQ(ini.ReadString("Table", "TableName", ""), "numbered");
 
@@ -55,7 +57,9 @@ TEST(ImportDefinitionFile, SavesAndLoadsEverySetting) {
     SaveDefinition(file, d);
     EXPECT_EQ(TIniFile(file).ReadString("Options", "FixedEpoch", ""), "-1");
     EXPECT_EQ(FixedEpochFromText("1e99999"), -1); // beyond the reals: no number, and saved as -1
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.Path), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(ImportDefinitionFile, MissingKeysTakeTheFileDefaults) {

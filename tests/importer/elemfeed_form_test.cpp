@@ -35,7 +35,8 @@ struct TForm {
             Questions << q;
             return Answer;
         };
-        auto file = [this](const QString&, const QString&, const QString&, const QString&) -> std::optional<QString> {
+        auto file = [this](const QString&, const QString&, const QString&,
+                           const QString&) -> std::optional<QString> {
             if (Files.empty()) return std::nullopt;
             QString f = Files.front();
             Files.pop_front();
@@ -59,7 +60,8 @@ struct TForm {
     bool WaitForRun() {
         QElapsedTimer t;
         t.start();
-        while (Form->Running() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (Form->Running() && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         return !Form->Running();
     }
 };
@@ -85,7 +87,8 @@ TEST(ElemfeedForm, FirstStartShowsTheDefaults) {
     EXPECT_FALSE(w.ButtonCancel->isEnabled());
 }
 
-// Rows in slot order: name, e, i, a, q, n, node, arg. peri, lon. peri, passage, M, epoch, code, ref, computer.
+// Rows in slot order: name, e, i, a, q, n, node, arg. peri, lon. peri, passage, M, epoch, code, ref,
+// computer.
 TEST(ElemfeedForm, UpdateEnablingFollowsTheOptions) {
     TForm f;
     TElemfeedForm& w = *f.Form;
@@ -226,7 +229,8 @@ TEST(ElemfeedForm, StartImportsOnAWorkerThread) {
         std::ifstream in(SOLVISTA_DATA_DIR "/MPCORB_excerpt.DAT");
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         std::ofstream out(big);
-        for (int i = 0; i < 40; ++i) out << text;
+        for (int i = 0; i < 40; ++i)
+            out << text;
     }
     w.EditInputFileName->setText(QString::fromStdString(big));
     w.ButtonStart->click();

@@ -22,8 +22,10 @@ TEST(FieldText, CutsColumnsAndTrimsBlanksAndControlCharacters) {
     struct {
         int Start, Length;
         const char* Text;
-    } cases[] = {{1, 2, "ab"}, {3, 6, "cd"}, {10, 8, "ef"}, {12, 3, ""}, {3, 2, ""}, {1, 64, "ab  cd\x01 \tef"}};
-    for (const auto& c : cases) EXPECT_EQ(FieldText(line, {"", c.Start, c.Length}), c.Text) << c.Start << "/" << c.Length;
+    } cases[] = {{1, 2, "ab"}, {3, 6, "cd"}, {10, 8, "ef"},
+                 {12, 3, ""},  {3, 2, ""},   {1, 64, "ab  cd\x01 \tef"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldText(line, {"", c.Start, c.Length}), c.Text) << c.Start << "/" << c.Length;
 }
 
 TEST(FieldNumber, AcceptsOnlySignDigitsPointAndExponent) {
@@ -47,9 +49,11 @@ TEST(FieldNumber, ReadsTheCorrectlyRoundedExtendedValue) {
     for (int n = 0; n < 20000; ++n) {
         std::string text = (rng() % 2) ? "-" : "";
         const int intDigits = static_cast<int>(rng() % 12), fracDigits = static_cast<int>(rng() % 16);
-        for (int i = 0; i < intDigits; ++i) text += static_cast<char>('0' + rng() % 10);
+        for (int i = 0; i < intDigits; ++i)
+            text += static_cast<char>('0' + rng() % 10);
         if (fracDigits || intDigits == 0) text += '.';
-        for (int i = 0; i < fracDigits || (intDigits == 0 && i == 0); ++i) text += static_cast<char>('0' + rng() % 10);
+        for (int i = 0; i < fracDigits || (intDigits == 0 && i == 0); ++i)
+            text += static_cast<char>('0' + rng() % 10);
         if (rng() % 4 == 0) {
             text += 'e';
             text += std::to_string(static_cast<int>(rng() % 80) - 40);
@@ -89,7 +93,8 @@ TEST(EpochReaders, DecodeTheFourFormats) {
         {ParseEpochJD, "2451544.5", 2451544.5L},
         {ParseEpochJD, "JD2451544", -1},
     };
-    for (const auto& c : cases) EXPECT_NEAR(static_cast<double>(c.Reader(c.Text)), static_cast<double>(c.JD), 1e-7) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_NEAR(static_cast<double>(c.Reader(c.Text)), static_cast<double>(c.JD), 1e-7) << c.Text;
 }
 
 TEST(ClassificationCode, GivesOrbitTypeAndFlags) {
@@ -98,13 +103,24 @@ TEST(ClassificationCode, GivesOrbitTypeAndFlags) {
         const char* Class;
         bool Nea, Pha;
     } cases[] = {
-        {"0003", "Apollo", true, false},         {"8003", "Apollo", true, true},  {"0009", "Jupiter Trojan", false, false},
-        {"000a", "none", false, false},          {"003", "none", false, false},   {"00003", "none", false, false},
-        {"4000", "none", false, false},          {"D803", "Apollo", true, true},  {"1802", "Aten", true, false},
-        {"1804", "Amor", true, false},           {"0008", "Hilda", false, false}, {"400A", "Centaur", false, false},
-        {"000E", "Plutino", false, false},       {"000F", "Other TNO", false, false},
-        {"4010", "Cubewano", false, false},      {"0011", "Scattered disk", false, false},
-        {"0001", "none", false, false},          {"0006", "none", false, false},
+        {"0003", "Apollo", true, false},
+        {"8003", "Apollo", true, true},
+        {"0009", "Jupiter Trojan", false, false},
+        {"000a", "none", false, false},
+        {"003", "none", false, false},
+        {"00003", "none", false, false},
+        {"4000", "none", false, false},
+        {"D803", "Apollo", true, true},
+        {"1802", "Aten", true, false},
+        {"1804", "Amor", true, false},
+        {"0008", "Hilda", false, false},
+        {"400A", "Centaur", false, false},
+        {"000E", "Plutino", false, false},
+        {"000F", "Other TNO", false, false},
+        {"4010", "Cubewano", false, false},
+        {"0011", "Scattered disk", false, false},
+        {"0001", "none", false, false},
+        {"0006", "none", false, false},
         {"FFFF", "none", false, true}, // type 63
     };
     for (const auto& c : cases) {
@@ -123,11 +139,11 @@ TEST(SemiMajorAxis, IsRoundedLikeItsSixDecimalText) {
         const char* Read;
         const char* Stored;
     } cases[] = {
-        {"2.7670775", "2.767078"},   // (1) Ceres: the extended value lies above the tie
-        {"3.9716305", "3.971631"},   // (153) Hilda: above the tie in extended (a double lies below)
-        {"0.9669875", "0.966987"},   // (2062) Aten: below the tie
-        {"1.5996195", "1.59962"},    // (2135) Aristaeus: above the tie in extended
-        {"0.0078125", "0.007813"},   // an exact binary tie goes away from zero
+        {"2.7670775", "2.767078"}, // (1) Ceres: the extended value lies above the tie
+        {"3.9716305", "3.971631"}, // (153) Hilda: above the tie in extended (a double lies below)
+        {"0.9669875", "0.966987"}, // (2062) Aten: below the tie
+        {"1.5996195", "1.59962"},  // (2135) Aristaeus: above the tie in extended
+        {"0.0078125", "0.007813"}, // an exact binary tie goes away from zero
         {"-0.0078125", "-0.007813"},
         {"177.6049652433", "177.604965"},
         {"12345.6789149", "12345.67891"},   // ten significant digits

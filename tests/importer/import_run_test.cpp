@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
-#include <optional>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <limits>
-#include <thread>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -22,9 +22,9 @@ struct TLine {
                 Epoch = "2451544.5", Code = "0000", Pass = "2451000.5";
     std::string Text() const {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%-10s %8s %8s %8s %10s %8s %8s %-15s %-4s %-15s", Name.c_str(), E.c_str(),
-                      I.c_str(), Node.c_str(), Axis.c_str(), Peri.c_str(), M.c_str(), Epoch.c_str(), Code.c_str(),
-                      Pass.c_str());
+        std::snprintf(buf, sizeof buf, "%-10s %8s %8s %8s %10s %8s %8s %-15s %-4s %-15s", Name.c_str(),
+                      E.c_str(), I.c_str(), Node.c_str(), Axis.c_str(), Peri.c_str(), M.c_str(),
+                      Epoch.c_str(), Code.c_str(), Pass.c_str());
         return buf;
     }
 };
@@ -33,13 +33,17 @@ TImportDefinition TestDefinition(const std::string& Input) {
     TImportDefinition d;
     d.InputFile = Input;
     d.TableName = "run";
-    auto slot = [&](TSlotIndex s, int start, int length) { d.Slots[s].Start = start, d.Slots[s].Length = length; };
+    auto slot = [&](TSlotIndex s, int start, int length) {
+        d.Slots[s].Start = start, d.Slots[s].Length = length;
+    };
     slot(siName, 1, 10);
     slot(siEccentricity, 12, 8);
     slot(siInclination, 21, 8);
     slot(siLonAscNode, 30, 8);
-    for (TSlotIndex s : {siSemiMajorAxis, siDistPerihelion, siDailyMotion}) slot(s, 39, 10);
-    for (TSlotIndex s : {siLonPerihelion, siArgPerihelion}) slot(s, 50, 8);
+    for (TSlotIndex s : {siSemiMajorAxis, siDistPerihelion, siDailyMotion})
+        slot(s, 39, 10);
+    for (TSlotIndex s : {siLonPerihelion, siArgPerihelion})
+        slot(s, 50, 8);
     slot(siMeanAnomaly, 59, 8);
     slot(siEpoch, 68, 15);
     slot(siMPCClassification, 84, 4);
@@ -76,9 +80,9 @@ struct TRunner {
         Importer.Start();
         TTable& t = Importer.Table();
         if (!t.Active() || !t.First()) return std::nullopt;
-        return TStored{t.FieldAsFloat("A"),    t.FieldAsFloat("NW"),      t.FieldAsFloat("OHM"),
-                       t.FieldAsFloat("M"),    t.FieldAsFloat("DATE"),    t.FieldAsFloat("E"),
-                       t.FieldAsFloat("I"),    t.FieldAsString("CLASS"), t.FieldAsString("ISNEA"),
+        return TStored{t.FieldAsFloat("A"),     t.FieldAsFloat("NW"),     t.FieldAsFloat("OHM"),
+                       t.FieldAsFloat("M"),     t.FieldAsFloat("DATE"),   t.FieldAsFloat("E"),
+                       t.FieldAsFloat("I"),     t.FieldAsString("CLASS"), t.FieldAsString("ISNEA"),
                        t.FieldAsString("ISPHA")};
     }
 };
@@ -99,16 +103,23 @@ TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
         {"negative e", [](TLine& l) { l.E = "-0.1"; }, none, {}},
         {"nearly parabolic", [](TLine& l) { l.E = "0.9999"; }, none,
          [](const TStored& s) { EXPECT_DOUBLE_EQ(s.E, 0.9999); }},
-        {"a given", [](TLine& l) { l.Axis = "2.7670775"; }, none, [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767078); }},
-        {"a from q and e", [](TLine& l) { l.Axis = "2.5", l.E = "0.2"; }, [](TImportDefinition& d) { d.SemiMajorAxisData = 1; },
+        {"a given", [](TLine& l) { l.Axis = "2.7670775"; }, none,
+         [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767078); }},
+        {"a from q and e", [](TLine& l) { l.Axis = "2.5", l.E = "0.2"; },
+         [](TImportDefinition& d) { d.SemiMajorAxisData = 1; },
          [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 3.125); }},
         {"a from daily motion", [](TLine& l) { l.Axis = "0.2140823"; },
-         [](TImportDefinition& d) { d.SemiMajorAxisData = 2; }, [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767468); }},
-        {"daily motion 0", [](TLine& l) { l.Axis = "0"; }, [](TImportDefinition& d) { d.SemiMajorAxisData = 2; }, {}},
+         [](TImportDefinition& d) { d.SemiMajorAxisData = 2; },
+         [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767468); }},
+        {"daily motion 0",
+         [](TLine& l) { l.Axis = "0"; },
+         [](TImportDefinition& d) { d.SemiMajorAxisData = 2; },
+         {}},
         {"longitude of perihelion given", [](TLine& l) { l.Peri = "370"; }, none,
          [](const TStored& s) { EXPECT_NEAR(s.NW, 10, 1e-9); }},
         {"argument of perihelion plus node", [](TLine& l) { l.Peri = "350", l.Node = "80"; },
-         [](TImportDefinition& d) { d.LonPerihelionData = 1; }, [](const TStored& s) { EXPECT_NEAR(s.NW, 70, 1e-9); }},
+         [](TImportDefinition& d) { d.LonPerihelionData = 1; },
+         [](const TStored& s) { EXPECT_NEAR(s.NW, 70, 1e-9); }},
         {"reductions", [](TLine& l) { l.Node = "-10", l.M = "360"; }, none,
          [](const TStored& s) {
              EXPECT_NEAR(s.OHM, 350, 1e-9);
@@ -116,16 +127,22 @@ TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
          }},
         {"packed epoch", [](TLine& l) { l.Epoch = "K107N"; }, [](TImportDefinition& d) { d.EpochFormat = 4; },
          [](const TStored& s) { EXPECT_EQ(s.Date, 2455400.5); }},
-        {"packed epoch 1996", [](TLine& l) { l.Epoch = "J9611"; }, [](TImportDefinition& d) { d.EpochFormat = 4; },
+        {"packed epoch 1996", [](TLine& l) { l.Epoch = "J9611"; },
+         [](TImportDefinition& d) { d.EpochFormat = 4; },
          [](const TStored& s) { EXPECT_EQ(s.Date, 2450083.5); }},
-        {"compact date", [](TLine& l) { l.Epoch = "20000101"; }, [](TImportDefinition& d) { d.EpochFormat = 2; },
+        {"compact date", [](TLine& l) { l.Epoch = "20000101"; },
+         [](TImportDefinition& d) { d.EpochFormat = 2; },
          [](const TStored& s) { EXPECT_EQ(s.Date, 2451544.5); }},
-        {"spaced date", [](TLine& l) { l.Epoch = "2000 01 01.5"; }, [](TImportDefinition& d) { d.EpochFormat = 3; },
+        {"spaced date", [](TLine& l) { l.Epoch = "2000 01 01.5"; },
+         [](TImportDefinition& d) { d.EpochFormat = 3; },
          [](const TStored& s) { EXPECT_EQ(s.Date, 2451545.0); }},
         {"fixed epoch", [](TLine& l) { l.Epoch = "junk"; },
          [](TImportDefinition& d) { d.EpochFormat = 5, d.FixedEpoch = 2460000.5L; },
          [](const TStored& s) { EXPECT_EQ(s.Date, 2460000.5); }},
-        {"unreadable epoch", [](TLine& l) { l.Epoch = "K1"; }, [](TImportDefinition& d) { d.EpochFormat = 4; }, {}},
+        {"unreadable epoch",
+         [](TLine& l) { l.Epoch = "K1"; },
+         [](TImportDefinition& d) { d.EpochFormat = 4; },
+         {}},
         {"epoch 0", [](TLine& l) { l.Epoch = "0"; }, none, {}},
         {"perihelion passage", [](TLine& l) { l.M = "123", l.Pass = "2450537.2209"; },
          [](TImportDefinition& d) { d.MeanLongEpochData = 1; },
@@ -172,7 +189,8 @@ TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
     // Each ignored line was a run without records: a message, no table.
     const auto ignored = std::count_if(cases.begin(), cases.end(), [](const TCase& c) { return !c.Check; });
     ASSERT_EQ(runner.Messages.size(), static_cast<size_t>(ignored));
-    for (const auto& m : runner.Messages) EXPECT_EQ(m.rfind("No record was imported from '", 0), 0u) << m;
+    for (const auto& m : runner.Messages)
+        EXPECT_EQ(m.rfind("No record was imported from '", 0), 0u) << m;
 }
 
 TEST(ImportRun, StopsAtTheRecordLimit) {
@@ -192,7 +210,8 @@ TEST(ImportRun, StopsAtTheRecordLimit) {
     EXPECT_EQ(n.RecordsImported, 3);
     TTable& t = runner.Importer.Table();
     std::vector<int64_t> numbers;
-    for (bool ok = t.First(); ok; ok = t.Next()) numbers.push_back(t.FieldAsInteger("NO"));
+    for (bool ok = t.First(); ok; ok = t.Next())
+        numbers.push_back(t.FieldAsInteger("NO"));
     EXPECT_EQ(numbers, (std::vector<int64_t>{1, 2, 3})); // running numbers of the records, not of the lines
 }
 
@@ -231,13 +250,14 @@ TEST(ImportRun, ReportsItsMessagesBeforeTouchingAnyTable) {
         runner.Run({line.Text()}, [&](TImportDefinition& d) { d.EpochFormat = 5, d.FixedEpoch = epoch; });
     runner.Run({line.Text()}, [](TImportDefinition& d) { d.Slots[siName].Length = 12; });
     const std::string dir = runner.Dir.Path.string();
-    EXPECT_EQ(runner.Messages,
-              (std::vector<std::string>{
-                  "You must specify a table name.",
-                  "The input file does not exist.\n'" + dir + "/input.txt.missing': No such file or directory",
-                  "The input file cannot be read.\n'" + dir + "': Is a directory", "The epoch value is not valid.",
-                  "The epoch value is not valid.", "The epoch value is not valid.", "The epoch value is not valid.",
-                  "The columns of \"object name\" (1-12) and \"eccentricity (e)\" (12-19) overlap."}));
+    EXPECT_EQ(
+        runner.Messages,
+        (std::vector<std::string>{
+            "You must specify a table name.",
+            "The input file does not exist.\n'" + dir + "/input.txt.missing': No such file or directory",
+            "The input file cannot be read.\n'" + dir + "': Is a directory", "The epoch value is not valid.",
+            "The epoch value is not valid.", "The epoch value is not valid.", "The epoch value is not valid.",
+            "The columns of \"object name\" (1-12) and \"eccentricity (e)\" (12-19) overlap."}));
     EXPECT_FALSE(runner.Importer.Table().Active());
     EXPECT_EQ(ListTables(dir), std::vector<std::string>{});
 }
@@ -285,7 +305,8 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
         EXPECT_EQ(t.RecordCount(), 2);
         EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
         std::vector<std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(runner.Dir.Path)) files.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(runner.Dir.Path))
+            files.push_back(e.path().filename());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, (std::vector<std::string>{"input.txt", "run.db"}));
     };
@@ -322,7 +343,8 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
             });
     };
     const auto started = std::chrono::steady_clock::now();
-    runner.Run(std::vector<std::string>(100000, line.Text()), [](TImportDefinition& d) { d.MaxRecordCount = 100000; });
+    runner.Run(std::vector<std::string>(100000, line.Text()),
+               [](TImportDefinition& d) { d.MaxRecordCount = 100000; });
     canceller.join();
     EXPECT_TRUE(runner.Importer.Cancelled());
     EXPECT_EQ(runner.Importer.Counters().RecordsImported, 100000);
@@ -332,8 +354,9 @@ TEST(ImportRun, AnUnfinishedRunKeepsThePreviousTable) {
     runner.Importer.Events.Counters = {};
     runner.Messages.clear();
     runner.Run({"no catalogue", "at all"});
-    EXPECT_EQ(runner.Messages, std::vector<std::string>{"No record was imported from '" + runner.Dir.Path.string() +
-                                                        "/input.txt': 2 lines processed, 2 lines ignored."});
+    EXPECT_EQ(runner.Messages,
+              std::vector<std::string>{"No record was imported from '" + runner.Dir.Path.string() +
+                                       "/input.txt': 2 lines processed, 2 lines ignored."});
     expectOldTable("nothing to store");
 
     // Another user of the table keeps the run from starting.
@@ -374,7 +397,8 @@ TEST(CatalogueReader, SplitsLinesOfEveryKind) {
         TCatalogueReader reader(file.string());
         EXPECT_EQ(reader.Size(), static_cast<int64_t>(c.Content.size()));
         std::vector<std::string> lines;
-        for (std::string l; reader.ReadLine(l);) lines.push_back(l);
+        for (std::string l; reader.ReadLine(l);)
+            lines.push_back(l);
         EXPECT_EQ(lines, c.Lines);
     }
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-Extended RelativeDifference(TVector A, TVector B) { return VecLength(VecSub(A, B)) / VecLength(B); }
+Extended RelativeDifference(TVector A, TVector B) {
+    return VecLength(VecSub(A, B)) / VecLength(B);
+}
 
 TOrbitalElements OneDegreePerDay() {
     TOrbitalElements e;
@@ -42,7 +44,8 @@ TEST(Bodies, OrbitCacheSpansOnePeriodAfterTheInstant) {
     Extended t = jd;
     for (int k = 1; k <= 360; ++k) {
         t += step;
-        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 1e-15L) << k;
+        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 1e-15L)
+            << k;
     }
     EXPECT_NEAR(t - jd, 360.0L * 360 / 359, 1e-9L);
     // Equal but for the rounding of 359 accumulated steps of the date (2e-13 days each).

@@ -22,8 +22,9 @@ TEST(CatalogueBody, PositionsAgreeWithElementsToPositionFarBelowAPixel) {
             body.Update(jd);
             const TVector got = body.Position, want = ElementsToPosition(e, jd);
             const double r = double(std::sqrt(want.X * want.X + want.Y * want.Y + want.Z * want.Z));
-            const double err = double(std::sqrt((got.X - want.X) * (got.X - want.X) + (got.Y - want.Y) * (got.Y - want.Y) +
-                                                (got.Z - want.Z) * (got.Z - want.Z)));
+            const double err =
+                double(std::sqrt((got.X - want.X) * (got.X - want.X) + (got.Y - want.Y) * (got.Y - want.Y) +
+                                 (got.Z - want.Z) * (got.Z - want.Z)));
             ASSERT_LT(err, 1e-10 * r) << "e " << ecc << " case " << k;
         }
     }

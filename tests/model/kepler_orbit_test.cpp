@@ -13,8 +13,8 @@ Extended RelativeDifference(TVector Fast, TVector Reference) {
     return VecLength(VecSub(Fast, Reference)) / VecLength(Reference);
 }
 
-TOrbitalElements Elements(Extended Epoch, Extended Incl, Extended Node, Extended Peri, Extended A, Extended Ecc,
-                          Extended L) {
+TOrbitalElements Elements(Extended Epoch, Extended Incl, Extended Node, Extended Peri, Extended A,
+                          Extended Ecc, Extended L) {
     TOrbitalElements e;
     e.Epoch = Epoch, e.Incl = Incl, e.Node = Node, e.Peri = Peri, e.A = A, e.Ecc = Ecc, e.L = L;
     e.N = 0.9856076686L / (A * std::sqrt(A));
@@ -57,21 +57,26 @@ TEST(KeplerOrbit, AgreesWithElementsToPositionAcrossShapesAndDates) {
         const TKeplerOrbit orbit(c.E);
         // From the epoch out to the ends of the program's date range, and densely over one period
         // (perihelion and aphelion included).
-        std::vector<Extended> dates = {c.E.Epoch, c.E.Epoch + 0.5L, c.E.Epoch - 3000.25L, 990924.5L, 3912515.5L};
+        std::vector<Extended> dates = {c.E.Epoch, c.E.Epoch + 0.5L, c.E.Epoch - 3000.25L, 990924.5L,
+                                       3912515.5L};
         const Extended period = 360 / c.E.N;
-        for (int k = 0; k <= 720; ++k) dates.push_back(c.E.Epoch + period * k / 720);
+        for (int k = 0; k <= 720; ++k)
+            dates.push_back(c.E.Epoch + period * k / 720);
         Extended worst = 0;
-        for (Extended jd : dates) worst = std::max(worst, RelativeDifference(orbit.PositionAt(jd), ElementsToPosition(c.E, jd)));
+        for (Extended jd : dates)
+            worst = std::max(worst, RelativeDifference(orbit.PositionAt(jd), ElementsToPosition(c.E, jd)));
         EXPECT_LT(worst, 1e-15L) << c.What;
     }
 }
 
 TEST(KeplerOrbit, AgreesForABeltOfRandomMainBeltOrbits) {
     std::mt19937_64 rng(1801);
-    std::uniform_real_distribution<double> a(2.1, 3.3), ecc(0, 0.35), incl(0, 30), angle(0, 360), epoch(2450000, 2461000);
+    std::uniform_real_distribution<double> a(2.1, 3.3), ecc(0, 0.35), incl(0, 30), angle(0, 360),
+        epoch(2450000, 2461000);
     Extended worst = 0;
     for (int i = 0; i < 3000; ++i) {
-        const TOrbitalElements e = Elements(epoch(rng), incl(rng), angle(rng), angle(rng), a(rng), ecc(rng), angle(rng));
+        const TOrbitalElements e =
+            Elements(epoch(rng), incl(rng), angle(rng), angle(rng), a(rng), ecc(rng), angle(rng));
         const TKeplerOrbit orbit(e);
         for (Extended jd : {2451545.0L, 2460310.5L, 2469807.25L})
             worst = std::max(worst, RelativeDifference(orbit.PositionAt(jd), ElementsToPosition(e, jd)));

@@ -16,7 +16,8 @@ TOrbitalElements SomeElements(Extended A) {
 
 std::vector<std::string> Names(const TOEObjectList& List) {
     std::vector<std::string> names;
-    for (const auto& item : List) names.push_back(item->Name);
+    for (const auto& item : List)
+        names.push_back(item->Name);
     return names;
 }
 
@@ -32,9 +33,11 @@ void WriteRecord(TValueWriter& W, int Version, const std::string& Name, TColor C
     W.WriteInteger(static_cast<int32_t>(Color));
     W.WriteBoolean(false);
     if (Version >= 15) W.WriteInteger(Body);
-    for (Extended v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L}) W.WriteReal(v);
+    for (Extended v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L})
+        W.WriteReal(v);
     if (Version == 16)
-        for (Extended v : {1.5L, -2.5L, 0.25L}) W.WriteReal(v);
+        for (Extended v : {1.5L, -2.5L, 0.25L})
+            W.WriteReal(v);
 }
 
 } // namespace
@@ -99,7 +102,8 @@ TEST(ObjectList, EveryVersionReadsItsOwnLayoutAndPicksTheObjectByBodyNumber) {
         (list.*c.Read)(r);
         EXPECT_TRUE(r.AtEnd()) << c.Version;
         if (c.Version == 10) { // no body numbers: everything is a minor body
-            EXPECT_EQ(Names(list), (std::vector<std::string>{"Saturn record", "Satellite record", "Juno", "Sun record"}));
+            EXPECT_EQ(Names(list),
+                      (std::vector<std::string>{"Saturn record", "Satellite record", "Juno", "Sun record"}));
             continue;
         }
         ASSERT_EQ(list.Count(), 2) << c.Version;

@@ -26,8 +26,7 @@ double ReadDouble(const unsigned char* p) {
 std::string ExecutableDir() {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
+    if (n <= 0) return ".";
     std::string s(path, static_cast<size_t>(n));
     return s.substr(0, s.rfind('/'));
 }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr Extended ArcsecPerRad = 206264.80624709636L;
 
-Extended Length(TVector v) { return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z); }
+Extended Length(TVector v) {
+    return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+}
 
 Extended SeparationArcsec(TVector a, TVector b) {
     const TVector c{a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
@@ -54,11 +56,10 @@ TEST(Pluto, EquatorialVectorGivesMeeusAstrometricPlace) {
         tau = 0.0057755183L * Length(geo);
     }
     Extended ra = std::atan2(geo.Y, geo.X) * 12 / 3.14159265358979323846L;
-    if (ra < 0)
-        ra += 24;
+    if (ra < 0) ra += 24;
     const Extended dec = std::asin(geo.Z / Length(geo)) * 180 / 3.14159265358979323846L;
     EXPECT_NEAR(static_cast<double>(ra * 3600), 15 * 3600 + 31 * 60 + 43.8, 0.15); // seconds of time
-    EXPECT_NEAR(static_cast<double>(dec * 3600), -(4 * 3600 + 27 * 60 + 29), 2.0);  // arc-seconds
+    EXPECT_NEAR(static_cast<double>(dec * 3600), -(4 * 3600 + 27 * 60 + 29), 2.0); // arc-seconds
 }
 
 TEST(Pluto, SeriesHoldsFrom1885To2099AndElementsOutside) {
@@ -66,9 +67,8 @@ TEST(Pluto, SeriesHoldsFrom1885To2099AndElementsOutside) {
         Extended JD;
         bool Series;
     } cases[] = {
-        {PlutoSeriesFirstJD - 0.25L, false}, {PlutoSeriesFirstJD, true},
-        {PlutoSeriesEndJD - 0.25L, true},    {PlutoSeriesEndJD, false},
-        {2451545.0L, true},                   {625673.5L, false}, // 3000 BC
+        {PlutoSeriesFirstJD - 0.25L, false}, {PlutoSeriesFirstJD, true}, {PlutoSeriesEndJD - 0.25L, true},
+        {PlutoSeriesEndJD, false},           {2451545.0L, true},         {625673.5L, false}, // 3000 BC
     };
     for (const auto& c : cases) {
         const TVector got = PlutoJ2000Equatorial(c.JD);

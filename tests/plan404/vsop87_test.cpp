@@ -2,8 +2,8 @@
 // velocities, and ERFA's Plan94 as an independent oracle for frame and sign.
 
 #include "Plan404.h"
-#include "plan404_core.h"
 #include "Vsop87Tables.h"
+#include "plan404_core.h"
 
 #include <erfa.h>
 #include <gtest/gtest.h>
@@ -116,11 +116,14 @@ const TCheck Checks[] = {
 };
 
 const char* Name(TVsopBody b) {
-    static const char* names[] = {"Mercury", "Venus", "Earth", "EMB", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune"};
+    static const char* names[] = {"Mercury", "Venus",  "Earth",  "EMB",    "Mars",
+                                  "Jupiter", "Saturn", "Uranus", "Neptune"};
     return names[static_cast<int>(b)];
 }
 
-Extended Dot(TVector a, TVector b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+Extended Dot(TVector a, TVector b) {
+    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
 
 // Angle between two directions, arc-seconds.
 Extended SeparationArcsec(TVector a, TVector b) {
@@ -145,8 +148,9 @@ TEST(Vsop87a, ReproducesTheOfficialCheckValues) {
 // sum of A cos(B + C T) over the same tables, out to the ends of the program's dates, where the
 // arguments reach millions of radians and the check values above do not go.
 TEST(Vsop87a, FastEvaluationEqualsTheTermByTermSum) {
-    const TVsopTable* tables[9] = {&Vsop87aMercury, &Vsop87aVenus, &Vsop87aEarth, &Vsop87aEmb, &Vsop87aMars,
-                                   &Vsop87aJupiter, &Vsop87aSaturn, &Vsop87aUranus, &Vsop87aNeptune};
+    const TVsopTable* tables[9] = {&Vsop87aMercury, &Vsop87aVenus,  &Vsop87aEarth,
+                                   &Vsop87aEmb,     &Vsop87aMars,   &Vsop87aJupiter,
+                                   &Vsop87aSaturn,  &Vsop87aUranus, &Vsop87aNeptune};
     for (Extended jd : {0.0L, 1721423.5L, 2460000.5L, 4000000.0L}) {
         const Extended T = (jd - J2000) / 365250.0L;
         for (int b = 0; b < 9; ++b) {
@@ -161,7 +165,8 @@ TEST(Vsop87a, FastEvaluationEqualsTheTermByTermSum) {
             }
             TVector p;
             ASSERT_TRUE(Vsop87aEcliptic(static_cast<TVsopBody>(b), jd, p));
-            const double tol = 1e-12 * std::max(1.0, static_cast<double>(std::fabs(coord[0]) + std::fabs(coord[1])));
+            const double tol =
+                1e-12 * std::max(1.0, static_cast<double>(std::fabs(coord[0]) + std::fabs(coord[1])));
             SCOPED_TRACE(testing::Message() << table.Name << " JD " << static_cast<double>(jd));
             EXPECT_NEAR(static_cast<double>(p.X), static_cast<double>(coord[0]), tol);
             EXPECT_NEAR(static_cast<double>(p.Y), static_cast<double>(coord[1]), tol);
@@ -192,7 +197,8 @@ TEST(Vsop87ToFk5, IsOrthonormalAndTurnsTheEclipticPoleToEighteenHours) {
 }
 
 TEST(Plan404, GivesTheEclipticSeriesTurnedToTheEquator) {
-    const B bodies[8] = {B::Mercury, B::Venus, B::EarthMoonBarycentre, B::Mars, B::Jupiter, B::Saturn, B::Uranus, B::Neptune};
+    const B bodies[8] = {B::Mercury, B::Venus,  B::EarthMoonBarycentre, B::Mars, B::Jupiter, B::Saturn,
+                         B::Uranus,  B::Neptune};
     for (double jd : {2451545.0, 2460000.5, 2305445.0}) {
         for (int planet = 1; planet <= 8; ++planet) {
             TVector ecl;
@@ -243,9 +249,15 @@ TEST(Plan404, AgreesWithErfaPlan94From2000To2030) {
     struct TBound {
         double Arcsec, RelDist, VelArcsec, RelSpeed;
     };
-    const TBound bounds[9] = {
-        {}, {10, 2e-5, 30, 1e-4}, {10, 2e-5, 30, 1e-4}, {12, 2e-5, 30, 1e-4}, {30, 5e-5, 60, 2e-4},
-        {70, 1.5e-4, 400, 1e-3}, {120, 2e-4, 900, 5e-3}, {30, 2e-4, 1200, 6e-3}, {10, 6e-5, 1200, 6e-3}};
+    const TBound bounds[9] = {{},
+                              {10, 2e-5, 30, 1e-4},
+                              {10, 2e-5, 30, 1e-4},
+                              {12, 2e-5, 30, 1e-4},
+                              {30, 5e-5, 60, 2e-4},
+                              {70, 1.5e-4, 400, 1e-3},
+                              {120, 2e-4, 900, 5e-3},
+                              {30, 2e-4, 1200, 6e-3},
+                              {10, 6e-5, 1200, 6e-3}};
     for (int planet = 1; planet <= 8; ++planet) {
         const TBound& bound = bounds[planet];
         Extended worst[4] = {};
@@ -258,10 +270,11 @@ TEST(Plan404, AgreesWithErfaPlan94From2000To2030) {
             ASSERT_EQ(Plan404(&d), Plan404Ok);
             const TVector ours{d.X, d.Y, d.Z}, theirs{pv[0][0], pv[0][1], pv[0][2]};
             const TVector ourVel{d.VX, d.VY, d.VZ}, theirVel{pv[1][0], pv[1][1], pv[1][2]};
-            const Extended diffs[4] = {SeparationArcsec(ours, theirs),
-                                       std::fabs(std::sqrt(Dot(ours, ours) / Dot(theirs, theirs)) - 1),
-                                       SeparationArcsec(ourVel, theirVel),
-                                       std::fabs(std::sqrt(Dot(ourVel, ourVel) / Dot(theirVel, theirVel)) - 1)};
+            const Extended diffs[4] = {
+                SeparationArcsec(ours, theirs),
+                std::fabs(std::sqrt(Dot(ours, ours) / Dot(theirs, theirs)) - 1),
+                SeparationArcsec(ourVel, theirVel),
+                std::fabs(std::sqrt(Dot(ourVel, ourVel) / Dot(theirVel, theirVel)) - 1)};
             for (int i = 0; i < 4; ++i)
                 worst[i] = std::max(worst[i], diffs[i]);
         }

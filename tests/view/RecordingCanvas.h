@@ -92,8 +92,9 @@ class TRecordingCanvas : public TCanvas {
         });
     }
     bool HasPixel(int X, int Y) const {
-        return !Where([&](const TCanvasOp& o) { return o.Kind == TCanvasOp::Pixel && o.X1 == X && o.Y1 == Y; })
-                    .empty();
+        return !Where([&](const TCanvasOp& o) {
+                    return o.Kind == TCanvasOp::Pixel && o.X1 == X && o.Y1 == Y;
+                }).empty();
     }
     void Clear() { Ops.clear(); }
 

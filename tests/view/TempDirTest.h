@@ -15,7 +15,8 @@ class TTempDirTest : public ::testing::Test {
     // The folder's entries by name, sorted.
     std::vector<std::string> Entries() const {
         std::vector<std::string> r;
-        for (auto& e : std::filesystem::directory_iterator(Dir)) r.push_back(e.path().filename().string());
+        for (auto& e : std::filesystem::directory_iterator(Dir))
+            r.push_back(e.path().filename().string());
         std::sort(r.begin(), r.end());
         return r;
     }

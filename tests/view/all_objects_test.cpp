@@ -21,14 +21,12 @@ TEST(AllObjects, RowsBecomeElementsInKeyOrderAndNonEllipsesAreSkipped) {
     const double inf = std::numeric_limits<double>::infinity();
     // Written out of key order; the bad rows sit between good ones.
     std::vector<TElementRow> rows = {
-        {3, 300, 200, 10, 5, 0.2, 3.0, 2460000.5},
-        {1, 10, 20, 30, 4, 0.0, 1.0, 2451545.0},
+        {3, 300, 200, 10, 5, 0.2, 3.0, 2460000.5}, {1, 10, 20, 30, 4, 0.0, 1.0, 2451545.0},
         {7, 0, 0, 0, 0, 1.0, 2.0, 2451545.0},   // parabola
         {8, 0, 0, 0, 0, 1.3, -2.0, 2451545.0},  // hyperbola
         {9, 0, 0, 0, 0, 0.1, 0.0, 2451545.0},   // no axis
         {10, 0, 0, 0, 0, -0.1, 2.0, 2451545.0}, // no eccentricity below zero
-        {11, 0, 0, 0, 0, inf, 2.0, 2451545.0},
-        {12, inf, 0, 0, 0, 0.1, 2.0, 2451545.0},
+        {11, 0, 0, 0, 0, inf, 2.0, 2451545.0},     {12, inf, 0, 0, 0, 0.1, 2.0, 2451545.0},
         {2, 5, 6, 7, 8, 0.5, 4.0, 2455000.5},
     };
     WriteElementTable(dir.Path.string(), "belt", rows);
@@ -87,7 +85,8 @@ TEST(AllObjects, BatchesKeepEveryRowReportProgressAndCancel) {
         EXPECT_EQ(double(TOrbitalElements(bodies[k]->Elements).A), rows[k].A) << k;
 
     TBodyVector cancelled;
-    const auto c = ReadAllObjects(dir.Path.string(), "many", 0, cancelled, [](int64_t, int64_t) { return false; });
+    const auto c =
+        ReadAllObjects(dir.Path.string(), "many", 0, cancelled, [](int64_t, int64_t) { return false; });
     EXPECT_TRUE(c.Cancelled);
     EXPECT_TRUE(cancelled.empty());
 }
@@ -127,7 +126,8 @@ TEST(AllObjects, DotsLandWhereWorldToScreenPutsThem) {
     TSolarSystem s;
     s.ShowNames = s.ShowSun = s.ShowSatellites = s.ShowDirections = s.ShowOrbits = false;
     s.GridMode = 0;
-    for (int i = 0; i < 9; ++i) s.Planet(i).Visible = false;
+    for (int i = 0; i < 9; ++i)
+        s.Planet(i).Visible = false;
     s.SetUpdateThreads(2);
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> a(0.2, 4), ecc(0, 0.5), incl(0, 60), angle(0, 360);
@@ -144,7 +144,8 @@ TEST(AllObjects, DotsLandWhereWorldToScreenPutsThem) {
         Extended RotX, RotZ;
         int32_t Center;
     } cases[] = {
-        {TPlane::XY, 0, 0, 9}, {TPlane::XZ, 0, 0, 0}, {TPlane::ZY, 0, 0, 3}, {TPlane::D3, 30, 70, 9}, {TPlane::D3, 100, -120, 0},
+        {TPlane::XY, 0, 0, 9},   {TPlane::XZ, 0, 0, 0},      {TPlane::ZY, 0, 0, 3},
+        {TPlane::D3, 30, 70, 9}, {TPlane::D3, 100, -120, 0},
     };
     for (const Case& c : cases) {
         s.Plane = c.Plane;

@@ -52,11 +52,13 @@ class Draw : public ::testing::Test {
             Sys.Planet(i).Visible = false;
     }
     size_t PixelsOf(TColor C) const {
-        return Canvas.Where([C](const TCanvasOp& o) { return o.Kind == TCanvasOp::Pixel && o.PixelColor == C; })
+        return Canvas
+            .Where([C](const TCanvasOp& o) { return o.Kind == TCanvasOp::Pixel && o.PixelColor == C; })
             .size();
     }
     size_t LinesOf(TColor C) const {
-        return Canvas.Where([C](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == C; }).size();
+        return Canvas.Where([C](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == C; })
+            .size();
     }
 
     TSolarSystem Sys;
@@ -84,7 +86,8 @@ TEST_F(Draw, ColourSchemesRecolourEverythingButDirectionLines) {
         ASSERT_EQ(fills.size(), 1u);
         EXPECT_EQ(fills[0].BrushColor, c.Background);
         // The v = 0 grid line and its labels.
-        auto axis = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.X1 == 250 && o.X2 == 250; });
+        auto axis = Canvas.Where(
+            [](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.X1 == 250 && o.X2 == 250; });
         ASSERT_FALSE(axis.empty());
         EXPECT_EQ(axis[0].PenColor, c.Grid);
         EXPECT_EQ(Canvas.Texts("0")[0].FontColor, c.Grid);
@@ -124,10 +127,12 @@ TEST_F(Draw, MarkSizeModesSetFrameDotsAndOrbitPattern) {
         EXPECT_EQ(mars[0].X2 - mars[0].X1, 2 * c.Dot + 1);
         EXPECT_EQ(mars[0].PenStyle, TPenStyle::Clear);
         // The Sun's disc box has no extra pixel.
-        auto sun = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0x00FFFF; });
+        auto sun = Canvas.Where(
+            [](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0x00FFFF; });
         ASSERT_EQ(sun.size(), 1u);
-        EXPECT_EQ(std::vector<int>({sun[0].X1, sun[0].Y1, sun[0].X2, sun[0].Y2}),
-                  std::vector<int>({250 - c.SunRadius, 250 - c.SunRadius, 250 + c.SunRadius, 250 + c.SunRadius}));
+        EXPECT_EQ(
+            std::vector<int>({sun[0].X1, sun[0].Y1, sun[0].X2, sun[0].Y2}),
+            std::vector<int>({250 - c.SunRadius, 250 - c.SunRadius, 250 + c.SunRadius, 250 + c.SunRadius}));
         EXPECT_EQ(PixelsOf(0x0000FF) % c.PatternPixels, 0u);
         EXPECT_EQ(PixelsOf(0x0000FF) / c.PatternPixels, 359u) << "Mars's orbit: every point";
     }
@@ -136,7 +141,8 @@ TEST_F(Draw, MarkSizeModesSetFrameDotsAndOrbitPattern) {
     Sys.SetCenterObject(4);
     Sys.SetDim(0.01L);
     Paint();
-    auto jupiter = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0x808000; });
+    auto jupiter = Canvas.Where(
+        [](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0x808000; });
     ASSERT_EQ(jupiter.size(), 1u);
     EXPECT_EQ(jupiter[0].X1, 250 - 12);
     EXPECT_EQ(jupiter[0].X2, 250 + 13);
@@ -148,12 +154,9 @@ TEST_F(Draw, PlaneGridsAtThe500PixelExample) {
     Paint();
     std::set<int> vertical, horizontal;
     for (auto& o : Canvas.OfKind(TCanvasOp::Line)) {
-        if (o.PenColor != 0x505050)
-            continue;
-        if (o.X1 == o.X2 && o.Y1 == 0 && o.Y2 == 500)
-            vertical.insert(o.X1);
-        if (o.Y1 == o.Y2 && o.X1 == 0 && o.X2 == 500)
-            horizontal.insert(o.Y1);
+        if (o.PenColor != 0x505050) continue;
+        if (o.X1 == o.X2 && o.Y1 == 0 && o.Y2 == 500) vertical.insert(o.X1);
+        if (o.Y1 == o.Y2 && o.X1 == 0 && o.X2 == 500) horizontal.insert(o.Y1);
     }
     EXPECT_EQ(vertical, (std::set<int>{-62, 0, 62, 125, 187, 250, 312, 375, 437, 500}));
     EXPECT_EQ(horizontal, (std::set<int>{562, 500, 438, 375, 313, 250, 188, 125, 63, 0}));
@@ -172,8 +175,7 @@ TEST_F(Draw, PlaneGridsAtThe500PixelExample) {
     Paint();
     std::vector<int> radii;
     for (auto& o : Canvas.OfKind(TCanvasOp::Ellipse))
-        if (o.PenColor == 0x505050 && o.BrushStyle == TBrushStyle::Clear)
-            radii.push_back(250 - o.X1);
+        if (o.PenColor == 0x505050 && o.BrushStyle == TBrushStyle::Clear) radii.push_back(250 - o.X1);
     EXPECT_EQ(radii, (std::vector<int>{62, 125, 187, 250, 312}));
     EXPECT_EQ(Canvas.Texts("2.5").size(), 2u);
     auto axes = Canvas.Where([](const TCanvasOp& o) {
@@ -228,9 +230,11 @@ TEST_F(Draw, AllObjectsAreDotsInListOrderWhileTheYearAllows) {
         e.N = 0.9856076686L / (e.A * std::sqrt(e.A));
         e.L = 360.0L * i / count;
         // Neighbours share a place; only the colour tells the order.
-        Sys.AsteroidsFullList().Add(std::make_unique<TOEObject>("", e, i == count - 1 ? 0x0000AA : 0x00AA00, 11));
+        Sys.AsteroidsFullList().Add(
+            std::make_unique<TOEObject>("", e, i == count - 1 ? 0x0000AA : 0x00AA00, 11));
     }
-    Sys.AsteroidsFullList().Add(std::make_unique<TOEObject>("", TOrbitalElements{2451545, 0, 0, 0, 50, 0.003L, 0, 0}, 0x00AA00, 11));
+    Sys.AsteroidsFullList().Add(
+        std::make_unique<TOEObject>("", TOrbitalElements{2451545, 0, 0, 0, 50, 0.003L, 0, 0}, 0x00AA00, 11));
     Sys.Recompute();
     Paint();
     auto dots = Canvas.OfKind(TCanvasOp::Pixel);
@@ -252,7 +256,9 @@ TEST_F(Draw, ApsidesAndNodesBelongToTheOrbitPhase) {
     Paint();
     EXPECT_EQ(Canvas.Texts("P").size(), 1u);
     EXPECT_EQ(Canvas.Texts("A").size(), 1u);
-    auto nodes = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == ScaleColor(0x204080, 50); });
+    auto nodes = Canvas.Where([](const TCanvasOp& o) {
+        return o.Kind == TCanvasOp::Line && o.PenColor == ScaleColor(0x204080, 50);
+    });
     ASSERT_EQ(nodes.size(), 2u);
     for (auto& n : nodes) {
         EXPECT_EQ(n.X1, 250);
@@ -262,7 +268,9 @@ TEST_F(Draw, ApsidesAndNodesBelongToTheOrbitPhase) {
     EXPECT_GT(std::max(nodes[0].Y2, nodes[1].Y2), 250 + 40);
     EXPECT_LT(std::min(nodes[0].Y2, nodes[1].Y2), 250 - 40);
     // The apsis dots are visible discs in the apsides colour.
-    auto dots = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == ScaleColor(0x204080, 50); });
+    auto dots = Canvas.Where([](const TCanvasOp& o) {
+        return o.Kind == TCanvasOp::Ellipse && o.BrushColor == ScaleColor(0x204080, 50);
+    });
     ASSERT_EQ(dots.size(), 2u);
     EXPECT_EQ(dots[0].BrushStyle, TBrushStyle::Solid);
 
@@ -285,14 +293,15 @@ TEST_F(Draw, ApsidesAndNodesBelongToTheOrbitPhase) {
 TEST_F(Draw, OrbitsThatAreNoEllipsesAreSkippedWithEverythingSwitchedOn) {
     Sys.Plane = TPlane::XY;
     Sys.SetDim(3);
-    Sys.ShowApsides = Sys.ShowLineOfNodes = Sys.ShowPerpendiculars = Sys.ShowRotAxis = Sys.ShowRotation = true;
+    Sys.ShowApsides = Sys.ShowLineOfNodes = Sys.ShowPerpendiculars = Sys.ShowRotAxis = Sys.ShowRotation =
+        true;
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
     const Extended inf = std::numeric_limits<Extended>::infinity();
     struct {
         Extended A, Ecc, N;
     } cases[] = {
-        {2, 1.2L, 0.35L}, {2, 1, 0.35L}, {2, nan, 0.35L}, {2, -0.1L, 0.35L}, {2, inf, 0.35L},
-        {nan, 0.2L, 0.35L}, {2, 0.2L, nan}, {inf, 0.5L, 0.35L},
+        {2, 1.2L, 0.35L}, {2, 1, 0.35L},      {2, nan, 0.35L}, {2, -0.1L, 0.35L},
+        {2, inf, 0.35L},  {nan, 0.2L, 0.35L}, {2, 0.2L, nan},  {inf, 0.5L, 0.35L},
     };
     for (auto& c : cases) {
         TOrbitalElements e;
@@ -357,7 +366,12 @@ TEST_F(Draw, SaturnSatellitesRingsAndTheSatellitesWithoutOrbits) {
     for (int32_t n : {159, 160, 162}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(PixelsOf(colours[n]), 0u) << "no orbit";
-        EXPECT_EQ(Canvas.Where([&](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == colours[n]; }).size(), 1u);
+        EXPECT_EQ(Canvas
+                      .Where([&](const TCanvasOp& o) {
+                          return o.Kind == TCanvasOp::Ellipse && o.BrushColor == colours[n];
+                      })
+                      .size(),
+                  1u);
     }
     EXPECT_EQ(Canvas.Texts("Telesto (", true).size(), 1u);
     EXPECT_GT(PixelsOf(colours[158]), 0u); // Tethys
@@ -394,10 +408,13 @@ TEST_F(Draw, JupiterSatellitesWithApsidesAndNodes) {
         EXPECT_EQ(Canvas.Texts(std::string(name) + " (", true).size(), 1u) << name;
     // Passage dates; satellites with periods under five days (Europa, 3.6) add the time.
     auto withTime = [&] {
-        return Canvas.Where([](const TCanvasOp& o) {
-            return o.Kind == TCanvasOp::TextOp && o.Text.size() == std::string("P  (01.01.2000/12:00)").size() &&
-                   o.Text.substr(0, 4) == "P  (" && o.Text[14] == '/';
-        }).size();
+        return Canvas
+            .Where([](const TCanvasOp& o) {
+                return o.Kind == TCanvasOp::TextOp &&
+                       o.Text.size() == std::string("P  (01.01.2000/12:00)").size() &&
+                       o.Text.substr(0, 4) == "P  (" && o.Text[14] == '/';
+            })
+            .size();
     };
     auto peri = Canvas.Texts("P  (", true);
     EXPECT_EQ(peri.size(), 3u);
@@ -422,7 +439,8 @@ TEST_F(Draw, RotationAxesPointToTheEclipticPoles) {
     Sys.Plane = TPlane::XY;
     Sys.SetDim(1);
     Paint(20000); // 10000 pixels per AU: the axes are tens of pixels long
-    auto lines = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0; });
+    auto lines =
+        Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0; });
     ASSERT_EQ(lines.size(), 2u);
     // The Earth (drawn first) leans its north pole towards ecliptic longitude 90 degrees by the
     // obliquity (0.0667 AU * sin 23.44 = 265 pixels up), the Sun its pole towards 346 degrees
@@ -438,7 +456,9 @@ TEST_F(Draw, RotationAxesPointToTheEclipticPoles) {
     EXPECT_GT(sun.Y1, 10000 + 10);
     EXPECT_NEAR(std::atan2(10000.0 - sun.Y1, sun.X1 - 10000.0) * 180 / M_PI, 345.76 - 360, 1.0);
     // The mark sits at the second end only.
-    auto marks = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0 && o.PenStyle == TPenStyle::Solid; });
+    auto marks = Canvas.Where([](const TCanvasOp& o) {
+        return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0 && o.PenStyle == TPenStyle::Solid;
+    });
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ((marks[1].X1 + marks[1].X2) / 2, sun.X2);
     EXPECT_EQ((marks[1].Y1 + marks[1].Y2) / 2, sun.Y2);
@@ -451,7 +471,8 @@ TEST_F(Draw, RotationArcsTurnAboutTheNorthPoleWithTheDotMarkingTheSense) {
     Sys.Plane = TPlane::XY;
     Sys.SetDim(1);
     Paint(20000);
-    auto lines = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0; });
+    auto lines =
+        Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0; });
     ASSERT_EQ(lines.size(), 3u * 270) << "Earth, Venus, Sun: 0 .. 270 degrees in whole degrees";
     auto marks = Canvas.Where([](const TCanvasOp& o) {
         return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0 && o.PenStyle == TPenStyle::Solid;
@@ -476,7 +497,8 @@ TEST_F(Draw, RotationArcsTurnAboutTheNorthPoleWithTheDotMarkingTheSense) {
             area += double(arc[i].X1) * -to.Y1 - double(to.X1) * -arc[i].Y1;
         }
         EXPECT_EQ(area > 0, arcs[k].Pole.Z > 0);
-        const int x = arcs[k].DotAtEnd ? arc[269].X2 : arc[0].X1, y = arcs[k].DotAtEnd ? arc[269].Y2 : arc[0].Y1;
+        const int x = arcs[k].DotAtEnd ? arc[269].X2 : arc[0].X1,
+                  y = arcs[k].DotAtEnd ? arc[269].Y2 : arc[0].Y1;
         EXPECT_EQ(std::vector<int>({marks[k].X1, marks[k].Y1, marks[k].X2, marks[k].Y2}),
                   std::vector<int>({x - 2, y - 2, x + 2, y + 2}));
     }
@@ -491,7 +513,8 @@ TEST_F(Draw, PerpendicularsDropToTheEclipticOrToThePlanetsPlane) {
     // Level 3: every third point, although the eccentricity lets the orbit dots use every point.
     AddAsteroid(0.9L, 0.85L, 0x123456, 20);
     Paint();
-    auto perps = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0x112233; });
+    auto perps =
+        Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Line && o.PenColor == 0x112233; });
     EXPECT_EQ(perps.size(), 120u);
     for (auto& p : perps) {
         EXPECT_EQ(p.X1, p.X2);
@@ -534,8 +557,10 @@ TEST_F(Draw, DirectionLines) {
     EXPECT_EQ(std::make_pair(drawn[0].X1, drawn[0].Y1), std::make_pair(250, 250));
     const TVector earth = Sys.Planet(0).Position;
     const double len = std::hypot(drawn[0].X2 - 250.0, drawn[0].Y2 - 250.0);
-    EXPECT_NEAR(len, 1.5 * 0.1 * 2500 * std::hypot(double(earth.X), double(earth.Y)) / double(VecLength(earth)), 1.5);
-    EXPECT_NEAR(std::atan2(250.0 - drawn[0].Y2, drawn[0].X2 - 250.0), std::atan2(double(earth.Y), double(earth.X)), 0.01);
+    EXPECT_NEAR(
+        len, 1.5 * 0.1 * 2500 * std::hypot(double(earth.X), double(earth.Y)) / double(VecLength(earth)), 1.5);
+    EXPECT_NEAR(std::atan2(250.0 - drawn[0].Y2, drawn[0].X2 - 250.0),
+                std::atan2(double(earth.Y), double(earth.X)), 0.01);
 
     // Earth to Mars, about 1.8 AU: drawn at Dim 10, too short (under Dim / 20) at Dim 100.
     lines.Clear();
@@ -581,7 +606,8 @@ TEST_F(Draw, ClipsToItsRectangleAndRedrawRepeatsAtTheOrigin) {
     const TCanvasOp& clip = Canvas.Ops[0];
     EXPECT_EQ(clip.Kind, TCanvasOp::Clip);
     EXPECT_EQ(std::vector<int>({clip.X1, clip.Y1, clip.X2, clip.Y2}), std::vector<int>({63, 50, 363, 350}));
-    auto sun = Canvas.Where([](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0x00FFFF; });
+    auto sun = Canvas.Where(
+        [](const TCanvasOp& o) { return o.Kind == TCanvasOp::Ellipse && o.BrushColor == 0x00FFFF; });
     ASSERT_EQ(sun.size(), 1u);
     EXPECT_EQ(sun[0].X1 + sun[0].X2, 2 * (63 + 150));
     EXPECT_EQ(sun[0].Y1 + sun[0].Y2, 2 * (50 + 150));
@@ -610,7 +636,8 @@ TEST_F(Draw, ClipsToItsRectangleAndRedrawRepeatsAtTheOrigin) {
 
 TEST_F(Draw, CaptionLinesNameTheInstantAndTheView) {
     EXPECT_EQ(SceneCaptionDateLine(Jan2000), "01.01.2000 - 12:00:00UT (JD 2451545.000)");
-    EXPECT_EQ(SceneCaptionDateLine(TCalendarDate{15, 3, -44, 6, 5, 9, 0}), "15.03.-43 - 06:05:09UT (JD 1705425.754)");
+    EXPECT_EQ(SceneCaptionDateLine(TCalendarDate{15, 3, -44, 6, 5, 9, 0}),
+              "15.03.-43 - 06:05:09UT (JD 1705425.754)");
     struct {
         TPlane Plane;
         int32_t Center;

@@ -41,7 +41,9 @@ std::vector<uint8_t> Bytes(const std::string& File) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 struct TChunk {
     std::string Type;
@@ -112,8 +114,9 @@ TEST_F(ImageFiles, FormatFollowsTheExtensionWithoutRegardToCase) {
     struct TCase {
         const char* Name;
         TImageFormat Format;
-    } cases[] = {{"graph.png", TImageFormat::Png}, {"GRAPH.BMP", TImageFormat::Bmp}, {"graph.Bmp", TImageFormat::Bmp},
-                 {"graph.jpg.png", TImageFormat::Png}, {"bmp", TImageFormat::Png}, {"graph.bmp.png", TImageFormat::Png}};
+    } cases[] = {{"graph.png", TImageFormat::Png}, {"GRAPH.BMP", TImageFormat::Bmp},
+                 {"graph.Bmp", TImageFormat::Bmp}, {"graph.jpg.png", TImageFormat::Png},
+                 {"bmp", TImageFormat::Png},       {"graph.bmp.png", TImageFormat::Png}};
     for (auto& c : cases)
         EXPECT_EQ(ImageFormatOfName(c.Name), c.Format) << c.Name;
 
@@ -138,7 +141,8 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
             write(missing, Pattern(2, 2));
             ADD_FAILURE() << "no error";
         } catch (const EImageFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Error Opening File " + missing + "!\nNo such file or directory.");
+            EXPECT_EQ(std::string(e.what()),
+                      "Error Opening File " + missing + "!\nNo such file or directory.");
         }
     }
 
@@ -149,7 +153,8 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
         WritePngFile(Path("taken.png"), Pattern(2, 2));
         ADD_FAILURE() << "no error";
     } catch (const EImageFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Error Writing PNG File!\n" + Path("taken.png") + ": Is a directory.");
+        EXPECT_EQ(std::string(e.what()),
+                  "Error Writing PNG File!\n" + Path("taken.png") + ": Is a directory.");
     }
     EXPECT_THROW(WriteBmpFile(Path("taken.png"), Pattern(2, 2)), EImageFileError);
     EXPECT_TRUE(fs::is_directory(Dir / "taken.png" / "inside"));
@@ -166,7 +171,8 @@ TEST_F(ImageFiles, FailuresGiveTheirMessagesAndKeepWhatWasThere) {
     std::string pngError, bmpError;
     TRgbImage noise(300, 300); // does not compress below the limit
     uint32_t seed = 12345;
-    for (uint8_t& v : noise.Pixels) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    for (uint8_t& v : noise.Pixels)
+        v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
     try {
         WritePngFile(Path("big.png"), noise);
     } catch (const EImageFileError& e) {
@@ -195,7 +201,8 @@ TEST_F(ImageFiles, AReadOnlyFileIsNotReplaced) {
             write(Path("kept.png"), Pattern(2, 2));
             ADD_FAILURE() << "no error";
         } catch (const EImageFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Error Opening File " + Path("kept.png") + "!\nPermission denied.");
+            EXPECT_EQ(std::string(e.what()),
+                      "Error Opening File " + Path("kept.png") + "!\nPermission denied.");
         }
     }
     EXPECT_EQ(ReadPngFile(Path("kept.png")).Width, 3);

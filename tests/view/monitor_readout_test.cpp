@@ -18,7 +18,9 @@ namespace {
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr Extended KmPerAu = 149597870.0L;
 
-TCalendarDate At(int D, int M, int Y, int H = 0) { return {D, M, Y, H, 0, 0, 0}; }
+TCalendarDate At(int D, int M, int Y, int H = 0) {
+    return {D, M, Y, H, 0, 0, 0};
+}
 
 Extended Number(const std::string& Text) {
     const auto v = TryStrToFloat(Text);
@@ -26,7 +28,9 @@ Extended Number(const std::string& Text) {
     return v.value_or(NaN);
 }
 
-const TMonitorRow& Row(const TMonitorReadout& R, size_t Index) { return R.Rows.at(Index); }
+const TMonitorRow& Row(const TMonitorReadout& R, size_t Index) {
+    return R.Rows.at(Index);
+}
 
 TAstronomialObject& Entry(const TSolarSystem& S, std::string_view Name) {
     const auto entries = MonitorEntries(S);
@@ -50,7 +54,7 @@ TEST(MonitorFormats, FixedAndExponentTexts) {
         {1, 12, 6, "1.000000"},
         {-0.5, 12, 6, "-0.500000"},
         {0, 12, 6, "0.000000"},
-        {-4e-7L, 12, 6, "0.000000"},    // no "-0.000000" for a value that rounds to zero
+        {-4e-7L, 12, 6, "0.000000"},     // no "-0.000000" for a value that rounds to zero
         {0.0000005L, 12, 6, "0.000001"}, // halves away from zero
         {7479.89L, 6, 0, "7480"},
         {2.5, 10, 0, "3"},
@@ -82,9 +86,10 @@ TEST(MonitorFormats, PeriodTexts) {
     EXPECT_EQ(MonitorPeriodText(87.969L), "87 d 23 h");
     EXPECT_EQ(MonitorPeriodText(27.3L), "27 d 7 h");
     EXPECT_EQ(MonitorPeriodText(365.25L), "1 y 0 d 0 h");
-    EXPECT_EQ(MonitorPeriodText(365.2499999L), "365 d 6 h"); // the rounded seconds carry into the hours
+    EXPECT_EQ(MonitorPeriodText(365.2499999L), "365 d 6 h");      // the rounded seconds carry into the hours
     EXPECT_EQ(MonitorPeriodText(1e12L), "2737850787 y 48 d 6 h"); // beyond 32-bit years
-    for (Extended bad : {Extended(0), Extended(-10), NaN, Extended(INFINITY)}) EXPECT_EQ(MonitorPeriodText(bad), "");
+    for (Extended bad : {Extended(0), Extended(-10), NaN, Extended(INFINITY)})
+        EXPECT_EQ(MonitorPeriodText(bad), "");
 }
 
 class Monitor : public ::testing::Test {
@@ -152,16 +157,17 @@ TEST_F(Monitor, LayoutsFollowTheBodyWithTheirRowsAndHeights) {
     TAstronomialObject& titan = Entry(*System, "Titan (S VI)");
     titan.Visible = false;
     System->Recompute();
-    for (const TCase& c : {TCase{"Saturn", TMonitorLayout::Planet, 20, 393},
-                           TCase{"Titan (S VI)", TMonitorLayout::Satellite, 10, 223},
-                           TCase{"Moon", TMonitorLayout::Moon, 14, 291},
-                           TCase{"Ceres", TMonitorLayout::MinorBody, 16, 325}}) {
+    for (const TCase& c :
+         {TCase{"Saturn", TMonitorLayout::Planet, 20, 393},
+          TCase{"Titan (S VI)", TMonitorLayout::Satellite, 10, 223},
+          TCase{"Moon", TMonitorLayout::Moon, 14, 291}, TCase{"Ceres", TMonitorLayout::MinorBody, 16, 325}}) {
         const TMonitorReadout r = MonitorReadout(*System, Entry(*System, c.Name));
         EXPECT_EQ(r.Layout, c.Layout) << c.Name;
         EXPECT_EQ(static_cast<int>(r.Rows.size()), c.Rows) << c.Name;
         EXPECT_EQ(MonitorRowCount(c.Layout), c.Rows);
         EXPECT_EQ(MonitorWindowHeight(c.Layout), c.Height);
-        for (const TMonitorRow& row : r.Rows) EXPECT_FALSE(row.Value.empty()) << c.Name << ": " << row.Label;
+        for (const TMonitorRow& row : r.Rows)
+            EXPECT_FALSE(row.Value.empty()) << c.Name << ": " << row.Label;
     }
     titan.Visible = true;
     // Phoebe's retrograde orbit is given to the ecliptic: two labels change, and back again.
@@ -241,7 +247,8 @@ TEST_F(Monitor, OrbitThatIsNotAnEllipseGivesEmptyValuesNotAFailure) {
     TMonitorReadout r;
     ASSERT_NO_THROW(r = MonitorReadout(*System, *body));
     ASSERT_EQ(r.Layout, TMonitorLayout::MinorBody);
-    for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 15u}) EXPECT_EQ(Row(r, i).Value, "") << Row(r, i).Label;
+    for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 15u})
+        EXPECT_EQ(Row(r, i).Value, "") << Row(r, i).Label;
     EXPECT_EQ(Row(r, 10).Value, "1.2000");
     EXPECT_EQ(Row(r, 14).Value, "n.c.");
     // Nor can "Show" frame it; it still centres the Sun.
@@ -283,7 +290,8 @@ TEST_F(Monitor, SatelliteDistancesAreTheTheoriesOwn) {
                                TCase{"Mimas (S I)", SaturnSatelliteB1950(156, jd)},
                                TCase{"Oberon (U IV)", UranusSatelliteB1950(174, jd)}}) {
             const TMonitorReadout r = MonitorReadout(*System, Entry(*System, c.Entry));
-            EXPECT_NEAR(Number(Row(r, 3).Value), static_cast<double>(VecLength(c.Theory) * KmPerAu), 1.0) << c.Entry;
+            EXPECT_NEAR(Number(Row(r, 3).Value), static_cast<double>(VecLength(c.Theory) * KmPerAu), 1.0)
+                << c.Entry;
         }
         const TMonitorReadout m = MonitorReadout(*System, Entry(*System, "Moon"));
         EXPECT_NEAR(Number(Row(m, 5).Value), static_cast<double>(MoonPolarOfDate(jd).DistKm), 1.0);
@@ -312,8 +320,8 @@ TEST_F(Monitor, DistancesAgreeWithErfa) {
         EXPECT_NEAR(Number(Row(earth, 7).Value), eraPm(earthH[1]) * 1731.4568, 0.05);
         EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Mars")), 5).Value), eraPm(mars[0]),
                     2e-5 * eraPm(mars[0]));
-        EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Jupiter")), 5).Value), eraPm(jupiter[0]),
-                    1.5e-4 * eraPm(jupiter[0]));
+        EXPECT_NEAR(Number(Row(MonitorReadout(*System, Entry(*System, "Jupiter")), 5).Value),
+                    eraPm(jupiter[0]), 1.5e-4 * eraPm(jupiter[0]));
         System->SetCenterObject(0);
         const TMonitorReadout m = MonitorReadout(*System, Entry(*System, "Mars"));
         EXPECT_NEAR(Number(Row(m, 6).Value), eraPm(g), 3e-5 * eraPm(g));

@@ -39,7 +39,8 @@ struct TFixture {
         return *this;
     }
     TFixture& Raw32(uint32_t V) {
-        for (int i = 0; i < 4; ++i) B.push_back(uint8_t(V >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            B.push_back(uint8_t(V >> (8 * i)));
         return *this;
     }
     TFixture& Int(int32_t V) { return Tag(4).Raw32(uint32_t(V)); } // always the widest tag
@@ -63,7 +64,8 @@ struct TFixture {
         return *this;
     }
     TFixture& Elements(const TOrbitalElements& E) {
-        for (long double v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L}) Real(v);
+        for (long double v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L})
+            Real(v);
         return *this;
     }
 };
@@ -75,9 +77,9 @@ const int SatelliteCounts[9] = {1, 0, 0, 0, 4, 12, 5, 0, 0};
 // The end of a 1.5 or 1.6 file after the component block.
 void AppendWindowFields16(TFixture& F, bool WithLines = true) {
     F.Bool(true).Bool(true).Real(2.5L).Int(1); // show all, real time, step, unit
-    F.Bool(true).Str("Mars");                    // monitor
-    F.Int(0xF0F0F0).Bool(true);                  // description colour, visible
-    F.Str("MPC").Str("asteroids.db");            // table
+    F.Bool(true).Str("Mars");                  // monitor
+    F.Int(0xF0F0F0).Bool(true);                // description colour, visible
+    F.Str("MPC").Str("asteroids.db");          // table
     if (WithLines) F.Int(2).Str("{\\rtf1\\ansi Mars").Str("}");
 }
 
@@ -96,16 +98,26 @@ TFixture File16(const TBlock16& P, bool WithLines = true) {
     TFixture f;
     f.Str("sv v1.6").Real(P.JD);
     f.Int(0x111111).Int(0x222222).Int(0x333333).Int(0x444444).Int(0x555555);
-    for (bool b : {false, true, false, true, false, true, false, true, false, true}) f.Bool(b);
+    for (bool b : {false, true, false, true, false, true, false, true, false, true})
+        f.Bool(b);
     f.Int(1).Real(P.Dim).Int(P.Center).Real(P.RotX).Real(20).Real(30).Int(P.Plane);
     for (int body = 0; body < 9; ++body) {
         f.Bool(body != 2).Int(0x010000 + body).Real(1).Real(2).Real(3);
         const int n = body == 0 ? P.EarthSatellites : SatelliteCounts[body];
         f.Int(n);
-        for (int i = 0; i < n; ++i) f.Bool(i != 1).Int(0x0000FF).Real(0).Real(0).Real(0);
+        for (int i = 0; i < n; ++i)
+            f.Bool(i != 1).Int(0x0000FF).Real(0).Real(0).Real(0);
     }
     f.Int(1).Int(3).Int(9).Int(0x00FF00).Bool(false); // one direction line
-    f.Int(1).Str("Ceres").Int(0x0A0A0A).Bool(false).Int(P.MinorBodyNumber).Elements(Ceres).Real(0).Real(0).Real(0);
+    f.Int(1)
+        .Str("Ceres")
+        .Int(0x0A0A0A)
+        .Bool(false)
+        .Int(P.MinorBodyNumber)
+        .Elements(Ceres)
+        .Real(0)
+        .Real(0)
+        .Real(0);
     f.Int(0x00ABCD).Int(0x00DCBA);
     AppendWindowFields16(f, WithLines);
     return f;
@@ -115,10 +127,13 @@ TFixture File15() {
     TFixture f;
     f.Str("sv v1.5").Real(2451545.25L);
     f.Int(0x111111).Int(0x222222).Int(0x333333).Int(0x444444).Int(0x555555);
-    for (bool b : {false, false, false, true, true, true, true, true}) f.Bool(b);
+    for (bool b : {false, false, false, true, true, true, true, true})
+        f.Bool(b);
     f.Int(1).Real(150).Int(10).Real(10).Real(20).Real(30).Int(1); // Dim 150 and centre 10 are refused
-    for (int body = 0; body < 9; ++body) f.Bool(body != 3);
-    for (int body = 0; body < 9; ++body) f.Int(0x010000 + body);
+    for (int body = 0; body < 9; ++body)
+        f.Bool(body != 3);
+    for (int body = 0; body < 9; ++body)
+        f.Int(0x010000 + body);
     f.Int(3);
     f.Str("Ceres").Int(0xAA).Bool(false).Int(11).Elements(Ceres);
     f.Str("Saturn").Int(0xBB).Bool(true).Int(5).Elements(Vesta); // a planet among the minor bodies
@@ -132,14 +147,16 @@ TFixture File10() {
     TFixture f;
     f.Int(0x404040).Real(2448000.5L).Bool(true).Bool(false);
     f.Int(2).Real(0.5L).Int(0).Int(45).Int(0).Int(45).Int(3); // integers stand for reals too
-    for (int body = 0; body < 9; ++body) f.Bool(true);
-    for (int body = 0; body < 9; ++body) f.Int(0x020000 + body);
+    for (int body = 0; body < 9; ++body)
+        f.Bool(true);
+    for (int body = 0; body < 9; ++body)
+        f.Int(0x020000 + body);
     f.Int(1).Str("Vesta").Int(0xAB).Bool(false).Elements(Vesta);
     f.Int(0x00ABCD);
-    f.Int(10).Int(20).Int(700).Int(600);   // main window
-    f.Bool(false).Real(7).Int(10);         // show all, step, unit
+    f.Int(10).Int(20).Int(700).Int(600);     // main window
+    f.Bool(false).Real(7).Int(10);           // show all, step, unit
     f.Bool(true).Int(5).Int(6).Str("Vesta"); // monitor
-    f.Int(1).Int(2).Int(300).Int(200);     // description window
+    f.Int(1).Int(2).Int(300).Int(200);       // description window
     f.Int(0xFFFFFF).Bool(false);
     f.Str("C:\\data").Str("comets.db");
     return f;
@@ -159,7 +176,8 @@ void StillSatellites(TSolarSystem& S) {
         TPlanet& planet = S.Planet(body);
         const int32_t n = planet.Satellites.Count();
         planet.Satellites.Clear();
-        for (int32_t i = 0; i < n; ++i) planet.Satellites.Add(std::make_unique<TStillSatellite>("still", 0x008080, &planet));
+        for (int32_t i = 0; i < n; ++i)
+            planet.Satellites.Add(std::make_unique<TStillSatellite>("still", 0x008080, &planet));
     }
 }
 
@@ -193,7 +211,8 @@ TEST_F(SceneFile, SavedSceneLoadsBackUnchanged) {
     s.SetDate(d);
     s.GridColor = 0x102030, s.BgColor = 0x405060, s.SunColor = 0x708090, s.PerpendicularColor = 0xA0B0C0,
     s.AxesColor = 0xD0E0F0;
-    s.ShowOrbits = false, s.ShowRotAxis = true, s.ShowApsides = true, s.ShowSatellites = false, s.ShowDirections = false;
+    s.ShowOrbits = false, s.ShowRotAxis = true, s.ShowApsides = true, s.ShowSatellites = false,
+    s.ShowDirections = false;
     s.GridMode = 1;
     s.SetDim(0.37L);
     s.SetCenterObject(3);
@@ -231,7 +250,8 @@ TEST_F(SceneFile, SavedSceneLoadsBackUnchanged) {
     long double jd = 0;
     std::memcpy(&jd, bytes.data() + head.size(), 10);
     EXPECT_EQ(jd, s.JulianDay());
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 20, bytes.begin() + 25), (std::vector<uint8_t>{4, 0x30, 0x20, 0x10, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 20, bytes.begin() + 25),
+              (std::vector<uint8_t>{4, 0x30, 0x20, 0x10, 0}));
     // The non-ASCII name goes as UTF-8 with tag 20.
     TFixture name;
     name.Utf8(accented);
@@ -289,8 +309,9 @@ TEST_F(SceneFile, Version15KeepsWhatItDoesNotStore) {
     const TSceneLoadResult res = LoadScene(path, s, rec);
     ASSERT_EQ(res.Status, TSceneLoadStatus::Loaded) << res.Message;
     EXPECT_EQ(res.Version, TSceneVersion::V15);
-    EXPECT_EQ(res.ConvertQuestion,
-              "This file was written by version 1.5 of Solvista.\nConvert the file to the current file format?");
+    EXPECT_EQ(
+        res.ConvertQuestion,
+        "This file was written by version 1.5 of Solvista.\nConvert the file to the current file format?");
 
     EXPECT_EQ(s.JulianDay(), 2451545.25L);
     EXPECT_TRUE(s.CanShowObjects());
@@ -344,8 +365,8 @@ TEST_F(SceneFile, Version10IsReadAndConvertedInPlace) {
     ASSERT_EQ(res.Status, TSceneLoadStatus::Loaded) << res.Message;
     EXPECT_EQ(res.Version, TSceneVersion::V10);
     EXPECT_EQ(res.CompanionRtf, Path("old10.rtf"));
-    EXPECT_EQ(res.ConvertQuestion,
-              "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the file to the current file format?");
+    EXPECT_EQ(res.ConvertQuestion, "This file was written by version 1.0 or 1.1 of Solvista.\nConvert the "
+                                   "file to the current file format?");
     EXPECT_EQ(s.GridColor, 0x404040u);
     EXPECT_EQ(s.PerpendicularColor, 0x404040u);
     EXPECT_EQ(s.AxesColor, 0x404040u);
@@ -353,7 +374,8 @@ TEST_F(SceneFile, Version10IsReadAndConvertedInPlace) {
     EXPECT_EQ(s.SunColor, 0x00FFFFu);
     EXPECT_TRUE(s.ShowSun);
     EXPECT_FALSE(s.ShowNames);
-    EXPECT_FALSE(s.ShowRotAxis || s.ShowRotation || s.ShowPerpendiculars || s.ShowApsides || s.ShowLineOfNodes);
+    EXPECT_FALSE(s.ShowRotAxis || s.ShowRotation || s.ShowPerpendiculars || s.ShowApsides ||
+                 s.ShowLineOfNodes);
     EXPECT_EQ(s.JulianDay(), 2448000.5L);
     EXPECT_EQ(s.Dim(), 0.5L);
     EXPECT_EQ(s.CenterObject(), 0);
@@ -401,7 +423,8 @@ TEST_F(SceneFile, VersionComesFromTheFirstValue) {
         {"inner blank", TFixture{}.Str("sv  v1.6"), TSceneVersion::Unknown},
         {"string cut short", TFixture{}.Tag(6).Tag(7).Tag('s'), TSceneVersion::V10},
     };
-    for (const Case& c : cases) EXPECT_EQ(DetectSceneVersion(c.File.B), c.Expected) << c.What;
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectSceneVersion(c.File.B), c.Expected) << c.What;
 
     // An unknown signature reads nothing and says nothing.
     TSolarSystem s;
@@ -547,8 +570,19 @@ TEST_F(SceneFile, DamagedFilesEndInTheirErrorNeverInACrash) {
     hugeUtf16 = noLines;
     hugeUtf16.Int(1).Tag(18).Raw32(0x80000000).Str("x");
     // A 1.0 file whose minor-body count claims two thousand million records.
-    hugeBodies.Int(0x404040).Real(2448000.5L).Bool(true).Bool(false).Int(2).Real(0.5L).Int(0).Int(45).Int(0).Int(45).Int(3);
-    for (int i = 0; i < 18; ++i) i < 9 ? hugeBodies.Bool(true) : hugeBodies.Int(0);
+    hugeBodies.Int(0x404040)
+        .Real(2448000.5L)
+        .Bool(true)
+        .Bool(false)
+        .Int(2)
+        .Real(0.5L)
+        .Int(0)
+        .Int(45)
+        .Int(0)
+        .Int(45)
+        .Int(3);
+    for (int i = 0; i < 18; ++i)
+        i < 9 ? hugeBodies.Bool(true) : hugeBodies.Int(0);
     hugeBodies.Int(0x7FFFFFFF).Str("one").Int(1).Bool(true);
     wrongTag16.B = v16;
     wrongTag16.B[20] = 6; // the grid colour's tag says "string"
@@ -640,7 +674,8 @@ TEST_F(SceneFile, SaveReplacesTheOldFileOnlyWhenComplete) {
     EXPECT_EQ(SaveScene(Path("no/such.orb"), s, rec),
               "Could not create file " + Path("no/such.orb") + ".\nNo such file or directory.");
     fs::create_directory(Path("taken.orb"));
-    EXPECT_EQ(SaveScene(Path("taken.orb"), s, rec), "Could not create file " + Path("taken.orb") + ".\nIs a directory.");
+    EXPECT_EQ(SaveScene(Path("taken.orb"), s, rec),
+              "Could not create file " + Path("taken.orb") + ".\nIs a directory.");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"keep.orb", "taken.orb"}));
 
     // A write-protected file is refused, as an image save refuses it.

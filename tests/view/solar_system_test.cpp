@@ -62,7 +62,8 @@ TEST(SolarSystem, ConstructorBuildsTheDefaultScene) {
     EXPECT_EQ(s.Plane, TPlane::D3);
     EXPECT_EQ(s.GridMode, 2);
     EXPECT_TRUE(s.ShowOrbits && s.ShowNames && s.ShowSun && s.ShowDirections && s.ShowSatellites);
-    EXPECT_FALSE(s.ShowRotAxis || s.ShowRotation || s.ShowPerpendiculars || s.ShowApsides || s.ShowLineOfNodes);
+    EXPECT_FALSE(s.ShowRotAxis || s.ShowRotation || s.ShowPerpendiculars || s.ShowApsides ||
+                 s.ShowLineOfNodes);
     EXPECT_EQ(s.GridColor, 0x505050u);
     EXPECT_EQ(s.PerpendicularColor, 0x505050u);
     EXPECT_EQ(s.SunColor, 0x00FFFFu);
@@ -74,9 +75,17 @@ TEST(SolarSystem, ConstructorBuildsTheDefaultScene) {
 
     // Planets in body-number order with their colours; satellites in the order of their numbers.
     const std::vector<std::vector<int32_t>> satellites = {
-        {13}, {}, {}, {}, {140, 141, 142, 143},
-        {156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167}, {170, 171, 172, 173, 174}, {}, {}};
-    const TColor colors[9] = {0xFF0000, 0x0080FF, 0xFFFFFF, 0x0000FF, 0x808000, 0xC0C0C0, 0xFFFF00, 0xFFA0A0, 0xA0A0A0};
+        {13},
+        {},
+        {},
+        {},
+        {140, 141, 142, 143},
+        {156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167},
+        {170, 171, 172, 173, 174},
+        {},
+        {}};
+    const TColor colors[9] = {0xFF0000, 0x0080FF, 0xFFFFFF, 0x0000FF, 0x808000,
+                              0xC0C0C0, 0xFFFF00, 0xFFA0A0, 0xA0A0A0};
     ASSERT_EQ(s.PlanetsList().Count(), 9);
     for (int32_t i = 0; i < 9; ++i) {
         const TPlanet& planet = s.Planet(i);
@@ -108,8 +117,14 @@ TEST_F(SolarSystemTest, SetDateShowsMinorBodiesOnlyFrom1950To2050) {
 }
 
 TEST_F(SolarSystemTest, DimChoosesTheGridSpacingAndIgnoresValuesOutOfRange) {
-    for (auto [dim, spacing] : {std::pair{2.0L, 0.5L}, {1.99L, 0.25L}, {100.0L, 20.0L}, {0.001L, 0.001L},
-                                {0.0079L, 0.001L}, {0.008L, 0.002L}, {7.5L, 1.0L}, {10.0L, 2.5L}}) {
+    for (auto [dim, spacing] : {std::pair{2.0L, 0.5L},
+                                {1.99L, 0.25L},
+                                {100.0L, 20.0L},
+                                {0.001L, 0.001L},
+                                {0.0079L, 0.001L},
+                                {0.008L, 0.002L},
+                                {7.5L, 1.0L},
+                                {10.0L, 2.5L}}) {
         Shared->SetDim(dim);
         EXPECT_EQ(Shared->Dim(), dim);
         EXPECT_EQ(Shared->GridSpacing(), spacing) << static_cast<double>(dim);
@@ -154,7 +169,8 @@ TEST_F(SolarSystemTest, ElongationIsTheAngleAtTheCentreOrMinus99) {
     EXPECT_EQ(Shared->Elongation(earth), -99);
     // Beyond the Sun on the Earth-Sun line: 0, to the law of cosines' 1e-9 near a zero angle (and
     // never NaN, though rounding pushes the cosine past 1 for some points).
-    for (Extended k : {-1.5L, -0.25L, -3.0L, -1e-3L}) EXPECT_NEAR(static_cast<double>(Shared->Elongation(VecScale(earth, k))), 0, 1e-9);
+    for (Extended k : {-1.5L, -0.25L, -3.0L, -1e-3L})
+        EXPECT_NEAR(static_cast<double>(Shared->Elongation(VecScale(earth, k))), 0, 1e-9);
     EXPECT_NEAR(static_cast<double>(Shared->Elongation(VecScale(earth, 2))), static_cast<double>(Pi), 1e-9);
     // A point off the Earth perpendicular to the Sun's direction: 90 degrees.
     const TVector side = VecAdd(earth, {-earth.Y, earth.X, 0});
@@ -168,7 +184,7 @@ TEST_F(SolarSystemTest, IsDrawableWithinFiveHalfWidthsAndOutsideTheSunsMark) {
     EXPECT_TRUE(Shared->IsDrawable({10, 0, 0}));
     EXPECT_FALSE(Shared->IsDrawable({10.000001L, 0, 0}));
     EXPECT_TRUE(Shared->IsDrawable({0, 0, 0}));
-    EXPECT_TRUE(Shared->IsDrawable({0, 0.06L, 0}));  // 0.03 * Dim from the Sun
+    EXPECT_TRUE(Shared->IsDrawable({0, 0.06L, 0}));    // 0.03 * Dim from the Sun
     EXPECT_FALSE(Shared->IsDrawable({0, 0.0599L, 0})); // hidden behind the Sun's mark
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
     EXPECT_FALSE(Shared->IsDrawable({nan, nan, nan}));
@@ -187,16 +203,17 @@ TEST_F(SolarSystemTest, WorldToScreenInEveryPlane) {
         int32_t X, Y;
     };
     const TCase cases[] = {
-        {TPlane::XY, {0, 0, 0}, 250, 250},     {TPlane::XY, {1, 0, 0}, 500, 250},
-        {TPlane::XY, {0, 1, 0}, 250, 0},       {TPlane::XY, {-1, -1, 0}, 0, 500},
+        {TPlane::XY, {0, 0, 0}, 250, 250},       {TPlane::XY, {1, 0, 0}, 500, 250},
+        {TPlane::XY, {0, 1, 0}, 250, 0},         {TPlane::XY, {-1, -1, 0}, 0, 500},
         {TPlane::XY, {0.0036L, 0, 5}, 250, 250}, // 250.9 drops to 250; Z is not shown
         {TPlane::XY, {-1.0028L, 0, 0}, 0, 250},  // -0.7 drops toward zero: the edge column
-        {TPlane::XZ, {0, 0, 1}, 250, 0},       {TPlane::XZ, {1, 7, 0}, 500, 250},
-        {TPlane::ZY, {1, 0, 0}, 250, 250},     {TPlane::ZY, {0, 1, -1}, 0, 0},
+        {TPlane::XZ, {0, 0, 1}, 250, 0},         {TPlane::XZ, {1, 7, 0}, 500, 250},
+        {TPlane::ZY, {1, 0, 0}, 250, 250},       {TPlane::ZY, {0, 1, -1}, 0, 0},
     };
     for (const TCase& c : cases) {
         Shared->Plane = c.Plane;
-        EXPECT_EQ(Pixel(*Shared, c.P), std::pair(c.X, c.Y)) << int(c.Plane) << " " << static_cast<double>(c.P.X);
+        EXPECT_EQ(Pixel(*Shared, c.P), std::pair(c.X, c.Y))
+            << int(c.Plane) << " " << static_cast<double>(c.P.X);
         Shared->SetLeft(63);
         Shared->SetTop(50);
         EXPECT_EQ(Pixel(*Shared, c.P), std::pair(c.X + 63, c.Y + 50));
@@ -224,8 +241,8 @@ TEST_F(SolarSystemTest, ThreeDimensionalViewTurnsAboutZThenYThenX) {
     Shared->SetRotX(30);
     Shared->SetRotY(-20);
     Shared->SetRotZ(75);
-    const TMatrix expected =
-        MatMul(MatMul(MatRotation(0, DegToRad(30)), MatRotation(1, DegToRad(-20))), MatRotation(2, DegToRad(75)));
+    const TMatrix expected = MatMul(MatMul(MatRotation(0, DegToRad(30)), MatRotation(1, DegToRad(-20))),
+                                    MatRotation(2, DegToRad(75)));
     EXPECT_EQ(Shared->ViewMatrix(), expected);
     EXPECT_NEAR(static_cast<double>(Shared->RotY()), -20, 1e-15);
     Shared->SetRotX(45);
@@ -257,11 +274,13 @@ TEST_F(SolarSystemTest, ObjectColoursRecolourTheBodiesThatUseThem) {
     Shared->SetObjectColor(12, 0x070809);
     int recoloured = 0;
     for (int32_t i = 0; i < 9; ++i)
-        for (const auto& satellite : Shared->Planet(i).Satellites) recoloured += satellite->Color == 0x070809u;
+        for (const auto& satellite : Shared->Planet(i).Satellites)
+            recoloured += satellite->Color == 0x070809u;
     EXPECT_EQ(recoloured, 22);
     Shared->SetObjectColor(9, 0x0A0B0C);
     EXPECT_EQ(Shared->GetObjectColor(9), 0x0A0B0Cu);
-    for (int32_t i = 0; i < 9; ++i) EXPECT_NE(Shared->Planet(i).Color, 0x0A0B0Cu);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_NE(Shared->Planet(i).Color, 0x0A0B0Cu);
     EXPECT_THROW(Shared->GetObjectColor(13), std::out_of_range);
     EXPECT_THROW(Shared->SetObjectColor(-1, 0), std::out_of_range);
     Shared->AsteroidsList().Clear();
@@ -270,16 +289,19 @@ TEST_F(SolarSystemTest, ObjectColoursRecolourTheBodiesThatUseThem) {
 
 TEST_F(SolarSystemTest, RecomputeUpdatesEveryListInvisibleBodiesToo) {
     TOrbitalElements e;
-    e.Epoch = 2451545, e.Incl = 10, e.Node = 80, e.Peri = 150, e.A = 2.7L, e.N = 0.22L, e.Ecc = 0.08L, e.L = 40;
+    e.Epoch = 2451545, e.Incl = 10, e.Node = 80, e.Peri = 150, e.A = 2.7L, e.N = 0.22L, e.Ecc = 0.08L,
+    e.L = 40;
     auto* chosen = Shared->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0));
     chosen->Visible = false;
     Shared->SetUpdateThreads(2);
-    for (int i = 0; i < 10000; ++i) Shared->AsteroidsFullList().Add(std::make_unique<TOEObject>("", e, 0, 11));
+    for (int i = 0; i < 10000; ++i)
+        Shared->AsteroidsFullList().Add(std::make_unique<TOEObject>("", e, 0, 11));
     Shared->Planet(6).Visible = false;
     Shared->SetDate(DateOfYear(2010));
     const Extended jd = Shared->JulianDay();
     EXPECT_LT(VecLength(VecSub(chosen->Position, ElementsToPosition(e, jd))), 1e-15L);
-    EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1), ElementsToPosition(e, jd + 360 / e.N / 359))), 1e-15L);
+    EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1), ElementsToPosition(e, jd + 360 / e.N / 359))),
+              1e-15L);
     const TVector last = Shared->AsteroidsFullList().Items(9999)->Position;
     EXPECT_LT(VecLength(VecSub(last, ElementsToPosition(e, jd))), 1e-15L);
     const TOEObject& uranus = Shared->Planet(6);

@@ -16,7 +16,9 @@ TOrbitalElements Ellipse(Extended Ecc, Extended N) {
     return e;
 }
 
-bool AllNaN(const TVector& V) { return std::isnan(V.X) && std::isnan(V.Y) && std::isnan(V.Z); }
+bool AllNaN(const TVector& V) {
+    return std::isnan(V.X) && std::isnan(V.Y) && std::isnan(V.Z);
+}
 
 } // namespace
 
@@ -28,16 +30,16 @@ TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
         Extended Ecc, N;
         bool Position, Points;
     } cases[] = {
-        {"ellipse", 0.3L, 0.22L, true, true},
-        {"no period", 0.3L, 0, true, false},
-        {"parabola", 1, 0.22L, false, false},
-        {"hyperbola", 1.2L, 0.22L, false, false},
+        {"ellipse", 0.3L, 0.22L, true, true}, {"no period", 0.3L, 0, true, false},
+        {"parabola", 1, 0.22L, false, false}, {"hyperbola", 1.2L, 0.22L, false, false},
         {"NaN", NAN, 0.22L, false, false},
     };
     for (TSolarSystem* s : {&real, &standIn}) {
         s->SetUpdateThreads(1);
-        for (const TCase& c : cases) s->AsteroidsList().Add(std::make_unique<TAsteroid>(c.Name, Ellipse(c.Ecc, c.N), 0));
-        s->AsteroidsFullList().Add(std::make_unique<TOEObject>("dot", Ellipse(0.3L, 0.22L), 0, MinorBodyNumber));
+        for (const TCase& c : cases)
+            s->AsteroidsList().Add(std::make_unique<TAsteroid>(c.Name, Ellipse(c.Ecc, c.N), 0));
+        s->AsteroidsFullList().Add(
+            std::make_unique<TOEObject>("dot", Ellipse(0.3L, 0.22L), 0, MinorBodyNumber));
         s->SetDate(real.Date());
     }
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -61,7 +63,8 @@ TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
         }
         if (c.Points) EXPECT_NEAR(double(VecLength(got.GetOrbitPoint(180))), double(Q), 1e-12); // aphelion
     }
-    EXPECT_LT(VecLength(VecSub(standIn.AsteroidsFullList().Items(0)->Position, real.AsteroidsFullList().Items(0)->Position)),
+    EXPECT_LT(VecLength(VecSub(standIn.AsteroidsFullList().Items(0)->Position,
+                               real.AsteroidsFullList().Items(0)->Position)),
               1e-15L);
     // Planets: the mean elements of the date, and a position within a few thousandths of an AU.
     for (int32_t body = 0; body < 9; ++body) {
@@ -85,7 +88,8 @@ TEST(StandInBodies, WithoutOrbitPointsGiveTheSamePositionsAndLeaveThePoints) {
     undrawn.StandInOrbitPoints = false;
     const TOrbitPoints before = static_cast<const TOrbitalObject&>(undrawn.Planet(2)).OrbitPoints;
     const TOrbitPoints moonBefore = undrawn.Planet(0).Satellites.Items(0)->OrbitPoints;
-    for (TSolarSystem* s : {&drawn, &undrawn}) s->SetDate(TCalendarDate{4, 7, 2031, 6});
+    for (TSolarSystem* s : {&drawn, &undrawn})
+        s->SetDate(TCalendarDate{4, 7, 2031, 6});
     auto same = [](const TVector& A, const TVector& B) {
         auto eq = [](Extended a, Extended b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         return eq(A.X, B.X) && eq(A.Y, B.Y) && eq(A.Z, B.Z);
@@ -94,15 +98,20 @@ TEST(StandInBodies, WithoutOrbitPointsGiveTheSamePositionsAndLeaveThePoints) {
         SCOPED_TRACE(body);
         EXPECT_TRUE(same(drawn.Planet(body).Position, undrawn.Planet(body).Position));
         for (int32_t i = 0; i < drawn.Planet(body).Satellites.Count(); ++i)
-            EXPECT_TRUE(same(drawn.Planet(body).Satellites.Items(i)->Position, undrawn.Planet(body).Satellites.Items(i)->Position));
+            EXPECT_TRUE(same(drawn.Planet(body).Satellites.Items(i)->Position,
+                             undrawn.Planet(body).Satellites.Items(i)->Position));
     }
     for (int32_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(same(drawn.AsteroidsList().Items(i)->Position, undrawn.AsteroidsList().Items(i)->Position)) << i;
+        EXPECT_TRUE(
+            same(drawn.AsteroidsList().Items(i)->Position, undrawn.AsteroidsList().Items(i)->Position))
+            << i;
     EXPECT_TRUE(AllNaN(undrawn.AsteroidsList().Items(1)->Position));
     const TOrbitPoints& after = static_cast<const TOrbitalObject&>(undrawn.Planet(2)).OrbitPoints;
     for (int k = 0; k < OrbitPointCount; ++k) {
         ASSERT_TRUE(same(after[size_t(k)], before[size_t(k)])) << k;
-        ASSERT_TRUE(same(undrawn.Planet(0).Satellites.Items(0)->OrbitPoints[size_t(k)], moonBefore[size_t(k)])) << k;
+        ASSERT_TRUE(
+            same(undrawn.Planet(0).Satellites.Items(0)->OrbitPoints[size_t(k)], moonBefore[size_t(k)]))
+            << k;
     }
     EXPECT_FALSE(same(static_cast<const TOrbitalObject&>(drawn.Planet(2)).OrbitPoints[0], before[0]));
 }

@@ -9,7 +9,8 @@ namespace {
 
 int Count(const std::string& Text, const std::string& Part) {
     int n = 0;
-    for (auto p = Text.find(Part); p != std::string::npos; p = Text.find(Part, p + 1)) ++n;
+    for (auto p = Text.find(Part); p != std::string::npos; p = Text.find(Part, p + 1))
+        ++n;
     return n;
 }
 
@@ -36,10 +37,12 @@ TEST(SvgCanvas, ElementsClipGroupsAndText) {
     EXPECT_NE(doc.find(R"(width="100" height="80" viewBox="0 0 100 80")"), std::string::npos);
     EXPECT_NE(doc.find(R"(<rect x="10" y="20" width="20" height="5" fill="#123456"/>)"), std::string::npos)
         << "colours are $00BBGGRR";
-    EXPECT_NE(doc.find(R"(x1="1.5" y1="2.5" x2="5.5" y2="2.5")"), std::string::npos) << "lines through pixel centres";
+    EXPECT_NE(doc.find(R"(x1="1.5" y1="2.5" x2="5.5" y2="2.5")"), std::string::npos)
+        << "lines through pixel centres";
     EXPECT_NE(doc.find(R"(<ellipse cx="6.5" cy="6.5" rx="2.5" ry="2.5")"), std::string::npos);
     EXPECT_NE(doc.find(R"(d="M3 4h1v1h-1zM7 8h1v1h-1z")"), std::string::npos) << "one path for many dots";
-    EXPECT_NE(doc.find(">Tom &amp; Jerry &lt;1&gt;</text>"), std::string::npos) << "text escaped, control gone";
+    EXPECT_NE(doc.find(">Tom &amp; Jerry &lt;1&gt;</text>"), std::string::npos)
+        << "text escaped, control gone";
     EXPECT_EQ(Count(doc, "<clipPath "), 2);
     EXPECT_EQ(Count(doc, "<g "), 2);
     EXPECT_EQ(Count(doc, "</g>"), 2) << "each clip group closed";
