@@ -1,5 +1,4 @@
 #include "SSystemsForm.h"
-#include "PanelControls.h"
 
 #include "AsterForm.h"
 #include "DescriptionForm.h"
@@ -8,77 +7,39 @@
 #include "Icons.h"
 #include "InfoBoxes.h"
 #include "IniFile.h"
-#include "MonitorForm.h"
 #include "NumberFormat.h"
-#include "QtCanvas.h"
 #include "SessionEnd.h"
 #include "TimeControl.h"
-#include "ToggleLook.h"
 #include "WindowGeometry.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QProxyStyle>
-#include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QSlider>
 #include <QStandardPaths>
-#include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTextStream>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdio>
 #include <system_error>
 
 namespace {
 
 const char* const SceneFilter = "orbit files (*.orb);;all files (*.*)";
-constexpr int ControlPanelWidth = 156;
 
 QString Q(const std::string& Text) {
     return QString::fromStdString(Text);
 }
 std::string S(const QString& Text) {
     return Text.toStdString();
-}
-
-QToolButton* MakeSpeedButton(const QString& Caption, const QString& Hint, QWidget* Parent,
-                             bool Toggle = false) {
-    auto* b = new QToolButton(Parent);
-    b->setText(Caption);
-    b->setToolTip(Hint);
-    b->setCheckable(Toggle);
-    b->setAutoRaise(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 bool IsWritableDir(const QString& Dir) {
@@ -155,7 +116,22 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     move(508, 260);
 
     CreateActions();
-    CreateControlPanel();
+    FControlPanel = new TControlPanel(
+        *this, {FActOpen, FActSave, FActPrint, FActSaveAsBitmap, FActAbout, FActExit}, this);
+    FTimeTab = &FControlPanel->TimeTab();
+    FViewTab = &FControlPanel->ViewTab();
+    FObjectsTab = &FControlPanel->ObjectsTab();
+    FPageControl = FControlPanel->PageControl();
+    // The zoom and rotation keys work anywhere in the window and move the View tab's track bars.
+    const std::pair<QAction*, void (TViewTab::*)()> actions[] = {
+        {FActZoomIn, &TViewTab::ActZoomInExecute}, {FActZoomOut, &TViewTab::ActZoomOutExecute},
+        {FActRotZ0, &TViewTab::ActRotZ0Execute},   {FActRotZ1, &TViewTab::ActRotZ1Execute},
+        {FActRotX0, &TViewTab::ActRotX0Execute},   {FActRotX1, &TViewTab::ActRotX1Execute},
+    };
+    for (const auto& [action, handler] : actions)
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([&] { (FViewTab->*handler)(); }); });
+
     CreateDescriptionForm();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -278,77 +254,6 @@ void TSolarSystemForm::CreateActions() {
     FPopupMenu->addAction(FActLoadTemplate);
     FPopupMenu->addSeparator();
     FPopupMenu->addAction(FActAbout);
-}
-
-void TSolarSystemForm::CreateControlPanel() {
-    FControlPanel = new QFrame(this);
-    FControlPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    FControlPanel->setLineWidth(1);
-    FControlPanel->setFixedWidth(ControlPanelWidth);
-    FControlPanel->setAutoFillBackground(true);
-    // The window is black behind the scene; the panel keeps the desktop's colours (set role by role,
-    // since a palette only passes on the roles set in it).
-    QPalette panelPalette = palette();
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        panelPalette.setColor(role, QApplication::palette().color(role));
-    FControlPanel->setPalette(panelPalette);
-    QFont f = FControlPanel->font();
-    f.setPixelSize(10);
-    FControlPanel->setFont(f);
-
-    auto* layout = new QVBoxLayout(FControlPanel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-
-    FToolBar = new QToolBar(FControlPanel);
-    FToolBar->setMovable(false);
-    FToolBar->setFloatable(false);
-    FToolBar->setIconSize(QSize(16, 16));
-    FToolBar->setContentsMargins(0, 0, 0, 0);
-    FToolBar->layout()->setSpacing(0);
-    FToolBar->setFixedHeight(23 + 2);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (QAction* a : {FActOpen, FActSave, FActPrint, FActSaveAsBitmap, FActAbout, FActExit}) {
-        FToolBar->addAction(a);
-        if (QWidget* b = FToolBar->widgetForAction(a)) b->setFixedSize(23, 23);
-    }
-    layout->addWidget(FToolBar);
-
-    FPageControl = new QTabWidget(FControlPanel);
-    FPageControl->setUsesScrollButtons(false);
-    FPageControl->tabBar()->setMouseTracking(true); // hot tracking
-    FTimeTab = new TTimeTab(*this);
-    FViewTab = new TViewTab(*this);
-    FObjectsTab = new TObjectsTab(*this);
-    // A window made small scrolls a tab rather than squeezing its controls into each other.
-    auto scrolled = [this](QWidget* Page) {
-        auto* area = new QScrollArea(FPageControl);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setWidget(Page);
-        return area;
-    };
-    FPageControl->addTab(scrolled(FTimeTab), "&Time");
-    FPageControl->addTab(scrolled(FViewTab), "&View");
-    FPageControl->addTab(scrolled(FObjectsTab), "&Objects");
-    FPageControl->setCurrentIndex(1);
-    layout->addWidget(FPageControl, 1);
-
-    // The zoom and rotation keys work anywhere in the window and move the View tab's track bars.
-    const std::pair<QAction*, void (TViewTab::*)()> actions[] = {
-        {FActZoomIn, &TViewTab::ActZoomInExecute}, {FActZoomOut, &TViewTab::ActZoomOutExecute},
-        {FActRotZ0, &TViewTab::ActRotZ0Execute},   {FActRotZ1, &TViewTab::ActRotZ1Execute},
-        {FActRotX0, &TViewTab::ActRotX0Execute},   {FActRotX1, &TViewTab::ActRotX1Execute},
-    };
-    for (const auto& [action, handler] : actions)
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded([&] { (FViewTab->*handler)(); }); });
-
-    auto* style = new TCompactStyle(QApplication::style()->name());
-    style->setParent(this);
-    for (auto* w : FPageControl->findChildren<QWidget*>())
-        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) w->setStyle(style);
 }
 
 // ------------------------------------------------------------------------------------------------

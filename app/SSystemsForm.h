@@ -4,6 +4,7 @@
 // ObjectsTab.h). The window holds the date, reads sv.ini at start and writes it at the end, takes
 // a Julian Day and a scene-file name from the command line, keeps the last scene in "last.orb", and
 // links the secondary windows: monitor, description and object browser.
+#include "ControlPanel.h"
 #include "DatesAndTimes.h"
 #include "MonitorForm.h"
 #include "ObjectsTab.h"
@@ -24,10 +25,8 @@
 #include <vector>
 
 class QAction;
-class QFrame;
 class QMenu;
 class QTabWidget;
-class QToolBar;
 class TAsterForm;
 class TDescriptionForm;
 class TDialogs;
@@ -177,7 +176,6 @@ class TSolarSystemForm : public QWidget, public TPanelHost, private TMonitorView
     std::optional<int> MoveZoomBar(int Position) override;
 
     void CreateActions();
-    void CreateControlPanel();
     void CreateMonitor();
     void CreateDescriptionForm();
     // The record handed to the scene file: the kept fields plus the window's own.
@@ -200,8 +198,7 @@ class TSolarSystemForm : public QWidget, public TPanelHost, private TMonitorView
     TSaveAsBitmapDlg* FSaveAsBitmapDlg = nullptr; // made at the first export
 
     TPaintBox* FPaintBox = nullptr;
-    QFrame* FControlPanel = nullptr;
-    QToolBar* FToolBar = nullptr;
+    TControlPanel* FControlPanel = nullptr;
     QTabWidget* FPageControl = nullptr;
     TTimeTab* FTimeTab = nullptr;
     TViewTab* FViewTab = nullptr;
