@@ -3,6 +3,7 @@
 #include "DataLocations.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
+#include "ProgramInfo.h"
 #include "SSystemsForm.h"
 #include "SessionEnd.h"
 #include "plt404.h"
@@ -21,24 +22,31 @@ const char* const Usage = R"(usage: solvista [JD] [SCENE.orb]
 Opens the planetarium window. Without arguments it shows the scene of the last session (or the
 template scene on the first start); a Julian Day as the first argument sets the instant, the
 remaining words name a scene file to open.
+
+  -h, --help  print this help and exit
+  --version   print the version and exit
 )";
 
 } // namespace
 
 int main(int argc, char** argv) {
     // Answered before the window system is needed, so it works on a terminal without a display.
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
-            return 0;
+            return FinishOutput("solvista", 0);
         }
+        if (arg == "--version") return PrintVersion("solvista");
+    }
+    if (!HaveDisplay()) return NoDisplay("solvista");
     QApplication app(argc, argv);
+    SetApplicationNames();  // before the first window, whose WM_CLASS the names give
     TSessionEnd sessionEnd; // from the start: a log-out during start-up still keeps the scene
     TInfoBox info;
     info.show();
     info.repaint();
     QApplication::processEvents();
-    SetApplicationNames();
 
     try {
         BindPlan404();

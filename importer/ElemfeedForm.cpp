@@ -454,7 +454,8 @@ void TElemfeedForm::closeEvent(QCloseEvent* Event) {
 
 int RunElemfeedWindow(int argc, char** argv, const std::string& Location) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Solvista Elemfeed");
+    QApplication::setApplicationName("Solvista Elemfeed"); // also the WM_CLASS the launcher expects
+    QGuiApplication::setDesktopFileName("org.solvista.Elemfeed");
     TElemfeedForm form(Location);
     form.show();
     return app.exec();
