@@ -61,16 +61,23 @@ int main(int argc, char** argv) {
     TQtDialogs dialogs;
     TFormOptions options;
     options.ProgramDir = QString::fromStdString(ProgramDataDirectory().string());
-    if (IsInstalledProgram()) {
-        // An installation is never written to: settings go to the user's configuration folder,
-        // the last scene to the user's data folder.
-        const std::filesystem::path user = UserConfigDirectory(), data = UserDataDirectory();
-        std::error_code ec;
-        std::filesystem::create_directories(user, ec);
-        std::filesystem::create_directories(data, ec);
-        options.UserDir = QString::fromStdString(user.string());
-        options.SceneDir = QString::fromStdString(data.string());
-    }
+    if (IsInstalledProgram()) try {
+            // An installation is never written to: settings go to the user's configuration folder,
+            // the last scene to the user's data folder, graphics first to the pictures folder.
+            const std::filesystem::path user = UserConfigDirectory(), data = UserDataDirectory();
+            std::error_code ec;
+            std::filesystem::create_directories(user, ec);
+            std::filesystem::create_directories(data, ec);
+            options.UserDir = QString::fromStdString(user.string());
+            options.SceneDir = QString::fromStdString(data.string());
+            options.BitmapDir = QString::fromStdString(PicturesDirectory().string());
+        } catch (const std::exception& e) {
+            // No home folder: nowhere to keep the user's files, and no shared place instead.
+            std::fprintf(stderr, "solvista: %s\n", e.what());
+            info.hide();
+            QMessageBox::critical(nullptr, "Solvista", QString::fromStdString(e.what()));
+            return 1;
+        }
     options.Parameters = QApplication::arguments().mid(1);
     options.Dialogs = &dialogs;
     options.InfoBox = &info;

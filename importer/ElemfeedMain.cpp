@@ -100,7 +100,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!HaveDisplay()) return NoDisplay("elemfeed");
-        return RunElemfeedWindow(argc, argv, windowLocation);
+        try {
+            return RunElemfeedWindow(argc, argv, windowLocation);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "elemfeed: %s\n", e.what()); // no home folder for its settings
+            return 1;
+        }
     }
     if (definitionFile.empty()) {
         std::fputs("elemfeed: --definition is needed for a batch import\n", stderr);
