@@ -3,6 +3,7 @@
 #include "DataLocations.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
+#include "MainMenu.h"
 #include "ProgramInfo.h"
 #include "SSystemsForm.h"
 #include "SessionEnd.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TSolarSystemForm form(options);
+        new TMainMenu(form);
         form.show();
         if (!sessionEnd.Requested()) result = QApplication::exec();
     } // the window writes sv.ini and "last.orb" as it goes
