@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "Dialogs.h"
 #include "Files.h"
 #include "IniFile.h"
 #include "SSystemsForm.h"
@@ -23,12 +24,11 @@ std::string S(const QString& Q) {
     return Q.toStdString();
 }
 
-// A scene the user chose, as opposed to the automatic last.orb or the template.
-bool IsUsersScene(const QString& File) {
-    const QFileInfo info(File);
-    return !File.isEmpty() && info.isFile() &&
-           info.fileName().compare("last.orb", Qt::CaseInsensitive) != 0 &&
-           info.fileName().compare("template.orb", Qt::CaseInsensitive) != 0;
+// A scene named by the user, as opposed to the automatic last.orb or the template.
+bool IsNamedScene(const QString& File) {
+    const QString name = QFileInfo(File).fileName();
+    return !File.isEmpty() && name.compare("last.orb", Qt::CaseInsensitive) != 0 &&
+           name.compare("template.orb", Qt::CaseInsensitive) != 0;
 }
 
 } // namespace
@@ -102,7 +102,8 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
 }
 
 void TMainMenu::NoteSceneFile() {
-    if (IsUsersScene(FForm.FSceneFileName)) AddRecentFile(FForm.FSceneFileName);
+    if (IsNamedScene(FForm.FSceneFileName) && QFileInfo(FForm.FSceneFileName).isFile())
+        AddRecentFile(FForm.FSceneFileName);
 }
 
 void TMainMenu::AddRecentFile(const QString& File) {
@@ -159,7 +160,7 @@ void TMainMenu::OpenRecent(const QString& File) {
 
 void TMainMenu::SaveToScene() {
     // The automatic last.orb and the template are no scene of the user's: ask for a name.
-    if (!IsUsersScene(FForm.FSceneFileName)) {
+    if (!IsNamedScene(FForm.FSceneFileName)) {
         FForm.ActSave->trigger();
         return;
     }

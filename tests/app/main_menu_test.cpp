@@ -43,6 +43,7 @@ class MainMenu : public ::testing::Test {
   protected:
     QString Path(const QString& Name) const { return QDir(Dir.path()).filePath(Name); }
     TSolarSystemForm& Open() {
+        if (!QFileInfo::exists(Path("template.orb"))) WriteScene(Path("template.orb")); // a quiet first start
         TFormOptions options;
         options.ProgramDir = Dir.path();
         options.UserDir = Dir.path();
@@ -60,7 +61,7 @@ class MainMenu : public ::testing::Test {
     }
     void WriteScene(const QString& File) {
         TSolarSystem system;
-        ASSERT_EQ(SaveScene(Str(File), system, {}), "");
+        EXPECT_EQ(SaveScene(Str(File), system, {}), "");
     }
 
     QTemporaryDir Dir;
