@@ -1,6 +1,8 @@
 // The menu bar as a user meets it: its menus made of the window's actions, the keys Ctrl+Q,
 // Ctrl+1..3 and F1, recent scenes kept in sv.ini across starts, and Save without a dialog.
+#include "Application.h"
 #include "MainMenu.h"
+#include "ProgramInfo.h"
 #include "SSystemsForm.h"
 #include "SceneFile.h"
 #include "TestDialogs.h"
@@ -163,4 +165,16 @@ TEST_F(MainMenu, SaveWritesTheScenesFileWithoutAskingButAsksForTheAutomaticScene
     EXPECT_TRUE(Dialogs.ProposedTitle.isEmpty()) << "no dialog for a scene that has a name";
     EXPECT_TRUE(QFileInfo::exists(Path("named.orb")));
     EXPECT_EQ(Menu->RecentFiles().front(), Path("named.orb"));
+}
+
+// The window belongs to its launcher: the desktop file is named after the application's desktop
+// file name (Wayland's app id), and its StartupWMClass is the class of WM_CLASS on X11, which is
+// the application name. The version is the package's.
+TEST(ApplicationNames, MatchTheLauncher) {
+    SetApplicationNames();
+    const QString launcher = QDir(SOLVISTA_DESKTOP_DIR).filePath(QGuiApplication::desktopFileName() + ".desktop");
+    ASSERT_TRUE(QFileInfo::exists(launcher)) << Str(launcher);
+    EXPECT_NE(ReadFile(launcher).find("\nStartupWMClass=" + Str(QApplication::applicationName()) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(QApplication::applicationVersion(), SolvistaVersion());
 }
