@@ -172,7 +172,8 @@ TEST_F(MainMenu, SaveWritesTheScenesFileWithoutAskingButAsksForTheAutomaticScene
 // the application name. The version is the package's.
 TEST(ApplicationNames, MatchTheLauncher) {
     SetApplicationNames();
-    const QString launcher = QDir(SOLVISTA_DESKTOP_DIR).filePath(QGuiApplication::desktopFileName() + ".desktop");
+    const QString launcher =
+        QDir(SOLVISTA_DESKTOP_DIR).filePath(QGuiApplication::desktopFileName() + ".desktop");
     ASSERT_TRUE(QFileInfo::exists(launcher)) << Str(launcher);
     EXPECT_NE(ReadFile(launcher).find("\nStartupWMClass=" + Str(QApplication::applicationName()) + "\n"),
               std::string::npos);

@@ -40,9 +40,9 @@ dpkg-deb -e "$deb" "$tmp/control"
 check "no ldconfig for the private library" bash -c "! grep -rqs ldconfig '$tmp/control'"
 description=$(dpkg-deb -f "$deb" Description)
 check "the synopsis is not repeated in the description" \
-    test "$(echo "$description" | grep -ci 'the solar system seen from outside, at any date')" -eq 1
+    test "$(echo "$description" | grep -ci 'solar system seen from outside, at any date')" -eq 1
 if command -v lintian >/dev/null; then
-    lintian --allow-root --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1; code=$?
+    lintian --allow-root --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1; code=$?
     check "lintian finds no errors" test $code -eq 0
     cat "$tmp/lintian.log"
 else
