@@ -113,10 +113,11 @@ if [ -x "$prefix/bin/solvista" ] && command -v Xvfb >/dev/null && command -v xpr
     for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || break; done
     Xvfb :$n -ac -screen 0 1280x1024x24 >/dev/null 2>&1 &
     xvfb=$!
-    for i in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    ("${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=:$n timeout 6 "$prefix/bin/solvista" >/dev/null 2>&1 &)
+    for i in $(seq 200); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=:$n timeout 40 "$prefix/bin/solvista" >/dev/null 2>&1 &
+    window=$!
     id=""
-    for i in $(seq 50); do
+    for i in $(seq 300); do # a loaded machine may take a while
         id=$(DISPLAY=:$n xwininfo -root -tree 2>/dev/null | grep '"Solvista - ' | awk '{print $1}' | head -1)
         [ -n "$id" ] && break
         sleep 0.1
@@ -124,7 +125,8 @@ if [ -x "$prefix/bin/solvista" ] && command -v Xvfb >/dev/null && command -v xpr
     class=$(DISPLAY=:$n xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/.*= "\(.*\)", "\(.*\)"/\2/p')
     launcher="$prefix/share/applications/org.solvista.Solvista.desktop"
     check "the window's WM_CLASS ($class) is the launcher's StartupWMClass" grep -qx "StartupWMClass=$class" "$launcher"
-    sleep 6
+    kill $window 2>/dev/null
+    wait $window 2>/dev/null
 fi
 
 after=$(snapshot "$prefix")
