@@ -1,7 +1,11 @@
 #include "Application.h"
 
+#include "ProgramInfo.h"
+
 #include <QApplication>
 
 void SetApplicationNames() {
-    QApplication::setApplicationName("Solvista");
+    QApplication::setApplicationName(ApplicationName);
+    QApplication::setApplicationVersion(SolvistaVersion());
+    QGuiApplication::setDesktopFileName(DesktopFileName);
 }

@@ -149,7 +149,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     // The creation handler proper.
     setAcceptDrops(true);
     FIniFileName = QDir(FUserDir).filePath("sv.ini");
-    FBitmapPath = QDir(FProgramDir).absolutePath() + "/";
+    FBitmapPath = QDir(Options.BitmapDir.isEmpty() ? FProgramDir : Options.BitmapDir).absolutePath() + "/";
     FBitmapSize = 500;
     Guarded([this] { ShowDate(FSolarSystem->Date()); });
     Guarded([this] { ReadSettings(); });

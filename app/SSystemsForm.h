@@ -40,6 +40,7 @@ struct TFormOptions {
                                  // it is writable, else the user's configuration directory
     QString SceneDir;            // last.orb; empty: UserDir when given, else ProgramDir when it is
                                  // writable, else the user's data directory
+    QString BitmapDir;           // where graphic export starts; empty: ProgramDir
     QStringList Parameters;      // the command line without the program's name
     TDialogs* Dialogs = nullptr; // message boxes and file dialogs; not owned, must outlive the window
     QWidget* InfoBox = nullptr;  // hidden when the window is shown or activated; not owned

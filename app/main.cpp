@@ -3,6 +3,8 @@
 #include "DataLocations.h"
 #include "Dialogs.h"
 #include "InfoBoxes.h"
+#include "MainMenu.h"
+#include "ProgramInfo.h"
 #include "SSystemsForm.h"
 #include "SessionEnd.h"
 #include "plt404.h"
@@ -21,24 +23,31 @@ const char* const Usage = R"(usage: solvista [JD] [SCENE.orb]
 Opens the planetarium window. Without arguments it shows the scene of the last session (or the
 template scene on the first start); a Julian Day as the first argument sets the instant, the
 remaining words name a scene file to open.
+
+  -h, --help  print this help and exit
+  --version   print the version and exit
 )";
 
 } // namespace
 
 int main(int argc, char** argv) {
     // Answered before the window system is needed, so it works on a terminal without a display.
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help") {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
-            return 0;
+            return FinishOutput("solvista", 0);
         }
+        if (arg == "--version") return PrintVersion("solvista");
+    }
+    if (!HaveDisplay()) return NoDisplay("solvista");
     QApplication app(argc, argv);
+    SetApplicationNames();  // before the first window, whose WM_CLASS the names give
     TSessionEnd sessionEnd; // from the start: a log-out during start-up still keeps the scene
     TInfoBox info;
     info.show();
     info.repaint();
     QApplication::processEvents();
-    SetApplicationNames();
 
     try {
         BindPlan404();
@@ -53,22 +62,30 @@ int main(int argc, char** argv) {
     TQtDialogs dialogs;
     TFormOptions options;
     options.ProgramDir = QString::fromStdString(ProgramDataDirectory().string());
-    if (IsInstalledProgram()) {
-        // An installation is never written to: settings go to the user's configuration folder,
-        // the last scene to the user's data folder.
-        const std::filesystem::path user = UserConfigDirectory(), data = UserDataDirectory();
-        std::error_code ec;
-        std::filesystem::create_directories(user, ec);
-        std::filesystem::create_directories(data, ec);
-        options.UserDir = QString::fromStdString(user.string());
-        options.SceneDir = QString::fromStdString(data.string());
-    }
+    if (IsInstalledProgram()) try {
+            // An installation is never written to: settings go to the user's configuration folder,
+            // the last scene to the user's data folder, graphics first to the pictures folder.
+            const std::filesystem::path user = UserConfigDirectory(), data = UserDataDirectory();
+            std::error_code ec;
+            std::filesystem::create_directories(user, ec);
+            std::filesystem::create_directories(data, ec);
+            options.UserDir = QString::fromStdString(user.string());
+            options.SceneDir = QString::fromStdString(data.string());
+            options.BitmapDir = QString::fromStdString(PicturesDirectory().string());
+        } catch (const std::exception& e) {
+            // No home folder: nowhere to keep the user's files, and no shared place instead.
+            std::fprintf(stderr, "solvista: %s\n", e.what());
+            info.hide();
+            QMessageBox::critical(nullptr, "Solvista", QString::fromStdString(e.what()));
+            return 1;
+        }
     options.Parameters = QApplication::arguments().mid(1);
     options.Dialogs = &dialogs;
     options.InfoBox = &info;
     int result = 0;
     {
         TSolarSystemForm form(options);
+        new TMainMenu(form);
         form.show();
         if (!sessionEnd.Requested()) result = QApplication::exec();
     } // the window writes sv.ini and "last.orb" as it goes

@@ -4,38 +4,75 @@
 //   solvista-calendar --jd JD              a Julian Day to its date in UT
 #include "DatesAndTimes.h"
 #include "NumberFormat.h"
+#include "ProgramInfo.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
-static void Show(const TCalendarDate& d) {
+namespace {
+
+const char* const Program = "solvista-calendar";
+
+const char* const Usage = R"(usage: solvista-calendar [DATE [TIME] | --jd JD]
+
+Without arguments prints the present instant; with a date (and a UT time) its Julian Day; with
+--jd a Julian Day as its date in UT.
+  --jd JD     the Julian Day (0 to 4000000) to show as a date
+  -h, --help  print this help and exit
+  --version   print the version and exit
+)";
+
+void Show(const TCalendarDate& d) {
     std::printf("%s %s UT  JD %s\n", FormatDateWithEra(d).c_str(), FormatTime(d, tfHourMinuteSecond).c_str(),
                 FormatGeneral(CalendarToJulianDay(d)).c_str());
 }
 
+int UsageError(const std::string& Message) {
+    std::fprintf(stderr, "%s: %s\n%s", Program, Message.c_str(), Usage);
+    return 2;
+}
+
+// An option, as opposed to a date: dates start with a digit or a word ("15 March 44 BC").
+bool IsOption(const std::string& Arg) {
+    return Arg.size() > 1 && Arg[0] == '-' && !(Arg[1] >= '0' && Arg[1] <= '9');
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "-h" || a == "--help") {
+            std::fputs(Usage, stdout);
+            return FinishOutput(Program, 0);
+        }
+        if (a == "--version") return PrintVersion(Program);
+    }
     try {
-        if (argc == 1) {
+        if (args.empty()) {
             Show(CurrentUT());
-        } else if (std::strcmp(argv[1], "--help") == 0) {
-            std::puts("usage: solvista-calendar [DATE [TIME] | --jd JD]");
-        } else if (std::strcmp(argv[1], "--jd") == 0 && argc == 3) {
-            auto jd = TryStrToFloat(argv[2]);
+        } else if (args[0] == "--jd") {
+            if (args.size() != 2) return UsageError("--jd takes one Julian Day and nothing else");
+            auto jd = TryStrToFloat(args[1]);
             if (!jd || *jd < MinJulianDay || *jd > MaxJulianDay) {
-                std::fprintf(stderr, "not a Julian Day from 0 to 4000000: %s\n", argv[2]);
+                std::fprintf(stderr, "%s: not a Julian Day from 0 to 4000000: %s\n", Program,
+                             args[1].c_str());
                 return 2;
             }
             Show(JulianDayToCalendar(*jd, 0));
         } else {
+            for (const std::string& a : args)
+                if (IsOption(a)) return UsageError("unknown option " + a);
+            if (args.size() > 2) return UsageError("a date and a time at most");
             TCalendarDate d{1, 1, 2000, 0, 0, 0, 0};
-            ParseDateString(argv[1], d);
-            if (argc > 2) ParseTimeString(argv[2], d);
+            ParseDateString(args[0], d);
+            if (args.size() > 1) ParseTimeString(args[1], d);
             Show(d);
         }
     } catch (const EDateError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", Program, e.what());
         return 1;
     }
-    return 0;
+    return FinishOutput(Program, 0);
 }

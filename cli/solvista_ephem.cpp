@@ -6,6 +6,7 @@
 #include "MonitorReadout.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
+#include "ProgramInfo.h"
 #include "SSClasses.h"
 #include "moon404.h"
 #include "plt404.h"
@@ -74,6 +75,12 @@ OUTPUT: CSV with the header jd,body,x,y,z,lon_deg,lat_deg,dist.
   Values that cannot be computed are empty.
   --center BODY (with --monitor): the centre of the view, the Sun (default) or a planet; it gives
   the rows "distance from centered object" and "elongation from sun".
+
+  -h, --help               print this help and exit
+  --version                print the version and exit
+
+EXIT STATUS: 0 when every row was written, 1 when the output could not be written, 2 for a
+usage error.
 )";
 
 struct TRow {
@@ -363,7 +370,9 @@ int main(int argc, char** argv) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
-            return 0;
+            return FinishOutput("solvista-ephem", 0);
+        } else if (a == "--version") {
+            return PrintVersion("solvista-ephem");
         } else if (a == "--raw") {
             raw = true;
         } else if (a == "--orbit") {
@@ -446,7 +455,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Fail(e.what());
     }
-    if (monitor) return RunMonitor(times, monitorBodies, centerBody);
+    if (monitor) return FinishOutput("solvista-ephem", RunMonitor(times, monitorBodies, centerBody));
     if (orbit) {
         std::printf("jd,body,k,x,y,z\n");
         for (const Extended jd : times)
@@ -462,7 +471,7 @@ int main(int argc, char** argv) {
                     std::printf("\n");
                 }
             }
-        return 0;
+        return FinishOutput("solvista-ephem", 0);
     }
     std::printf("jd,body,x,y,z,lon_deg,lat_deg,dist\n");
     for (const Extended jd : times) {
@@ -478,5 +487,5 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
-    return 0;
+    return FinishOutput("solvista-ephem", 0);
 }

@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
+#include "ProgramInfo.h"
 #include "SceneGraphic.h"
 #include "SolarSystem.h"
 #include "plt404.h"
@@ -59,6 +60,9 @@ View:
                        every body of an element table as a dot, as Solvista's "Show all objects"
                        draws them (LOCATION a folder or a data-location name, default MPC); rows
                        that are no ellipse are skipped and their number is told on stderr
+
+  -h, --help           print this help and exit
+  --version            print the version and exit
 
 Prints nothing on success; on an error it prints a message and exits with status 2.
 )";
@@ -299,8 +303,10 @@ int main(int argc, char** argv) {
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return FinishOutput("solvista-render", 0);
     }
+    if (std::find(args.begin(), args.end(), "--version") != args.end())
+        return PrintVersion("solvista-render");
     try {
         const TRenderOptions options = ParseArguments(args);
         // Fonts and images need a GUI application object, but no screen.

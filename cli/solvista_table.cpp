@@ -7,6 +7,7 @@
 #include "DataLocations.h"
 #include "IniFile.h"
 #include "MinorBodyTable.h"
+#include "ProgramInfo.h"
 #include "TableStore.h"
 
 #include <cerrno>
@@ -27,6 +28,8 @@ const char* const Usage =
     "  --from KEY      start at the first record at or after KEY: the index's fields, comma-separated\n"
     "  --count N       print at most N records (default: all)\n"
     "  --search NAME   start at the name nearest NAME, as the browser's search (index IDXNAME)\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the version and exit\n"
     "Exit status: 0 done, 1 a table error (its message on stderr), 2 a usage error.\n";
 
 struct EUsage {
@@ -84,7 +87,9 @@ int Run(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::fputs(Usage, stdout);
-            return 0;
+            return FinishOutput("solvista-table", 0);
+        } else if (a == "--version") {
+            return PrintVersion("solvista-table");
         } else if (a == "--location") {
             location = value();
         } else if (a == "--index") {
@@ -166,11 +171,7 @@ int Run(int argc, char** argv) {
         if (left > 0) left -= batch;
         if (t.Eof()) break;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "solvista-table: cannot write the output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return FinishOutput("solvista-table", 0);
 }
 
 } // namespace

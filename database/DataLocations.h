@@ -40,9 +40,10 @@ class TDataLocations {
     std::map<std::string, std::filesystem::path> FNames; // upper-case name -> folder
 };
 
-// $XDG_DATA_HOME/solvista, or ~/.local/share/solvista.
+// $XDG_DATA_HOME/solvista, or ~/.local/share/solvista. Without a home folder (HomeDirectory) an
+// ETableError that says so.
 std::filesystem::path UserDataDirectory();
-// $XDG_CONFIG_HOME/solvista, or ~/.config/solvista.
+// $XDG_CONFIG_HOME/solvista, or ~/.config/solvista; the same error without a home folder.
 std::filesystem::path UserConfigDirectory();
 
 // The process-wide set, read once from the program's data folder and the user's configuration.

@@ -1,5 +1,6 @@
 #include "ElemfeedForm.h"
 
+#include "ElemfeedFiles.h"
 #include "ElemfeedWindow.h"
 #include "Files.h"
 #include "NumberFormat.h"
@@ -40,7 +41,8 @@ const char* DefinitionFilter = "import definition files (*.svi);;all files (*)";
 
 TElemfeedForm::TElemfeedForm(std::string Location, fs::path ProgramDir, QWidget* Parent)
     : QWidget(Parent), FLocation(std::move(Location)),
-      FProgramDir(ProgramDir.empty() ? ExecutableDirectory() : std::move(ProgramDir)) {
+      FProgramDir(ProgramDir.empty() ? ElemfeedSettingsFolder() : ProgramDir),
+      FDefinitionsDir(ProgramDir.empty() ? ShippedDefinitionsFolder() : ProgramDir) {
     setWindowTitle("import data");
     ShowMessage = [this](const QString& Text) {
         QMessageBox::information(this, QApplication::applicationName(), Text);
@@ -307,8 +309,8 @@ void TElemfeedForm::SBInputFileClick() {
 }
 
 void TElemfeedForm::ButtonOpenClick() {
-    const auto name = AskOpenFile("open import definition", Q(FProgramDir.string()), Q(FDefinitionFileName),
-                                  DefinitionFilter);
+    const auto name = AskOpenFile("open import definition", Q(FDefinitionsDir.string()),
+                                  Q(FDefinitionFileName), DefinitionFilter);
     if (!name) return;
     FDefinitionFileName = name->toStdString();
     if (fs::path(FDefinitionFileName).extension().empty()) FDefinitionFileName += ".svi";
@@ -321,8 +323,8 @@ void TElemfeedForm::ButtonOpenClick() {
 }
 
 void TElemfeedForm::ButtonSaveClick() {
-    const auto name = AskSaveFile("save import definition", Q(FProgramDir.string()), Q(FDefinitionFileName),
-                                  DefinitionFilter);
+    const auto name = AskSaveFile("save import definition", Q(FDefinitionsDir.string()),
+                                  Q(FDefinitionFileName), DefinitionFilter);
     if (!name) return;
     FDefinitionFileName = name->toStdString();
     if (fs::path(FDefinitionFileName).extension().empty()) FDefinitionFileName += ".svi";
@@ -454,7 +456,8 @@ void TElemfeedForm::closeEvent(QCloseEvent* Event) {
 
 int RunElemfeedWindow(int argc, char** argv, const std::string& Location) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Solvista Elemfeed");
+    QApplication::setApplicationName("Solvista Elemfeed"); // also the WM_CLASS the launcher expects
+    QGuiApplication::setDesktopFileName("org.solvista.Elemfeed");
     TElemfeedForm form(Location);
     form.show();
     return app.exec();

@@ -30,7 +30,8 @@ class TElemfeedForm : public QWidget {
 
   public:
     // Location: the data location that receives the tables. ProgramDir: where "last.svi" lives
-    // (the executable's folder) and where the definition-file dialogs start.
+    // and where the definition-file dialogs start; by default ElemfeedSettingsFolder and
+    // ShippedDefinitionsFolder.
     explicit TElemfeedForm(std::string Location = DefaultDataLocation, std::filesystem::path ProgramDir = {},
                            QWidget* Parent = nullptr);
     ~TElemfeedForm() override;
@@ -84,6 +85,7 @@ class TElemfeedForm : public QWidget {
   private:
     std::string FLocation;
     std::filesystem::path FProgramDir;
+    std::filesystem::path FDefinitionsDir; // where the definition dialogs start
     TImportDefinition FDefinition;
     std::string FDefinitionFileName;
     TImportCounters FCounters;

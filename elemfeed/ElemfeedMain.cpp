@@ -4,6 +4,7 @@
 
 #include "ElemfeedWindow.h"
 #include "ImportEngine.h"
+#include "ProgramInfo.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,7 +30,9 @@ void Usage(std::FILE* Out) {
         "  --input FILE       catalogue to read instead of the definition's input file\n"
         "  --table NAME       output table (NAME.db) instead of the definition's table name\n"
         "  --location LOC     data location: a folder or a configured name (default MPC)\n"
-        "  --yes              replace an existing table without asking\n",
+        "  --yes              replace an existing table without asking\n"
+        "  -h, --help         print this help and exit\n"
+        "  --version          print the version and exit\n",
         Out);
 }
 
@@ -80,8 +83,10 @@ int main(int argc, char** argv) {
             yes = batch = true;
         else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
-            return 0;
-        } else if (arg.rfind("--", 0) == 0) {
+            return FinishOutput("elemfeed", 0);
+        } else if (arg == "--version")
+            return PrintVersion("elemfeed");
+        else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr, "elemfeed: unknown option %s\n", arg.c_str());
             Usage(stderr);
             return 2;
@@ -94,7 +99,13 @@ int main(int argc, char** argv) {
             Usage(stderr);
             return 2;
         }
-        return RunElemfeedWindow(argc, argv, windowLocation);
+        if (!HaveDisplay()) return NoDisplay("elemfeed");
+        try {
+            return RunElemfeedWindow(argc, argv, windowLocation);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "elemfeed: %s\n", e.what()); // no home folder for its settings
+            return 1;
+        }
     }
     if (definitionFile.empty()) {
         std::fputs("elemfeed: --definition is needed for a batch import\n", stderr);
@@ -168,7 +179,7 @@ int main(int argc, char** argv) {
         std::printf("%s, %s, %s into %s\n", t[0].c_str(), t[1].c_str(), t[2].c_str(),
                     importer.Table().FilePath().c_str());
         importer.Table().Close();
-        return 0;
+        return FinishOutput("elemfeed", 0);
     } catch (const std::exception& e) {
         if (progressShown) std::fputc('\n', stderr);
         std::fprintf(stderr, "elemfeed: %s\n", e.what());

@@ -1,10 +1,14 @@
 #include "Files.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,4 +115,45 @@ bool ReplaceFileAtomically(const fs::path& Path, std::span<const uint8_t> Bytes)
 
 std::string SystemErrorText(int Error) {
     return Error ? std::string(std::strerror(Error)) : std::string("unknown error");
+}
+
+fs::path HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return fs::path(home);
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir == '/')
+        return fs::path(found->pw_dir);
+    std::string message = "No home folder for the settings and data of this user: HOME is not set and the "
+                          "password database has no entry for user ";
+    message += std::to_string(::getuid());
+    message += '.';
+    throw std::runtime_error(message);
+}
+
+fs::path PicturesDirectory() {
+    const fs::path home = HomeDirectory();
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const fs::path config = xdg && *xdg == '/' ? fs::path(xdg) : home / ".config";
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        // XDG_PICTURES_DIR="$HOME/Pictures", or an absolute path in the quotes.
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0) continue;
+        const size_t end = line.find('"', key.size());
+        if (end == std::string::npos) continue;
+        std::string value = line.substr(key.size(), end - key.size());
+        fs::path dir;
+        if (value.rfind("$HOME", 0) == 0)
+            dir = home.string() + value.substr(5);
+        else if (!value.empty() && value[0] == '/')
+            dir = value;
+        std::error_code ec;
+        // The home folder itself means "no pictures folder" to the XDG user directories.
+        if (!dir.empty() && fs::is_directory(dir, ec)) return dir.lexically_normal();
+    }
+    std::error_code ec;
+    if (fs::is_directory(home / "Pictures", ec)) return home / "Pictures";
+    return home;
 }

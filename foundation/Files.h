@@ -42,5 +42,14 @@ class TFileReplacement {
 // The whole of Bytes as the new content of Path; false on any failure, with errno set.
 bool ReplaceFileAtomically(const std::filesystem::path& Path, std::span<const uint8_t> Bytes);
 
+// The user's home folder: $HOME when it is an absolute path, else the one the password database
+// gives this user. Throws std::runtime_error when neither does: the user's files must never fall
+// back to a shared, predictable folder such as /tmp.
+std::filesystem::path HomeDirectory();
+
+// The user's pictures folder as the XDG user directories name it (XDG_PICTURES_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs) when it exists, else the home folder. Throws as HomeDirectory.
+std::filesystem::path PicturesDirectory();
+
 // The system's text for an errno value ("Permission denied"); "unknown error" for 0.
 std::string SystemErrorText(int Error);

@@ -10,7 +10,8 @@ SOLVISTA_PACKAGES=(
     liberfa-dev
     xvfb xauth
     clang clang-format libclang-rt-14-dev ccache
-    desktop-file-utils appstream shared-mime-info libxml2-utils groff-base dpkg-dev
+    desktop-file-utils appstream shared-mime-info libxml2-utils groff-base dpkg-dev lintian x11-utils
+    fonts-urw-base35
 )
 
 # Installs whatever is missing; says nothing when all is there.

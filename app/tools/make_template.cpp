@@ -1,5 +1,6 @@
 // Writes the template scene: the inner planets with a few real minor bodies, in real-time mode so
 // that it opens on the present instant. Usage: solvista-make-template OUTPUT.orb
+#include "ProgramInfo.h"
 #include "SceneFile.h"
 #include "SolarSystem.h"
 #include "plt404.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -32,9 +34,22 @@ Extended Degrees360(Extended X) {
 
 } // namespace
 
+const char* const Usage = "usage: solvista-make-template OUTPUT.orb\n"
+                          "\n"
+                          "Writes the template scene that a first start of Solvista shows.\n"
+                          "  -h, --help  print this help and exit\n"
+                          "  --version   print the version and exit\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.orb\n", argv[0]);
+    const std::string arg = argc > 1 ? argv[1] : "";
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(Usage, stdout);
+        return FinishOutput("solvista-make-template", 0);
+    }
+    if (arg == "--version") return PrintVersion("solvista-make-template");
+    // An option is never taken for the name of the file to write.
+    if (argc != 2 || arg.empty() || arg[0] == '-') {
+        std::fputs(Usage, stderr);
         return 2;
     }
     try {

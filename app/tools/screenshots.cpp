@@ -12,6 +12,7 @@
 #include "InfoBoxes.h"
 #include "MonitorForm.h"
 #include "PrintDlg.h"
+#include "ProgramInfo.h"
 #include "SSystemsForm.h"
 #include "SatellitesDlg.h"
 #include "SaveAsBitmapDlg.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -52,14 +54,33 @@ bool Save(QWidget& W, const QString& File) {
     return ok;
 }
 
+const char* const Usage = "usage: solvista-screenshots OUTPUT_DIR [scene.orb]\n"
+                          "\n"
+                          "Writes pictures of the main window and its dialogs as PNG files.\n"
+                          "  -h, --help  print this help and exit\n"
+                          "  --version   print the version and exit\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return FinishOutput("solvista-screenshots", 0);
+        }
+        if (arg == "--version") return PrintVersion("solvista-screenshots");
+        if (arg[0] == '-') {
+            std::fprintf(stderr, "solvista-screenshots: unknown option %s\n%s", arg.c_str(), Usage);
+            return 2;
+        }
+    }
+    if (!HaveDisplay()) return NoDisplay("solvista-screenshots");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Solvista");
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: solvista-screenshots OUTPUT_DIR [scene.orb]\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
     BindPlan404();

@@ -2,6 +2,7 @@
 // excerpt with the MPCORB definition.
 //   elemfeed-screenshots DIR        (writes DIR/elemfeed-before.png and DIR/elemfeed-after.png)
 #include "ElemfeedForm.h"
+#include "ProgramInfo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,10 +11,22 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("Usage: elemfeed-screenshots DIR\n", stderr);
+    const char* const usage = "usage: elemfeed-screenshots DIR\n"
+                              "\n"
+                              "Writes DIR/elemfeed-before.png and DIR/elemfeed-after.png.\n"
+                              "  -h, --help  print this help and exit\n"
+                              "  --version   print the version and exit\n";
+    const std::string arg = argc > 1 ? argv[1] : "";
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(usage, stdout);
+        return FinishOutput("elemfeed-screenshots", 0);
+    }
+    if (arg == "--version") return PrintVersion("elemfeed-screenshots");
+    if (argc != 2 || arg.empty() || arg[0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

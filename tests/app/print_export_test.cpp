@@ -9,6 +9,9 @@
 #include "TestDialogs.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
@@ -24,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -226,6 +230,16 @@ int CountIn(const TRgbImage& I, int X1, int Y1, int X2, int Y2, bool Dark) {
     return n;
 }
 
+// The height of the caption's font (Arial, 8 points) at 100 dpi: the distance of its lines.
+int CaptionPitchAt100Dpi() {
+    QImage device(8, 8, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3937); // 100 dpi
+    device.setDotsPerMeterY(3937);
+    QFont font("Arial");
+    font.setPointSize(8);
+    return static_cast<int>(std::lround(QFontMetricsF(font, &device).height()));
+}
+
 } // namespace
 
 // The print action as a user runs it, on a PDF file: an A4 page at 100 dpi is 827 x 1169 pixels;
@@ -268,12 +282,15 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
         EXPECT_NEAR(x2, left + side - 1, 2) << "scheme " << int(scheme);
         EXPECT_NEAR(y2, top + side - 1, 2) << "scheme " << int(scheme);
         // The caption: black text (white on black for scheme 1) from 0.04 and 0.03 of the side,
-        // two lines of 8-point text (about 11 pixels each at 100 dpi) and some 130 pixels long.
+        // two lines of 8-point Arial some 130 pixels long. The line pitch is the font's height at
+        // 100 dpi as the fonts installed give it (Arial's stand-in may be Liberation Sans, about
+        // 12 pixels, or the taller Nimbus Sans).
         const int tx = left + 26, ty = top + 20;
+        const int pitch = CaptionPitchAt100Dpi();
         const bool textDark = scheme != 1;
-        const int line1 = CountIn(page, tx, ty, tx + 200, ty + 12, textDark);
-        const int line2 = CountIn(page, tx, ty + 12, tx + 200, ty + 24, textDark);
-        const int below = CountIn(page, tx, ty + 26, tx + 200, ty + 38, textDark);
+        const int line1 = CountIn(page, tx, ty, tx + 200, ty + pitch, textDark);
+        const int line2 = CountIn(page, tx, ty + pitch, tx + 200, ty + 2 * pitch, textDark);
+        const int below = CountIn(page, tx, ty + 2 * pitch + 2, tx + 200, ty + 3 * pitch + 2, textDark);
         EXPECT_GT(line1, 150) << "scheme " << int(scheme);
         EXPECT_GT(line2, 100) << "scheme " << int(scheme);
         EXPECT_LT(below, line2 / 3) << "two lines only, scheme " << int(scheme);

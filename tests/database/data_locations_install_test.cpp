@@ -66,3 +66,54 @@ TEST(DataLocations, AnInstallationSeedsTheUsersMPCFolderOnceAndStaysUntouched) {
     // A build tree (no installation) keeps its writable MPC folder beside the programs.
     EXPECT_EQ(TDataLocations(share, false).Resolve("MPC"), share / "MPC");
 }
+
+// A newer package's table reaches the user's MPC folder, but only over the copy it seeded: a
+// table the user imported or changed, or removed, stays as the user left it.
+TEST(DataLocations, ANewerBundledTableRefreshesOnlyTheUnchangedCopy) {
+    TTempDir dir;
+    const fs::path share = dir.Path / "share/solvista";
+    fs::create_directories(share / "MPC");
+    std::ofstream(share / "MPC/asteroids.db") << "table of 1.6.1";
+    std::ofstream(share / "MPC/comets.db") << "comets of 1.6.1";
+    std::ofstream(share / "MPC/header.txt") << "header of 1.6.1";
+    const TXdgDataHome xdg(dir.Path / "xdg");
+    const fs::path user = dir.Path / "xdg/solvista/MPC";
+    ASSERT_EQ(TDataLocations(share, true).Resolve("MPC"), user);
+    EXPECT_TRUE(fs::exists(user / ".bundled"));
+
+    // The user re-imports comets and removes the header; then a package with new files arrives.
+    std::ofstream(user / "comets.db") << "the user's own comets";
+    fs::remove(user / "header.txt");
+    std::ofstream(share / "MPC/asteroids.db") << "table of 1.7, larger";
+    std::ofstream(share / "MPC/comets.db") << "comets of 1.7";
+    std::ofstream(share / "MPC/header.txt") << "header of 1.7";
+    std::ofstream(share / "MPC/neo.db") << "a table new in 1.7";
+    TDataLocations(share, true).Resolve("MPC");
+    EXPECT_EQ(Content(user / "asteroids.db"), "table of 1.7, larger");
+    EXPECT_EQ(Content(user / "comets.db"), "the user's own comets");
+    EXPECT_FALSE(fs::exists(user / "header.txt"));
+    EXPECT_EQ(Content(user / "neo.db"), "a table new in 1.7");
+    EXPECT_TRUE((fs::status(user / "asteroids.db").permissions() & fs::perms::owner_write) !=
+                fs::perms::none);
+
+    // Nothing new: nothing is copied again, not even over a table the user has changed since.
+    std::ofstream(user / "asteroids.db") << "re-indexed by the user";
+    TDataLocations(share, true).Resolve("MPC");
+    EXPECT_EQ(Content(user / "asteroids.db"), "re-indexed by the user");
+    std::ofstream(share / "MPC/asteroids.db") << "table of 1.8";
+    TDataLocations(share, true).Resolve("MPC");
+    EXPECT_EQ(Content(user / "asteroids.db"), "re-indexed by the user");
+
+    // A folder seeded before stamps existed: a copy equal to the bundled table is adopted and
+    // refreshed later; any other stays the user's.
+    fs::remove_all(user);
+    fs::create_directories(user);
+    std::ofstream(user / "asteroids.db") << "table of 1.8";
+    std::ofstream(user / "comets.db") << "unknown comets";
+    TDataLocations(share, true).Resolve("MPC");
+    std::ofstream(share / "MPC/asteroids.db") << "table of 1.9";
+    std::ofstream(share / "MPC/comets.db") << "comets of 1.9";
+    TDataLocations(share, true).Resolve("MPC");
+    EXPECT_EQ(Content(user / "asteroids.db"), "table of 1.9");
+    EXPECT_EQ(Content(user / "comets.db"), "unknown comets");
+}

@@ -2,6 +2,7 @@
 // is refused as opening it for writing would be.
 #include "Files.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <pwd.h>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -64,4 +68,37 @@ TEST(FileReplacement, WriteProtectedFilesAreRefusedOthersReplacedKeepingTheirMod
     errno = 0;
     EXPECT_FALSE(Replace(dir.Path / "no" / "such.orb", "x"));
     EXPECT_EQ(SystemErrorText(errno), "No such file or directory");
+}
+
+// The user's folders: HOME, else the password database; the pictures folder as the XDG user
+// directories name it, else ~/Pictures, else the home folder itself.
+TEST(UserFolders, HomeAndPicturesFollowTheEnvironment) {
+    TTempDir dir;
+    const fs::path home = dir.Path / "home";
+    fs::create_directories(home);
+    const TScopedEnv h("HOME", home.string()), x("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(HomeDirectory(), home);
+    EXPECT_EQ(PicturesDirectory(), home) << "no pictures folder at all";
+    fs::create_directories(home / "Pictures");
+    EXPECT_EQ(PicturesDirectory(), home / "Pictures");
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / "Bilder");
+    Write(home / ".config/user-dirs.dirs",
+          "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(PicturesDirectory(), home / "Bilder");
+    Write(home / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"/no/such/folder\"\n");
+    EXPECT_EQ(PicturesDirectory(), home / "Pictures") << "a named folder that is missing is no answer";
+    const TScopedEnv xdg("XDG_CONFIG_HOME", (dir.Path / "cfg").string());
+    fs::create_directories(dir.Path / "cfg");
+    Write(dir.Path / "cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + (dir.Path / "pics").string() + "\"\n");
+    fs::create_directories(dir.Path / "pics");
+    EXPECT_EQ(PicturesDirectory(), dir.Path / "pics");
+
+    // Without HOME, the password database's home folder: never a shared one such as /tmp.
+    const TScopedEnv none("HOME", std::nullopt);
+    const passwd* entry = ::getpwuid(::getuid());
+    if (entry && entry->pw_dir && *entry->pw_dir == '/')
+        EXPECT_EQ(HomeDirectory(), fs::path(entry->pw_dir));
+    else
+        EXPECT_THROW(HomeDirectory(), std::runtime_error);
 }

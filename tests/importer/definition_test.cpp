@@ -1,5 +1,7 @@
+#include "ElemfeedFiles.h"
 #include "ImportDefinition.h"
 #include "IniFile.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +97,16 @@ TEST(ImportDefinitionFile, HoldsValuesToTheirLimits) {
     EXPECT_EQ(d.EpochFormat, 5);       // out of range: left as it was
     EXPECT_EQ(d.SemiMajorAxisData, 2); // likewise
     EXPECT_EQ(d.FixedEpoch, -1);
+}
+
+// An installed elemfeed keeps last.svi in the user's configuration folder, beside sv.ini, never
+// beside the program (a read-only bin/); a build tree keeps it beside the program.
+TEST(ElemfeedFiles, LastSviOfAnInstallationLivesInTheUsersConfigurationFolder) {
+    TTempDir dir;
+    const TScopedEnv xdg("XDG_CONFIG_HOME", (dir.Path / "config").string());
+    const std::filesystem::path folder = ElemfeedSettingsFolder(true);
+    EXPECT_EQ(folder, dir.Path / "config/solvista");
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << "created for the first close";
+    EXPECT_EQ(ElemfeedSettingsFolder(false), ExecutableDirectory());
+    EXPECT_EQ(ShippedDefinitionsFolder(), ProgramDataDirectory());
 }
