@@ -45,17 +45,17 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
 
     MenuBar = new QMenuBar(&FForm);
     FileMenu = MenuBar->addMenu("&File");
-    FileMenu->addAction(FForm.ActOpen);
+    FileMenu->addAction(FForm.ActOpen());
     RecentMenu = FileMenu->addMenu("Open &recent");
     ActSaveToScene = FileMenu->addAction("&Save");
     ActSaveToScene->setStatusTip("save the scene to its file");
     ActSaveAs = FileMenu->addAction("Sa&ve as...");
-    ActSaveAs->setShortcut(FForm.ActSave->shortcut()); // shown here; the window's action has it
+    ActSaveAs->setShortcut(FForm.ActSave()->shortcut()); // shown here; the window's action has it
     ActSaveAs->setShortcutContext(Qt::WidgetShortcut); // so the two never compete for the key
     FileMenu->addSeparator();
-    FileMenu->addAction(FForm.ActPrint);
-    FileMenu->addAction(FForm.ActSaveAsBitmap);
-    FileMenu->addAction(FForm.ActLoadTemplate);
+    FileMenu->addAction(FForm.ActPrint());
+    FileMenu->addAction(FForm.ActSaveAsBitmap());
+    FileMenu->addAction(FForm.ActLoadTemplate());
     FileMenu->addSeparator();
     ActQuit = FileMenu->addAction("&Quit");
     ActQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -65,18 +65,18 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
     ViewMenu = MenuBar->addMenu("Vi&ew");
     auto* tabs = new QActionGroup(this);
     for (int i = 0; i < 3; ++i) {
-        ActTabs[i] = ViewMenu->addAction(FForm.PageControl->tabText(i));
+        ActTabs[i] = ViewMenu->addAction(FForm.PageControl()->tabText(i));
         ActTabs[i]->setCheckable(true);
         ActTabs[i]->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
         FForm.addAction(ActTabs[i]);
         tabs->addAction(ActTabs[i]);
-        connect(ActTabs[i], &QAction::triggered, this, [this, i] { FForm.PageControl->setCurrentIndex(i); });
+        connect(ActTabs[i], &QAction::triggered, this, [this, i] { FForm.PageControl()->setCurrentIndex(i); });
     }
     auto followTab = [this](int Index) {
         if (Index >= 0 && Index < 3) ActTabs[Index]->setChecked(true);
     };
-    followTab(FForm.PageControl->currentIndex());
-    connect(FForm.PageControl, &QTabWidget::currentChanged, this, followTab);
+    followTab(FForm.PageControl()->currentIndex());
+    connect(FForm.PageControl(), &QTabWidget::currentChanged, this, followTab);
 
     HelpMenu = MenuBar->addMenu("&Help");
     ActManual = HelpMenu->addAction("&Manual");
@@ -84,14 +84,14 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
     ActManual->setShortcutContext(Qt::WindowShortcut);
     FForm.addAction(ActManual);
     HelpMenu->addSeparator();
-    HelpMenu->addAction(FForm.ActAbout);
+    HelpMenu->addAction(FForm.ActAbout());
 
     // After the window's own handlers, which set the scene file.
-    connect(FForm.ActOpen, &QAction::triggered, this, &TMainMenu::NoteSceneFile);
-    connect(FForm.ActSave, &QAction::triggered, this, &TMainMenu::NoteSceneFile);
+    connect(FForm.ActOpen(), &QAction::triggered, this, &TMainMenu::NoteSceneFile);
+    connect(FForm.ActSave(), &QAction::triggered, this, &TMainMenu::NoteSceneFile);
     connect(ActSaveToScene, &QAction::triggered, this, [this] { SaveToScene(); });
-    connect(ActSaveAs, &QAction::triggered, FForm.ActSave, &QAction::trigger);
-    connect(ActQuit, &QAction::triggered, FForm.ActExit, &QAction::trigger);
+    connect(ActSaveAs, &QAction::triggered, FForm.ActSave(), &QAction::trigger);
+    connect(ActQuit, &QAction::triggered, FForm.ActExit(), &QAction::trigger);
     connect(ActManual, &QAction::triggered, this, [this] { ShowManual(); });
     // Scenes opened otherwise (the command line, a drop) join the list when the menu opens.
     connect(FileMenu, &QMenu::aboutToShow, this, &TMainMenu::NoteSceneFile);
@@ -161,7 +161,7 @@ void TMainMenu::OpenRecent(const QString& File) {
 void TMainMenu::SaveToScene() {
     // The automatic last.orb and the template are no scene of the user's: ask for a name.
     if (!IsNamedScene(FForm.FSceneFileName)) {
-        FForm.ActSave->trigger();
+        FForm.ActSave()->trigger();
         return;
     }
     if (FForm.SaveScene(FForm.FSceneFileName)) AddRecentFile(FForm.FSceneFileName);

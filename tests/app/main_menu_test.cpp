@@ -81,19 +81,19 @@ TEST_F(MainMenu, HoldsTheWindowsActionsAndItsKeysWork) {
     ASSERT_EQ(Menu->MenuBar->actions().size(), 3);
     EXPECT_EQ(Menu->MenuBar->actions()[0]->text(), "&File");
     EXPECT_EQ(Texts(Menu->FileMenu),
-              QStringList({f.ActOpen->text(), "Open &recent", "&Save", "Sa&ve as...", "-", f.ActPrint->text(),
-                           f.ActSaveAsBitmap->text(), f.ActLoadTemplate->text(), "-", "&Quit"}));
-    EXPECT_TRUE(Menu->FileMenu->actions().contains(f.ActOpen)) << "the window's own action, not a copy";
-    EXPECT_TRUE(Menu->HelpMenu->actions().contains(f.ActAbout));
+              QStringList({f.ActOpen()->text(), "Open &recent", "&Save", "Sa&ve as...", "-", f.ActPrint()->text(),
+                           f.ActSaveAsBitmap()->text(), f.ActLoadTemplate()->text(), "-", "&Quit"}));
+    EXPECT_TRUE(Menu->FileMenu->actions().contains(f.ActOpen())) << "the window's own action, not a copy";
+    EXPECT_TRUE(Menu->HelpMenu->actions().contains(f.ActAbout()));
     EXPECT_EQ(Menu->ActQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_GT(Menu->MenuBar->geometry().height(), 0);
-    EXPECT_LE(Menu->MenuBar->geometry().bottom(), f.PaintBox->geometry().top()) << "above the picture";
+    EXPECT_LE(Menu->MenuBar->geometry().bottom(), f.PaintBox()->geometry().top()) << "above the picture";
 
     // View: Ctrl+3 shows the Objects tab and the menu follows the tab shown.
     QTest::keyClick(&f, Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(f.PageControl->currentIndex(), 2);
+    EXPECT_EQ(f.PageControl()->currentIndex(), 2);
     EXPECT_TRUE(Menu->ActTabs[2]->isChecked());
-    f.PageControl->setCurrentIndex(0);
+    f.PageControl()->setCurrentIndex(0);
     EXPECT_TRUE(Menu->ActTabs[0]->isChecked());
 
     // F1: the manual in the user's viewer; without a viewer, a message instead of nothing.
@@ -120,7 +120,7 @@ TEST_F(MainMenu, RecentScenesAreKeptInSvIniAndOpenFromTheMenu) {
     EXPECT_FALSE(Menu->RecentMenu->isEnabled()) << "nothing recent on a first start";
 
     Dialogs.FileAnswer = Path("a.orb");
-    f.ActOpen->trigger();
+    f.ActOpen()->trigger();
     Dialogs.FileAnswer = Path("b.orb");
     QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Menu->RecentFiles(), QStringList({Path("b.orb"), Path("a.orb")}));
