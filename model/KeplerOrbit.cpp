@@ -12,15 +12,21 @@ namespace {
 const Extended TwoPiHigh = std::ldexp(std::trunc(std::ldexp(TwoPi, 37)), -37);
 const Extended TwoPiLow = TwoPi - TwoPiHigh;
 
+} // namespace
+
 // M reduced to about [-pi, pi]; Kepler's equation and its Newton steps are the same for M and
 // M - 2 pi k, and the reduced angle keeps the sine instruction in its accurate range.
-Extended ReduceTurns(Extended M) {
+Extended TKeplerOrbit::ReduceTurns(Extended M) {
     const double k = std::round(static_cast<double>(M / TwoPi));
     if (k == 0) return M;
     const Extended kk = k;
     return (M - kk * TwoPiHigh) - kk * TwoPiLow;
 }
-} // namespace
+
+void TKeplerOrbit::SinCosDouble(double X, double& S, double& C) {
+    S = std::sin(X);
+    C = std::cos(X);
+}
 
 void SinCosExtended(Extended X, Extended& S, Extended& C) {
 #ifdef SOLVISTA_X87_SINCOS

@@ -349,7 +349,11 @@ class TSolarSystem::TScenePainter {
             Visit(*static_cast<TOrbitalObject*>(S.FPlanetsList->Items(i)));
         if (S.FCanShowObjects)
             for (int i = 0; i < S.FAsteroidsList->Count(); ++i)
-                if (auto* body = dynamic_cast<TOrbitalObject*>(S.FAsteroidsList->Items(i))) Visit(*body);
+                if (auto* body = dynamic_cast<TOrbitalObject*>(S.FAsteroidsList->Items(i))) {
+                    // Orbits switched on since the last Recompute.
+                    if (!body->OrbitPoints.Held()) body->Update(JD);
+                    Visit(*body);
+                }
     }
 
     void OrbitPhase() {
@@ -556,6 +560,13 @@ class TSolarSystem::TScenePainter {
             return;
         const int level = OrbitLevel(D, S.FDim);
         if (level == 0) return;
+        // Points kept from an earlier instant (Recompute) are taken anew where they may be off by
+        // a quarter of a pixel here, and for the dates of the apsides, which count from now.
+        const Extended pixel = 2 * S.FDim / std::max(1, std::max(S.FWidth, S.FHeight));
+        if (!Sat.OrbitCurrent() && (S.ShowApsides || Sat.OrbitError() > pixel / 4)) {
+            Sat.RefreshOrbit();
+            UpdateObliquity(JD); // the theories leave the state at a later instant
+        }
         const TVector base = Parent.Position;
         if (S.ShowPerpendiculars) {
             const int step = D <= S.FDim / 5 ? 4 : D <= S.FDim / 4 ? 3 : D <= S.FDim / 3 ? 2 : 1;

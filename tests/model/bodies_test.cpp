@@ -44,7 +44,8 @@ TEST(Bodies, OrbitCacheSpansOnePeriodAfterTheInstant) {
     Extended t = jd;
     for (int k = 1; k <= 360; ++k) {
         t += step;
-        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 1e-15L)
+        // The points are doubles, solved in doubles: a few units of their last place.
+        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 5e-15L)
             << k;
     }
     EXPECT_NEAR(t - jd, 360.0L * 360 / 359, 1e-9L);
@@ -191,7 +192,7 @@ TEST(Satellites, TheoryVectorsAreTurnedToTheEclipticOfDateThroughTheSharedObliqu
     UpdateObliquity(jd);
     io.Update(jd);
     EXPECT_EQ(RelativeDifference(io.Position, position), 0);
-    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(1), first), 0);
+    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(1), TOrbitPoint(first)), 0); // stored as doubles
     // Planetocentric, near Io's semi-major axis; the orbit closes after one period.
     EXPECT_NEAR(static_cast<double>(io.PlanetDistance() * KmPerAU), 422000, 422000 * 0.03);
     EXPECT_LT(RelativeDifference(io.GetOrbitPoint(360), io.GetOrbitPoint(1)), 0.01L);
