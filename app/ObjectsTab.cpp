@@ -2,6 +2,7 @@
 // chosen list, and "Show all objects" read from the browser's table on a worker thread).
 #include "AllObjects.h"
 #include "Dialogs.h"
+#include "MinorBodyAdder.h"
 #include "SSystemsForm.h"
 #include "SatellitesDlg.h"
 
@@ -217,8 +218,9 @@ void TSolarSystemForm::SBAddObjectClick() {
 
 void TSolarSystemForm::AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen) {
     if (Ok) {
-        for (auto& body : Chosen)
-            AddMinorBody(std::move(body));
+        TMinorBodyAdder(this, *FDialogs, SolarSystem->AsteroidsList()).Run(int(Chosen.size()), [&](int i) {
+            return std::move(Chosen[size_t(i)]);
+        });
         SolarSystem->Recompute();
         RefillObjectsList();
     }

@@ -37,6 +37,9 @@ class TKeplerOrbit {
 
   private:
     static Extended ReduceTurns(Extended M);
+    // 2 pi in two parts, the first with 40 significant bits: k * TwoPiHigh is exact for every
+    // turn count below 2^24 (any date of the program).
+    static const Extended TwoPiHigh, TwoPiLow;
     static void SinCosDouble(double X, double& S, double& C);
     // (S, C) turned on by the small angle D (|D| <= 0.1; truncation below 1e-18).
     static void Turn(double D, double& S, double& C) {
@@ -58,38 +61,54 @@ class TKeplerOrbit {
 };
 
 template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Count, F&& Put) const {
-    constexpr double TwoPi = 6.283185307179586476925;
     const double e = double(FEcc);
     const double px = double(FP.X), py = double(FP.Y), pz = double(FP.Z);
     const double qx = double(FQ.X), qy = double(FQ.Y), qz = double(FQ.Z);
-    Extended t = JD;
+    // The instants accumulate as PositionAt's callers step them; the mean anomaly is taken in
+    // extended precision less the whole turns of the first point, which leaves a few turns at
+    // most for the doubles.
+    Extended t = JD + Step;
+    const Extended first = FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch;
+    const Extended turns = std::round(static_cast<double>(first / TwoPi));
+    const Extended turnsHigh = turns * TwoPiHigh, turnsLow = turns * TwoPiLow;
     double E = 0, s = 0, c = 1, lastM = 0;
     for (int k = 1; k <= Count; ++k) {
-        t += Step;
-        // The mean anomaly in extended precision, as PositionAt takes it; the rest in doubles.
-        const double M = double(ReduceTurns(FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch));
+        if (k > 1) t += Step;
+        const double M = double(((FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
         if (k == 1) {
             E = M + 0.85 * e * (std::sin(M) < 0 ? -1 : 1); // a start that converges for any e < 1
             SinCosDouble(E, s, c);
         } else {
-            // From the last solution: E moves by dM / (dM/dE); a wrap of M by a turn moves E too.
-            const double dM = M - lastM;
-            const double wrapped = dM - TwoPi * std::round(dM / TwoPi);
-            const double d = wrapped / (1 - e * c);
-            E += d + (dM - wrapped);
+            // From the last solution: E moves by dM / (dM/dE).
+            const double d = (M - lastM) / (1 - e * c);
+            E += d;
             if (std::fabs(d) <= 0.1 && k % 8 != 1)
                 Turn(d, s, c);
             else
                 SinCosDouble(E, s, c); // afresh now and then: the series' rounding adds up
         }
-        for (int i = 0; i < 12; ++i) {
+        bool solved = false;
+        for (int i = 0; i < 8 && !solved; ++i) {
             const double d = (M + e * s - E) / (1 - e * c);
             E += d;
             if (std::fabs(d) <= 0.1)
                 Turn(d, s, c);
             else
                 SinCosDouble(E, s, c);
-            if (std::fabs(d) < 1e-12) break;
+            solved = std::fabs(d) < 1e-12;
+        }
+        if (!solved) {
+            // A long ellipse near perihelion can throw the guess too far: from a start that
+            // always converges, with fresh sines.
+            const double m = M - 6.283185307179586476925 * std::round(M / 6.283185307179586476925);
+            E = m + 0.85 * e * (std::sin(m) < 0 ? -1 : 1) + (M - m);
+            for (int i = 0; i < 60; ++i) {
+                SinCosDouble(E, s, c);
+                const double d = (M + e * s - E) / (1 - e * c);
+                E += d;
+                if (std::fabs(d) < 1e-14) break;
+            }
+            SinCosDouble(E, s, c);
         }
         lastM = M;
         const double x = c - e;

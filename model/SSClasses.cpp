@@ -76,10 +76,14 @@ void TOrbitalObject::Update(Extended JD) {
         OrbitPoints.fill(NoPosition);
         return;
     }
+    // A scene is often recomputed more than once for the same instant (loading, then the window
+    // showing its date): the points of the same instant and elements stay.
+    if (OrbitPoints.HeldFor(JD, e)) return;
     TOrbitPoints& points = OrbitPoints;
     orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount, [&points](int k, double x, double y, double z) {
         points[size_t(k - 1)] = {x, y, z};
     });
+    points.SetKey(JD, e);
 }
 
 void TOrbitalObject::UpdatePosition(Extended JD) {

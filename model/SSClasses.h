@@ -11,6 +11,7 @@
 #include "Matrices.h"
 #include "ValueStream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,40 +43,66 @@ struct TOrbitPoint {
 
 // Points 1..360 of an orbit; element k - 1 holds point k. The storage (8.6 KB) is taken on the
 // first write and can be given back, so a body whose orbit is not drawn carries none; reading a
-// store that holds nothing gives zero points.
+// store that holds nothing gives zero points. The store also remembers for which instant and
+// elements its writer computed it (any write through it forgets that).
 class TOrbitPoints {
   public:
     using TArray = std::array<TOrbitPoint, OrbitPointCount>;
 
     TOrbitPoints() = default;
     TOrbitPoints(const TOrbitPoints& Other)
-        : FPoints(Other.FPoints ? std::make_unique<TArray>(*Other.FPoints) : nullptr) {}
+        : FStore(Other.FStore ? std::make_unique<TStore>(*Other.FStore) : nullptr) {}
     TOrbitPoints& operator=(const TOrbitPoints& Other) {
-        if (this != &Other) FPoints = Other.FPoints ? std::make_unique<TArray>(*Other.FPoints) : nullptr;
+        if (this != &Other) FStore = Other.FStore ? std::make_unique<TStore>(*Other.FStore) : nullptr;
         return *this;
     }
 
-    bool Held() const { return FPoints != nullptr; }
-    void Release() { FPoints.reset(); }
+    bool Held() const { return FStore != nullptr; }
+    void Release() { FStore.reset(); }
     static constexpr size_t size() { return OrbitPointCount; }
-    const TOrbitPoint& operator[](size_t I) const { return FPoints ? (*FPoints)[I] : Zero()[I]; }
+    const TOrbitPoint& operator[](size_t I) const { return FStore ? FStore->Points[I] : Zero()[I]; }
     TOrbitPoint& operator[](size_t I) { return Points()[I]; }
     void fill(const TOrbitPoint& P) { Points().fill(P); }
     TArray::iterator begin() { return Points().begin(); }
     TArray::iterator end() { return Points().end(); }
-    TArray::const_iterator begin() const { return FPoints ? FPoints->cbegin() : Zero().cbegin(); }
-    TArray::const_iterator end() const { return FPoints ? FPoints->cend() : Zero().cend(); }
+    TArray::const_iterator begin() const { return FStore ? FStore->Points.cbegin() : Zero().cbegin(); }
+    TArray::const_iterator end() const { return FStore ? FStore->Points.cend() : Zero().cend(); }
+
+    // True when the points held were computed for JD and these elements.
+    bool HeldFor(Extended JD, const TOrbitalElements& E) const {
+        if (!FStore || !FStore->Keyed || FStore->JD != JD) return false;
+        const TOrbitalElements& k = FStore->Elements;
+        return k.Epoch == E.Epoch && k.Incl == E.Incl && k.Node == E.Node && k.Peri == E.Peri && k.A == E.A &&
+               k.N == E.N && k.Ecc == E.Ecc && k.L == E.L;
+    }
+    void SetKey(Extended JD, const TOrbitalElements& E) {
+        TStore& store = Store();
+        store.Keyed = true;
+        store.JD = JD;
+        store.Elements = E;
+    }
 
   private:
+    struct TStore {
+        TArray Points{};
+        bool Keyed = false;
+        Extended JD = 0;
+        TOrbitalElements Elements;
+    };
+    TStore& Store() {
+        if (!FStore) FStore = std::make_unique<TStore>();
+        return *FStore;
+    }
     TArray& Points() {
-        if (!FPoints) FPoints = std::make_unique<TArray>();
-        return *FPoints;
+        TStore& store = Store();
+        store.Keyed = false;
+        return store.Points;
     }
     static const TArray& Zero() {
         static const TArray zero{};
         return zero;
     }
-    std::unique_ptr<TArray> FPoints;
+    std::unique_ptr<TStore> FStore;
 };
 
 class TAstronomialObject {
@@ -162,6 +189,11 @@ template <typename T> class TOwningList {
         FItems.erase(FItems.begin() + Index);
     }
     void Reserve(size_t Count) { FItems.reserve(Count); }
+    // Frees the items from Count on, last first (nothing when Count >= the number of items).
+    void Truncate(int32_t Count) {
+        while (int32_t(FItems.size()) > std::max(Count, 0))
+            FItems.pop_back();
+    }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

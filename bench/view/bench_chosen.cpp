@@ -68,6 +68,7 @@ BENCHMARK(BM_RecomputeDrawChosen)
 void BM_ChosenBodyBytes(benchmark::State& State) {
     constexpr int Count = 10000;
     TSolarSystem s;
+    s.SetUpdateThreads(1); // mallinfo2 counts the main thread's heap only
     s.ShowOrbits = State.range(0) != 0;
     const size_t before = mallinfo2().uordblks;
     AddChosen(s, Count);
