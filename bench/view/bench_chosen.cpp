@@ -72,7 +72,7 @@ void BM_ChosenBodyBytes(benchmark::State& State) {
     s.ShowOrbits = State.range(0) != 0;
     const size_t before = mallinfo2().uordblks;
     AddChosen(s, Count);
-    s.Recompute();
+    s.SetDate(Day(1)); // a year that shows minor bodies
     const size_t after = mallinfo2().uordblks;
     for (auto _ : State)
         benchmark::DoNotOptimize(s.AsteroidsList().Count());

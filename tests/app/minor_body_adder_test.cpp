@@ -36,10 +36,10 @@ TEST(MinorBodyAdder, AnswersForTheRestOfTheBatch) {
         std::vector<std::string> Result;
     };
     const TCase cases[] = {
-        // One question per name taken, each answered on its own.
-        {{A::Yes, A::No, A::Yes}, 3, {"Ceres", "Vesta", "Ceres (1)", "Pallas", "Vesta (1)"}},
+        // One question per name taken, each answered on its own (the last one by Confirm: No).
+        {{A::Yes, A::No, A::Yes}, 4, {"Ceres", "Vesta", "Ceres (1)", "Pallas", "Ceres (2)"}},
         // Yes to all: no further question, every later duplicate renamed.
-        {{A::No, A::YesToAll}, 2, {"Ceres", "Vesta", "Pallas", "Vesta (1)", "Ceres (1)"}},
+        {{A::No, A::YesToAll}, 2, {"Ceres", "Vesta", "Pallas", "Vesta (1)", "Ceres (1)", "Vesta (2)"}},
         // No to all: no further question, every later duplicate dropped.
         {{A::NoToAll}, 1, {"Ceres", "Vesta", "Pallas"}},
     };
@@ -55,6 +55,7 @@ TEST(MinorBodyAdder, AnswersForTheRestOfTheBatch) {
         EXPECT_TRUE(adder.Run(int(batch.size()), [&](int i) { return Body(batch[size_t(i)]); }));
         EXPECT_EQ(int(dialogs.Questions.size()), c.Questions);
         EXPECT_EQ(Names(list), c.Result);
+        EXPECT_EQ(adder.Added(), int(c.Result.size()) - 2);
         EXPECT_EQ(adder.Added() + adder.Declined(), int(batch.size()));
     }
 }
