@@ -21,6 +21,22 @@ bool TQtDialogs::Confirm(QWidget* Parent, const QString& Text) {
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+TBatchAnswer TQtDialogs::ConfirmInBatch(QWidget* Parent, const QString& Text) {
+    switch (QMessageBox::question(Parent, QApplication::applicationName(), Text,
+                                  QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                                      QMessageBox::NoToAll,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return TBatchAnswer::Yes;
+    case QMessageBox::YesToAll:
+        return TBatchAnswer::YesToAll;
+    case QMessageBox::NoToAll:
+        return TBatchAnswer::NoToAll;
+    default:
+        return TBatchAnswer::No;
+    }
+}
+
 namespace {
 
 // The first "*.ext" of a filter ("" when it has none).

@@ -9,6 +9,9 @@
 class QDialog;
 class QWidget;
 
+// The answers to a question asked for one item of a batch.
+enum class TBatchAnswer { Yes, No, YesToAll, NoToAll };
+
 class TDialogs {
   public:
     virtual ~TDialogs() = default;
@@ -18,6 +21,10 @@ class TDialogs {
     virtual void ShowMessage(QWidget* Parent, const QString& Text) = 0;
     // A confirmation box with Yes and No; true for Yes.
     virtual bool Confirm(QWidget* Parent, const QString& Text) = 0;
+    // A question for one item of a batch: Yes, No, Yes to all, No to all.
+    virtual TBatchAnswer ConfirmInBatch(QWidget* Parent, const QString& Text) {
+        return Confirm(Parent, Text) ? TBatchAnswer::Yes : TBatchAnswer::No;
+    }
     // File dialogs of the scene files; Directory and FileName are the proposal. Empty on cancel.
     virtual std::optional<QString> GetOpenFileName(QWidget* Parent, const QString& Title,
                                                    const QString& Directory, const QString& FileName,
@@ -41,6 +48,7 @@ class TQtDialogs : public TDialogs {
     void ShowError(QWidget* Parent, const QString& Text) override;
     void ShowMessage(QWidget* Parent, const QString& Text) override;
     bool Confirm(QWidget* Parent, const QString& Text) override;
+    TBatchAnswer ConfirmInBatch(QWidget* Parent, const QString& Text) override;
     std::optional<QString> GetOpenFileName(QWidget* Parent, const QString& Title, const QString& Directory,
                                            const QString& FileName, const QString& Filter) override;
     std::optional<QString> GetSaveFileName(QWidget* Parent, const QString& Title, const QString& Directory,

@@ -4,6 +4,7 @@
 
 #include "AllObjects.h"
 #include "Dialogs.h"
+#include "MinorBodyAdder.h"
 #include "PanelControls.h"
 #include "PanelHost.h"
 #include "SatellitesDlg.h"
@@ -326,8 +327,8 @@ void TObjectsTab::SBAddObjectClick() {
 
 void TObjectsTab::AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen) {
     if (Ok) {
-        for (auto& body : Chosen)
-            FHost.AddMinorBody(std::move(body));
+        TMinorBodyAdder(this, FHost.Dialogs(), FHost.System().AsteroidsList())
+            .Run(int(Chosen.size()), [&](int i) { return std::move(Chosen[size_t(i)]); });
         FHost.System().Recompute();
         RefillObjectsList();
     }

@@ -2,6 +2,7 @@
 // offer of new minor bodies to the chosen list.
 #include "AsterForm.h"
 #include "Dialogs.h"
+#include "MinorBodyAdder.h"
 #include "MonitorForm.h"
 #include "SSClasses.h"
 #include "SSystemsForm.h"
@@ -15,31 +16,11 @@
 #include <QString>
 #include <QToolButton>
 
-namespace {
-bool HasName(const TOEObjectList& List, const std::string& Name) {
-    for (const auto& body : List)
-        if (body->Name == Name) return true;
-    return false;
-}
-} // namespace
-
 bool TSolarSystemForm::AddMinorBody(std::unique_ptr<TAsteroid> Object) {
     if (!Object) return false;
-    TOEObjectList& list = FSolarSystem->AsteroidsList();
-    if (HasName(list, Object->Name)) {
-        std::string renamed;
-        for (int n = 1;; ++n) {
-            renamed = Object->Name + " (" + std::to_string(n) + ")";
-            if (!HasName(list, renamed)) break;
-        }
-        const QString question =
-            "The list includes always an object named '" + QString::fromStdString(Object->Name) +
-            "'.\rDo you wish do add the new object as '" + QString::fromStdString(renamed) + "' ?";
-        if (!FDialogs->Confirm(this, question)) return false;
-        Object->Name = renamed;
-    }
-    list.Add(std::move(Object));
-    return true;
+    TMinorBodyAdder adder(this, *FDialogs, FSolarSystem->AsteroidsList());
+    adder.Run(1, [&](int) { return std::move(Object); });
+    return adder.Added() == 1;
 }
 
 void TSolarSystemForm::CreateMonitor() {

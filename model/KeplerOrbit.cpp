@@ -6,21 +6,21 @@
 #define SOLVISTA_X87_SINCOS 1
 #endif
 
-namespace {
-// 2 pi in two parts: the first with 40 significant bits, so k * TwoPiHigh is exact for every
-// turn count below 2^24 (any date of the program).
-const Extended TwoPiHigh = std::ldexp(std::trunc(std::ldexp(TwoPi, 37)), -37);
-const Extended TwoPiLow = TwoPi - TwoPiHigh;
+const Extended TKeplerOrbit::TwoPiHigh = std::ldexp(std::trunc(std::ldexp(TwoPi, 37)), -37);
+const Extended TKeplerOrbit::TwoPiLow = TwoPi - TKeplerOrbit::TwoPiHigh;
 
 // M reduced to about [-pi, pi]; Kepler's equation and its Newton steps are the same for M and
 // M - 2 pi k, and the reduced angle keeps the sine instruction in its accurate range.
-Extended ReduceTurns(Extended M) {
+Extended TKeplerOrbit::ReduceTurns(Extended M) {
     const double k = std::round(static_cast<double>(M / TwoPi));
     if (k == 0) return M;
     const Extended kk = k;
     return (M - kk * TwoPiHigh) - kk * TwoPiLow;
 }
-} // namespace
+
+void TKeplerOrbit::SinCosDouble(double X, double& S, double& C) {
+    ::sincos(X, &S, &C);
+}
 
 void SinCosExtended(Extended X, Extended& S, Extended& C) {
 #ifdef SOLVISTA_X87_SINCOS

@@ -8,6 +8,8 @@
 #include "Elements.h"
 #include "Matrices.h"
 
+#include <cmath>
+
 // Sine and cosine of X in extended precision; fast for |X| <= 16, the library's beyond.
 void SinCosExtended(Extended X, Extended& S, Extended& C);
 
@@ -27,9 +29,89 @@ class TKeplerOrbit {
         return {FP.X * x + FQ.X * SinE, FP.Y * x + FQ.Y * SinE, FP.Z * x + FQ.Z * SinE};
     }
 
+    // The points at JD + k Step for k = 1..Count, handed to Put (k, x, y, z) in doubles: Kepler's
+    // equation in double precision from the previous point's solution (one or two Newton steps),
+    // sines and cosines moved along by short series and taken afresh every few points. The
+    // result stays within about 1e-15 of an orbit's size of PositionAt: for drawing orbits.
+    template <class F> void Sample(Extended JD, Extended Step, int Count, F&& Put) const;
+
   private:
+    static Extended ReduceTurns(Extended M);
+    // 2 pi in two parts, the first with 40 significant bits: k * TwoPiHigh is exact for every
+    // turn count below 2^24 (any date of the program).
+    static const Extended TwoPiHigh, TwoPiLow;
+    static void SinCosDouble(double X, double& S, double& C);
+    // (S, C) turned on by the small angle D (|D| <= 0.1; truncation below 1e-18).
+    static void Turn(double D, double& S, double& C) {
+        const double d2 = D * D;
+        const double sd =
+            D * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880)))));
+        const double cm1 =
+            d2 *
+            (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+        const double s = S + (S * cm1 + C * sd);
+        C = C + (C * cm1 - S * sd);
+        S = s;
+    }
+
     Extended FEpoch, FMeanMotion, FMeanAnomalyAtEpoch, FEcc; // radians, radians per day
     // Perihelion direction times A, and the direction 90 degrees ahead in the orbit times the
     // semi-minor axis.
     TVector FP, FQ;
 };
+
+template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Count, F&& Put) const {
+    const double e = double(FEcc);
+    const double px = double(FP.X), py = double(FP.Y), pz = double(FP.Z);
+    const double qx = double(FQ.X), qy = double(FQ.Y), qz = double(FQ.Z);
+    // The instants accumulate as PositionAt's callers step them; the mean anomaly is taken in
+    // extended precision less the whole turns of the first point, which leaves a few turns at
+    // most for the doubles.
+    Extended t = JD + Step;
+    const Extended first = FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch;
+    const Extended turns = std::round(static_cast<double>(first / TwoPi));
+    const Extended turnsHigh = turns * TwoPiHigh, turnsLow = turns * TwoPiLow;
+    double E = 0, s = 0, c = 1, lastM = 0;
+    for (int k = 1; k <= Count; ++k) {
+        if (k > 1) t += Step;
+        const double M = double(((FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
+        if (k == 1) {
+            E = M + 0.85 * e * (std::sin(M) < 0 ? -1 : 1); // a start that converges for any e < 1
+            SinCosDouble(E, s, c);
+        } else {
+            // From the last solution: E moves by dM / (dM/dE).
+            const double d = (M - lastM) / (1 - e * c);
+            E += d;
+            if (std::fabs(d) <= 0.1 && k % 8 != 1)
+                Turn(d, s, c);
+            else
+                SinCosDouble(E, s, c); // afresh now and then: the series' rounding adds up
+        }
+        bool solved = false;
+        for (int i = 0; i < 8 && !solved; ++i) {
+            const double d = (M + e * s - E) / (1 - e * c);
+            E += d;
+            if (std::fabs(d) <= 0.1)
+                Turn(d, s, c);
+            else
+                SinCosDouble(E, s, c);
+            solved = std::fabs(d) < 1e-12;
+        }
+        if (!solved) {
+            // A long ellipse near perihelion can throw the guess too far: from a start that
+            // always converges, with fresh sines.
+            const double m = M - 6.283185307179586476925 * std::round(M / 6.283185307179586476925);
+            E = m + 0.85 * e * (std::sin(m) < 0 ? -1 : 1) + (M - m);
+            for (int i = 0; i < 60; ++i) {
+                SinCosDouble(E, s, c);
+                const double d = (M + e * s - E) / (1 - e * c);
+                E += d;
+                if (std::fabs(d) < 1e-14) break;
+            }
+            SinCosDouble(E, s, c);
+        }
+        lastM = M;
+        const double x = c - e;
+        Put(k, px * x + qx * s, py * x + qy * s, pz * x + qz * s);
+    }
+}

@@ -17,6 +17,22 @@ namespace {
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 const TVector NoPosition{NaN, NaN, NaN};
 
+// Distance from P to the path through the points (segments between neighbours).
+Extended DistanceToPath(const TVector& P, const TOrbitPoints& Points) {
+    const double px = double(P.X), py = double(P.Y), pz = double(P.Z);
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k + 1 < Points.size(); ++k) {
+        const TOrbitPoint &a = Points[k], &b = Points[k + 1];
+        const double dx = b.X - a.X, dy = b.Y - a.Y, dz = b.Z - a.Z;
+        const double wx = px - a.X, wy = py - a.Y, wz = pz - a.Z;
+        const double len2 = dx * dx + dy * dy + dz * dz;
+        const double f = len2 > 0 ? std::clamp((wx * dx + wy * dy + wz * dz) / len2, 0.0, 1.0) : 0.0;
+        const double ex = wx - f * dx, ey = wy - f * dy, ez = wz - f * dz;
+        best = std::min(best, ex * ex + ey * ey + ez * ez);
+    }
+    return std::sqrt(best); // NaN points never come closer: infinity, and the orbit is computed
+}
+
 TOrbitalElements MeanElementsAtJ2000(int32_t Body) {
     return PlanetMeanElements(Body, MeanElementsOfDate, 2451545.0L);
 }
@@ -60,12 +76,19 @@ void TOrbitalObject::Update(Extended JD) {
         OrbitPoints.fill(NoPosition);
         return;
     }
-    const Extended step = (360 / e.N) / 359;
-    Extended t = JD;
-    for (TVector& point : OrbitPoints) {
-        t += step;
-        point = orbit.PositionAt(t);
-    }
+    // A scene is often recomputed more than once for the same instant (loading, then the window
+    // showing its date): the points of the same instant and elements stay.
+    if (OrbitPoints.HeldFor(JD, e)) return;
+    TOrbitPoints& points = OrbitPoints;
+    orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount, [&points](int k, double x, double y, double z) {
+        points[size_t(k - 1)] = {x, y, z};
+    });
+    points.SetKey(JD, e);
+}
+
+void TOrbitalObject::UpdatePosition(Extended JD) {
+    TOEObject::Update(JD);
+    OrbitPoints.Release();
 }
 
 TVector TOrbitalObject::GetOrbitPoint(int Index) const {
@@ -153,22 +176,47 @@ void TSatellite::TakePhysicalData(int32_t Planet) {
     Inclination = d.Incl;
 }
 
-void TSatellite::UpdateFromTheory(Extended JD, TVector (*Theory)(int32_t, Extended)) {
-    // Each rotation uses the obliquity state as the step before left it; the order is the contract.
-    auto positionAt = [&](Extended t) {
-        TVector p = EclipticToEquatorial(Theory(BodyNumber, t));
-        TSpherical sph;
-        PrecessVector(p, PrecessFromJ2000, t, p, sph);
-        return EquatorialToEcliptic(p);
-    };
-    Position = positionAt(JD);
-    const Extended step = Period / 359;
-    Extended t = JD;
-    for (TVector& point : OrbitPoints) {
-        t += step;
-        point = positionAt(t);
-    }
+void TSatellite::UpdatePositionAndOrbit(Extended JD) {
+    FJD = JD;
+    Position = PositionAt(JD);
+    if (!OrbitStillHolds(JD)) RefreshOrbit();
 }
+
+bool TSatellite::OrbitStillHolds(Extended JD) {
+    if (!(OrbitTolerance > 0) || !OrbitPoints.Held() || !(Period > 0)) return false;
+    // The drift per period, scaled by the periods since the points' instant (at least one: the
+    // points held cover the period after FOrbitJD, the current ones that after JD).
+    const Extended closure = VecLength(VecSub(GetOrbitPoint(OrbitPointCount), GetOrbitPoint(1)));
+    const Extended periods = std::max<Extended>(1, std::fabs(JD - FOrbitJD) / Period);
+    const Extended drift = closure * periods;
+    if (!(drift <= OrbitTolerance) || periods > 50) return false;
+    const Extended off = DistanceToPath(Position, OrbitPoints);
+    if (!(off <= OrbitTolerance)) return false;
+    FOrbitError = std::max(drift, off);
+    return true;
+}
+
+void TSatellite::RefreshOrbit() {
+    const Extended step = Period / 359;
+    Extended t = FJD;
+    for (TOrbitPoint& point : OrbitPoints) {
+        t += step;
+        point = PositionAt(t);
+    }
+    FOrbitJD = FJD;
+    FOrbitError = 0;
+}
+
+namespace {
+// A theory on the B1950-to-J2000 reduced ecliptic, brought to the ecliptic of the instant. Each
+// rotation uses the obliquity state as the step before left it; the order is the contract.
+TVector FromTheory(TVector (*Theory)(int32_t, Extended), int32_t Number, Extended JD) {
+    TVector p = EclipticToEquatorial(Theory(Number, JD));
+    TSpherical sph;
+    PrecessVector(p, PrecessFromJ2000, JD, p, sph);
+    return EquatorialToEcliptic(p);
+}
+} // namespace
 
 TEarthMoon::TEarthMoon(TColor Color, TPlanet* Parent) : TSatellite("Moon", Color, Parent) {
     BodyNumber = MoonBodyNumber;
@@ -180,17 +228,15 @@ TEarthMoon::TEarthMoon(TColor Color, TPlanet* Parent) : TSatellite("Moon", Color
     Inclination = 5.15L;
 }
 
-void TEarthMoon::Update(Extended JD) {
+TVector TEarthMoon::PositionAt(Extended JD) const {
     TVector rect;
     TSpherical sph;
     MoonEclipticOfDate(JD, rect, sph);
-    Position = rect;
-    const Extended step = Period / 359;
-    Extended t = JD;
-    for (TVector& point : OrbitPoints) {
-        t += step;
-        MoonEclipticOfDate(t, point, sph);
-    }
+    return rect;
+}
+
+void TEarthMoon::Update(Extended JD) {
+    UpdatePositionAndOrbit(JD);
     const TMoonMeanElements m = MoonMeanElements(JD);
     Inclination = RadToDeg(NormalizeRadians(m.Incl));
     NodeLongitude = RadToDeg(NormalizeRadians2Pi(m.Node));
@@ -204,7 +250,10 @@ TJupiterMoon::TJupiterMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSat
     TakePhysicalData(4);
 }
 void TJupiterMoon::Update(Extended JD) {
-    UpdateFromTheory(JD, JupiterSatellitePosition);
+    UpdatePositionAndOrbit(JD);
+}
+TVector TJupiterMoon::PositionAt(Extended JD) const {
+    return FromTheory(JupiterSatellitePosition, BodyNumber, JD);
 }
 
 TSaturnMoon::TSaturnMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
@@ -212,7 +261,10 @@ TSaturnMoon::TSaturnMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatel
     TakePhysicalData(5);
 }
 void TSaturnMoon::Update(Extended JD) {
-    UpdateFromTheory(JD, SaturnSatellitePosition);
+    UpdatePositionAndOrbit(JD);
+}
+TVector TSaturnMoon::PositionAt(Extended JD) const {
+    return FromTheory(SaturnSatellitePosition, BodyNumber, JD);
 }
 
 TUranusMoon::TUranusMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatellite("", Color, Parent) {
@@ -220,7 +272,10 @@ TUranusMoon::TUranusMoon(int32_t Number, TColor Color, TPlanet* Parent) : TSatel
     TakePhysicalData(6);
 }
 void TUranusMoon::Update(Extended JD) {
-    UpdateFromTheory(JD, UranusSatellitePosition);
+    UpdatePositionAndOrbit(JD);
+}
+TVector TUranusMoon::PositionAt(Extended JD) const {
+    return FromTheory(UranusSatellitePosition, BodyNumber, JD);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,16 +292,19 @@ void TOEObjectList::RemoveByName(std::string_view Name) {
     if (any) std::erase(FItems, nullptr);
 }
 
-void TOEObjectList::UpdateAll(Extended JD, unsigned Threads) {
+void TOEObjectList::UpdateAll(Extended JD, unsigned Threads, bool OrbitPoints) {
     // Below this a thread costs more than it saves.
     constexpr size_t MinItemsPerThread = 4096;
     const size_t n = FItems.size();
     Threads = std::min<size_t>(std::max(Threads, 1u), n / MinItemsPerThread + 1);
     if (Threads > 1 && std::all_of(FItems.begin(), FItems.end(),
                                    [](const auto& item) { return item->IndependentUpdate(); })) {
-        auto run = [this, JD](size_t from, size_t to) {
+        auto run = [this, JD, OrbitPoints](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i)
-                FItems[i]->Update(JD);
+                if (OrbitPoints)
+                    FItems[i]->Update(JD);
+                else
+                    FItems[i]->UpdatePosition(JD);
         };
         std::vector<std::jthread> workers;
         workers.reserve(Threads - 1);
@@ -256,7 +314,10 @@ void TOEObjectList::UpdateAll(Extended JD, unsigned Threads) {
         return; // the workers join here
     }
     for (const auto& item : FItems)
-        item->Update(JD);
+        if (OrbitPoints)
+            item->Update(JD);
+        else
+            item->UpdatePosition(JD);
 }
 
 void TOEObjectList::WriteList(TValueWriter& W) const {

@@ -11,6 +11,7 @@
 #include "Matrices.h"
 #include "ValueStream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -29,8 +30,80 @@ constexpr int32_t NewSatelliteNumber = 12; // a satellite before its class numbe
 constexpr int32_t MoonBodyNumber = 13;
 constexpr int OrbitPointCount = 360;
 
-// Points 1..360 of an orbit; element k - 1 holds point k.
-using TOrbitPoints = std::array<TVector, OrbitPointCount>;
+// One orbit point in doubles: the points serve the drawing only, where 1e-16 of an orbit's size
+// is far below a pixel at any scale; positions keep the extended format.
+struct TOrbitPoint {
+    double X = 0, Y = 0, Z = 0;
+
+    TOrbitPoint() = default;
+    TOrbitPoint(double X, double Y, double Z) : X(X), Y(Y), Z(Z) {}
+    TOrbitPoint(const TVector& V) : X(double(V.X)), Y(double(V.Y)), Z(double(V.Z)) {}
+    operator TVector() const { return {X, Y, Z}; }
+};
+
+// Points 1..360 of an orbit; element k - 1 holds point k. The storage (8.6 KB) is taken on the
+// first write and can be given back, so a body whose orbit is not drawn carries none; reading a
+// store that holds nothing gives zero points. The store also remembers for which instant and
+// elements its writer computed it (any write through it forgets that).
+class TOrbitPoints {
+  public:
+    using TArray = std::array<TOrbitPoint, OrbitPointCount>;
+
+    TOrbitPoints() = default;
+    TOrbitPoints(const TOrbitPoints& Other)
+        : FStore(Other.FStore ? std::make_unique<TStore>(*Other.FStore) : nullptr) {}
+    TOrbitPoints& operator=(const TOrbitPoints& Other) {
+        if (this != &Other) FStore = Other.FStore ? std::make_unique<TStore>(*Other.FStore) : nullptr;
+        return *this;
+    }
+
+    bool Held() const { return FStore != nullptr; }
+    void Release() { FStore.reset(); }
+    static constexpr size_t size() { return OrbitPointCount; }
+    const TOrbitPoint& operator[](size_t I) const { return FStore ? FStore->Points[I] : Zero()[I]; }
+    TOrbitPoint& operator[](size_t I) { return Points()[I]; }
+    void fill(const TOrbitPoint& P) { Points().fill(P); }
+    TArray::iterator begin() { return Points().begin(); }
+    TArray::iterator end() { return Points().end(); }
+    TArray::const_iterator begin() const { return FStore ? FStore->Points.cbegin() : Zero().cbegin(); }
+    TArray::const_iterator end() const { return FStore ? FStore->Points.cend() : Zero().cend(); }
+
+    // True when the points held were computed for JD and these elements.
+    bool HeldFor(Extended JD, const TOrbitalElements& E) const {
+        if (!FStore || !FStore->Keyed || FStore->JD != JD) return false;
+        const TOrbitalElements& k = FStore->Elements;
+        return k.Epoch == E.Epoch && k.Incl == E.Incl && k.Node == E.Node && k.Peri == E.Peri && k.A == E.A &&
+               k.N == E.N && k.Ecc == E.Ecc && k.L == E.L;
+    }
+    void SetKey(Extended JD, const TOrbitalElements& E) {
+        TStore& store = Store();
+        store.Keyed = true;
+        store.JD = JD;
+        store.Elements = E;
+    }
+
+  private:
+    struct TStore {
+        TArray Points{};
+        bool Keyed = false;
+        Extended JD = 0;
+        TOrbitalElements Elements;
+    };
+    TStore& Store() {
+        if (!FStore) FStore = std::make_unique<TStore>();
+        return *FStore;
+    }
+    TArray& Points() {
+        TStore& store = Store();
+        store.Keyed = false;
+        return store.Points;
+    }
+    static const TArray& Zero() {
+        static const TArray zero{};
+        return zero;
+    }
+    std::unique_ptr<TStore> FStore;
+};
 
 class TAstronomialObject {
   public:
@@ -60,6 +133,8 @@ class TOEObject : public TAstronomialObject {
   public:
     TOEObject(std::string Name, const TOrbitalElements& Elements, TColor Color, int32_t BodyNumber);
     void Update(Extended JD) override;
+    // Update without the orbit points of the bodies that have them (orbits not drawn).
+    virtual void UpdatePosition(Extended JD) { TOEObject::Update(JD); }
     // True when Update reads and writes nothing but this object, so it may run on any thread.
     virtual bool IndependentUpdate() const { return true; }
 
@@ -72,9 +147,11 @@ class TOrbitalObject : public TOEObject {
     // Position, then point k at JD + k * Step with Step = (360 / N) / 359 days: points 1 and 360
     // are one period apart. Elements with N <= 0 have no period; their points are NaN.
     void Update(Extended JD) override;
+    // The position alone; the orbit points are given back (a body whose orbit is not drawn).
+    void UpdatePosition(Extended JD) override;
     TVector GetOrbitPoint(int Index) const; // Index 1..360; anything else throws std::out_of_range
 
-    TOrbitPoints OrbitPoints{};
+    TOrbitPoints OrbitPoints;
 };
 
 class TPlanet;
@@ -112,6 +189,11 @@ template <typename T> class TOwningList {
         FItems.erase(FItems.begin() + Index);
     }
     void Reserve(size_t Count) { FItems.reserve(Count); }
+    // Frees the items from Count on, last first (nothing when Count >= the number of items).
+    void Truncate(int32_t Count) {
+        while (int32_t(FItems.size()) > std::max(Count, 0))
+            FItems.pop_back();
+    }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -126,9 +208,10 @@ class TOEObjectList : public TOwningList<TOEObject> {
   public:
     // Frees and removes every item whose Name equals Name exactly (case-sensitive).
     void RemoveByName(std::string_view Name);
-    // Update(JD) on every item, first to last. With Threads > 1 a long list whose items all
-    // update independently is shared out over that many threads.
-    void UpdateAll(Extended JD, unsigned Threads = 1);
+    // Update(JD) on every item, first to last (UpdatePosition without OrbitPoints). With
+    // Threads > 1 a long list whose items all update independently is shared out over that many
+    // threads.
+    void UpdateAll(Extended JD, unsigned Threads = 1, bool OrbitPoints = true);
 
     // Count, then one version-1.6 record per item.
     void WriteList(TValueWriter& W) const;
@@ -149,12 +232,25 @@ class TSatellite : public TAstronomialObject {
     Extended PlanetDistance() const;        // AU
     TVector GetOrbitPoint(int Index) const; // Index 1..360
 
-    TOrbitPoints OrbitPoints{}; // planetocentric, AU
-    Extended Period = 0;        // days
-    TPlanet* Parent;            // not owned
-    Extended Diameter = 0;      // km
-    Extended Mass = 0;          // kg
-    Extended SemiAxis = 0;      // km
+    // How far (AU) the orbit points may lie from those of the current instant before Update
+    // computes them anew; 0, the default, computes them at every Update. The theories cost 361
+    // evaluations per orbit, and an orbit that moved by less than a fraction of a pixel need not
+    // be drawn anew.
+    Extended OrbitTolerance = 0;
+    // A bound (AU) on how far the points held lie from those of the last Update's instant: 0
+    // when they were computed for it.
+    Extended OrbitError() const { return FOrbitError; }
+    // True when the points held are those of the last Update's instant.
+    bool OrbitCurrent() const { return FOrbitJD == FJD && OrbitPoints.Held(); }
+    // The orbit points for the instant of the last Update, whatever the tolerance.
+    void RefreshOrbit();
+
+    TOrbitPoints OrbitPoints; // planetocentric, AU
+    Extended Period = 0;      // days
+    TPlanet* Parent;          // not owned
+    Extended Diameter = 0;    // km
+    Extended Mass = 0;        // kg
+    Extended SemiAxis = 0;    // km
     Extended Eccentricity = 0;
     Extended Inclination = 0; // degrees
     std::string Designation;
@@ -162,9 +258,18 @@ class TSatellite : public TAstronomialObject {
   protected:
     // Fixed data from the satellite tables of Planet (4, 5, 6) for this BodyNumber.
     void TakePhysicalData(int32_t Planet);
-    // Position and orbit cache from a theory on the B1950-to-J2000 reduced ecliptic, brought to
-    // the ecliptic of each instant through the shared obliquity state.
-    void UpdateFromTheory(Extended JD, TVector (*Theory)(int32_t, Extended));
+    // The planetocentric position at JD; without a theory the satellite stays at its planet.
+    virtual TVector PositionAt(Extended) const { return {}; }
+    // Position at JD, then the orbit points unless those held are within OrbitTolerance.
+    void UpdatePositionAndOrbit(Extended JD);
+
+  private:
+    // Whether the points of FOrbitJD can stand for those of JD: the orbit drifts by about the gap
+    // between points 1 and 360 (one period apart) per period, and the body at JD must lie on
+    // the points' path.
+    bool OrbitStillHolds(Extended JD);
+
+    Extended FJD = 0, FOrbitJD = 0, FOrbitError = 0;
 };
 
 class TPlanet : public TOrbitalObject {
@@ -174,6 +279,7 @@ class TPlanet : public TOrbitalObject {
     // Mean elements of the date, orbit cache, then the position of the planetary theory (Pluto
     // keeps its Keplerian one), then every satellite.
     void Update(Extended JD) override;
+    void UpdatePosition(Extended JD) override { Update(JD); } // a planet's orbit is always drawn
     bool IndependentUpdate() const override { return false; }
 
     void SetSatellitesColor(TColor Color);
@@ -199,6 +305,9 @@ class TEarthMoon : public TSatellite {
 
     Extended NodeLongitude = 0;    // degrees
     Extended PerigeeLongitude = 0; // degrees
+
+  protected:
+    TVector PositionAt(Extended JD) const override;
 };
 
 // Number: 140..143; outside the table throws std::out_of_range (also for the other planets).
@@ -206,6 +315,9 @@ class TJupiterMoon : public TSatellite {
   public:
     TJupiterMoon(int32_t Number, TColor Color, TPlanet* Parent);
     void Update(Extended JD) override;
+
+  protected:
+    TVector PositionAt(Extended JD) const override;
 };
 
 // Number: 150..167 (the theory covers 156..167; the others stay at the planet).
@@ -213,6 +325,9 @@ class TSaturnMoon : public TSatellite {
   public:
     TSaturnMoon(int32_t Number, TColor Color, TPlanet* Parent);
     void Update(Extended JD) override;
+
+  protected:
+    TVector PositionAt(Extended JD) const override;
 };
 
 // Number: 170..174.
@@ -220,6 +335,9 @@ class TUranusMoon : public TSatellite {
   public:
     TUranusMoon(int32_t Number, TColor Color, TPlanet* Parent);
     void Update(Extended JD) override;
+
+  protected:
+    TVector PositionAt(Extended JD) const override;
 };
 
 // One user-defined line between two bodies (0..8 a planet, 9 the Sun).

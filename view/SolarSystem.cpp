@@ -83,7 +83,7 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
             const auto& circle = DegreeCircle();
             TOrbitPoints& points = satellite->OrbitPoints;
             for (size_t k = 0; k < points.size(); ++k)
-                points[k] = {r * circle[k][0], r * circle[k][1], 0};
+                points[k] = TVector{r * circle[k][0], r * circle[k][1], 0};
         }
     }
     const TOrbitalElements e = Body.Elements;
@@ -169,10 +169,16 @@ void TSolarSystem::Recompute() {
             for (const auto& body : *list)
                 StandInUpdate(*body, jd, StandInOrbitPoints);
     } else {
-        // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
-        // state, so they run here in list order; the all-objects bodies touch nothing shared.
+        // Planets (each with its satellites) share the obliquity and lunar state, so they run here
+        // in list order; the minor bodies touch nothing shared. A satellite keeps its orbit points
+        // while they stay within a quarter of a pixel of the present ones at 4000 pixels across
+        // (Draw takes them anew for a finer picture).
+        for (const auto& planet : *FPlanetsList)
+            for (const auto& satellite : static_cast<TPlanet&>(*planet).Satellites)
+                satellite->OrbitTolerance = FDim / 8000;
         FPlanetsList->UpdateAll(jd);
-        FAsteroidsList->UpdateAll(jd);
+        // Chosen bodies carry orbit points only while orbits are drawn (8.6 KB each).
+        FAsteroidsList->UpdateAll(jd, FUpdateThreads, ShowOrbits && FCanShowObjects);
         FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
     }
     FCenterPos =

@@ -124,7 +124,10 @@ struct TDotProjection {
     // without a position).
     bool Project(const TCompactVector& P, int& X, int& Y) const {
         const TVector e = P;
-        const double px = double(e.X), py = double(e.Y), pz = double(e.Z);
+        return Project(double(e.X), double(e.Y), double(e.Z), X, Y);
+    }
+    bool Project(const TOrbitPoint& P, int& X, int& Y) const { return Project(P.X, P.Y, P.Z, X, Y); }
+    bool Project(double px, double py, double pz, int& X, int& Y) const {
         const double rx = px - Cx, ry = py - Cy, rz = pz - Cz;
         const double d2 = rx * rx + ry * ry + rz * rz, r2 = px * px + py * py + pz * pz;
         if (!(d2 <= Near2)) return false;
@@ -347,14 +350,94 @@ class TSolarSystem::TScenePainter {
     template <class F> void ForOrbitBodies(F&& Visit) {
         for (int i = 0; i < S.FPlanetsList->Count(); ++i)
             Visit(*static_cast<TOrbitalObject*>(S.FPlanetsList->Items(i)));
-        if (S.FCanShowObjects)
-            for (int i = 0; i < S.FAsteroidsList->Count(); ++i)
-                if (auto* body = dynamic_cast<TOrbitalObject*>(S.FAsteroidsList->Items(i))) Visit(*body);
+        if (S.FCanShowObjects) ForOrbitBodiesOf(*S.FAsteroidsList, Visit);
+    }
+
+    template <class F> void ForOrbitBodiesOf(const TOEObjectList& List, F&& Visit) {
+        for (int i = 0; i < List.Count(); ++i)
+            if (auto* body = dynamic_cast<TOrbitalObject*>(List.Items(i))) {
+                // Orbits switched on since the last Recompute.
+                if (!body->OrbitPoints.Held()) body->Update(JD);
+                Visit(*body);
+            }
     }
 
     void OrbitPhase() {
         if (S.ShowPerpendiculars) ForOrbitBodies([this](TOrbitalObject& b) { Perpendiculars(b); });
-        ForOrbitBodies([this](TOrbitalObject& b) { Orbit(b); });
+        for (int i = 0; i < S.FPlanetsList->Count(); ++i)
+            Orbit(*static_cast<TOrbitalObject*>(S.FPlanetsList->Items(i)));
+        if (S.FCanShowObjects) MinorOrbits();
+    }
+
+    // The chosen bodies' orbits, tens of thousands of them perhaps: their dots are projected in
+    // doubles, shared out over the update threads, then drawn body by body in list order with
+    // each body's apsides and nodes, as Orbit draws a planet's.
+    void MinorOrbits() {
+        std::vector<TOrbitalObject*> bodies;
+        bodies.reserve(size_t(S.FAsteroidsList->Count()));
+        ForOrbitBodiesOf(*S.FAsteroidsList, [&](TOrbitalObject& b) { bodies.push_back(&b); });
+        const size_t n = bodies.size();
+        const unsigned threads = n >= 256 ? std::max(1u, std::min(S.FUpdateThreads, 16u)) : 1u;
+        struct TSlice {
+            std::vector<TPixel> Dots;
+            std::vector<size_t> Ends; // one past each body's last dot
+        };
+        std::vector<TSlice> slices(threads);
+        const TDotProjection pr(S);
+        auto project = [&](unsigned k) {
+            TSlice& out = slices[k];
+            for (size_t i = n * k / threads; i < n * (k + 1) / threads; ++i) {
+                const TOrbitalObject& b = *bodies[i];
+                if (b.Visible)
+                    WalkOrbit(OrbitStep(b), [&](int j) {
+                        int x, y;
+                        if (pr.Project(b.OrbitPoints[size_t(j - 1)], x, y) && Inside(x, y))
+                            out.Dots.push_back({x, y});
+                    });
+                out.Ends.push_back(out.Dots.size());
+            }
+        };
+        if (threads == 1) {
+            project(0);
+        } else {
+            std::vector<std::thread> workers;
+            for (unsigned k = 1; k < threads; ++k)
+                workers.emplace_back(project, k);
+            project(0);
+            for (auto& w : workers)
+                w.join();
+        }
+        for (unsigned k = 0; k < threads; ++k) {
+            const TSlice& slice = slices[k];
+            size_t dot = 0;
+            for (size_t i = n * k / threads, j = 0; i < n * (k + 1) / threads; ++i, ++j) {
+                TOrbitalObject& b = *bodies[i];
+                if (b.Visible) {
+                    OrbitMarks(b);
+                    const TColor color = Rule(b.Color);
+                    for (; dot < slice.Ends[j]; ++dot)
+                        OrbitDot(slice.Dots[dot].X, slice.Dots[dot].Y, color);
+                }
+                dot = slice.Ends[j];
+            }
+        }
+    }
+
+    // The step of an orbit's dots: every point of a small orbit, fewer of a large one, more
+    // again where a long ellipse runs fast.
+    int OrbitStep(const TOrbitalObject& B) const {
+        const Extended e = B.Elements.Ecc;
+        const int level = OrbitLevel(B.Elements.A, S.FDim);
+        return std::max(1, level - (e > 0.7L) - (e > 0.8L) - (e > 0.9L));
+    }
+
+    void OrbitMarks(TOrbitalObject& B) {
+        const int level = OrbitLevel(B.Elements.A, S.FDim);
+        // Elements from a foreign file may describe no ellipse: it has no apsides and no orbit.
+        if (level > 0 && IsEllipticOrbit(B.Elements)) {
+            if (S.ShowApsides) Apsides(B);
+            if (S.ShowLineOfNodes) LineOfNodes(B);
+        }
     }
 
     void Perpendiculars(TOrbitalObject& B) {
@@ -370,16 +453,9 @@ class TSolarSystem::TScenePainter {
 
     void Orbit(TOrbitalObject& B) {
         if (!B.Visible) return;
-        const Extended e = B.Elements.Ecc;
-        const int level = OrbitLevel(B.Elements.A, S.FDim);
-        // Elements from a foreign file may describe no ellipse: it has no apsides and no orbit.
-        if (level > 0 && IsEllipticOrbit(B.Elements)) {
-            if (S.ShowApsides) Apsides(B);
-            if (S.ShowLineOfNodes) LineOfNodes(B);
-        }
-        const int step = std::max(1, level - (e > 0.7L) - (e > 0.8L) - (e > 0.9L));
+        OrbitMarks(B);
         const TColor color = Rule(B.Color);
-        WalkOrbit(step, [&](int k) {
+        WalkOrbit(OrbitStep(B), [&](int k) {
             const TVector& p = B.OrbitPoints[k - 1];
             if (!S.IsDrawable(p)) return;
             int x, y;
@@ -556,6 +632,13 @@ class TSolarSystem::TScenePainter {
             return;
         const int level = OrbitLevel(D, S.FDim);
         if (level == 0) return;
+        // Points kept from an earlier instant (Recompute) are taken anew where they may be off by
+        // a quarter of a pixel here, and for the dates of the apsides, which count from now.
+        const Extended pixel = 2 * S.FDim / std::max(1, std::max(S.FWidth, S.FHeight));
+        if (!Sat.OrbitCurrent() && (S.ShowApsides || Sat.OrbitError() > pixel / 4)) {
+            Sat.RefreshOrbit();
+            UpdateObliquity(JD); // the theories leave the state at a later instant
+        }
         const TVector base = Parent.Position;
         if (S.ShowPerpendiculars) {
             const int step = D <= S.FDim / 5 ? 4 : D <= S.FDim / 4 ? 3 : D <= S.FDim / 3 ? 2 : 1;

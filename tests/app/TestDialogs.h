@@ -19,6 +19,14 @@ class TTestDialogs : public TDialogs {
         Answers.pop_front();
         return yes;
     }
+    // From BatchAnswers while there are any, else as Confirm.
+    TBatchAnswer ConfirmInBatch(QWidget* Parent, const QString& Text) override {
+        if (BatchAnswers.empty()) return TDialogs::ConfirmInBatch(Parent, Text);
+        Questions << Text;
+        const TBatchAnswer answer = BatchAnswers.front();
+        BatchAnswers.pop_front();
+        return answer;
+    }
     std::optional<QString> GetOpenFileName(QWidget*, const QString& Title, const QString& Directory,
                                            const QString& FileName, const QString&) override {
         return Answer(Title, Directory, FileName);
@@ -37,7 +45,8 @@ class TTestDialogs : public TDialogs {
     }
 
     QStringList Errors, Messages, Questions;
-    std::deque<bool> Answers;          // for Confirm; No when empty
+    std::deque<bool> Answers; // for Confirm; No when empty
+    std::deque<TBatchAnswer> BatchAnswers;
     std::optional<QString> FileAnswer; // the file dialogs' choice; cancel when empty
     QString ProposedTitle, ProposedDirectory, ProposedName;
     int ModalRuns = 0;

@@ -44,7 +44,8 @@ TEST(Bodies, OrbitCacheSpansOnePeriodAfterTheInstant) {
     Extended t = jd;
     for (int k = 1; k <= 360; ++k) {
         t += step;
-        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 1e-15L)
+        // The points are doubles, solved in doubles: a few units of their last place.
+        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 5e-15L)
             << k;
     }
     EXPECT_NEAR(t - jd, 360.0L * 360 / 359, 1e-9L);
@@ -191,7 +192,7 @@ TEST(Satellites, TheoryVectorsAreTurnedToTheEclipticOfDateThroughTheSharedObliqu
     UpdateObliquity(jd);
     io.Update(jd);
     EXPECT_EQ(RelativeDifference(io.Position, position), 0);
-    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(1), first), 0);
+    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(1), TOrbitPoint(first)), 0); // stored as doubles
     // Planetocentric, near Io's semi-major axis; the orbit closes after one period.
     EXPECT_NEAR(static_cast<double>(io.PlanetDistance() * KmPerAU), 422000, 422000 * 0.03);
     EXPECT_LT(RelativeDifference(io.GetOrbitPoint(360), io.GetOrbitPoint(1)), 0.01L);
@@ -214,4 +215,75 @@ TEST(Satellites, TheoryVectorsAreTurnedToTheEclipticOfDateThroughTheSharedObliqu
         c.Satellite->Update(jd);
         EXPECT_EQ(RelativeDifference(c.Satellite->Position, want), 0) << c.Satellite->Name;
     }
+}
+
+// A satellite with a tolerance keeps its orbit points while the orbit has moved by less than it,
+// and computes them anew beyond it; without one (the default) every Update computes them.
+TEST(Satellites, OrbitPointsAreKeptOnlyWithinTheTolerance) {
+    const Extended jd = 2455000.5L;
+    TPlanet jupiter(4, 0);
+    TJupiterMoon io(140, 0, &jupiter);
+    io.Update(jd);
+    EXPECT_TRUE(io.OrbitCurrent());
+    io.Update(jd + 1);
+    EXPECT_TRUE(io.OrbitCurrent());
+    EXPECT_EQ(io.OrbitError(), 0);
+
+    // A quarter of a pixel of a view 4 AU wide at 4000 pixels: the orbit stays for a few days.
+    io.OrbitTolerance = 2.0L / 8000;
+    const TOrbitPoints kept = io.OrbitPoints;
+    io.Update(jd + 3);
+    EXPECT_FALSE(io.OrbitCurrent());
+    EXPECT_GT(io.OrbitError(), 0);
+    EXPECT_LE(io.OrbitError(), io.OrbitTolerance);
+    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(7), kept[6]), 0);
+    // The kept points lie within the error bound of the points of the new instant.
+    TJupiterMoon fresh(140, 0, &jupiter);
+    fresh.Update(jd + 3);
+    for (int k = 1; k <= OrbitPointCount; ++k) {
+        Extended nearest = 1;
+        for (int j = 1; j <= OrbitPointCount; ++j)
+            nearest = std::min(nearest, VecLength(VecSub(fresh.GetOrbitPoint(k), io.GetOrbitPoint(j))));
+        // Up to half the distance between two neighbouring points (the dots fall elsewhere
+        // along the same path) plus the drift.
+        EXPECT_LT(nearest,
+                  io.OrbitError() + 0.5L * VecLength(VecSub(io.GetOrbitPoint(2), io.GetOrbitPoint(1))))
+            << k;
+    }
+    // RefreshOrbit brings the points of the instant, as an Update without tolerance would.
+    io.RefreshOrbit();
+    EXPECT_TRUE(io.OrbitCurrent());
+    EXPECT_EQ(RelativeDifference(io.GetOrbitPoint(100), fresh.GetOrbitPoint(100)), 0);
+
+    // A tolerance far below the orbit's drift per period, or an instant many periods away:
+    // computed anew.
+    io.OrbitTolerance = 1e-12L;
+    io.Update(jd + 4);
+    EXPECT_TRUE(io.OrbitCurrent());
+    io.OrbitTolerance = 1;
+    io.Update(jd + 400);
+    EXPECT_TRUE(io.OrbitCurrent());
+}
+
+// An asteroid whose orbit is not drawn holds no points; updating it again for the same instant
+// and elements keeps the points it holds, and new elements give new points.
+TEST(Bodies, OrbitPointsOnlyWhileWantedAndOncePerInstant) {
+    TAsteroid body("Test", OneDegreePerDay(), 0);
+    const Extended jd = 2460000.5L;
+    body.UpdatePosition(jd);
+    EXPECT_FALSE(body.OrbitPoints.Held());
+    EXPECT_LT(RelativeDifference(body.Position, ElementsToPosition(body.Elements, jd)), 1e-15L);
+    body.Update(jd);
+    ASSERT_TRUE(body.OrbitPoints.Held());
+    EXPECT_TRUE(body.OrbitPoints.HeldFor(jd, body.Elements));
+    TOrbitalElements e = body.Elements;
+    e.Ecc = 0.5L;
+    body.Elements = e;
+    EXPECT_FALSE(body.OrbitPoints.HeldFor(jd, body.Elements));
+    body.Update(jd);
+    EXPECT_LT(RelativeDifference(body.GetOrbitPoint(1), ElementsToPosition(e, jd + 360.0L / 359)), 5e-15L);
+    body.OrbitPoints[0] = TVector{}; // a write through the store forgets its instant
+    EXPECT_FALSE(body.OrbitPoints.HeldFor(jd, body.Elements));
+    body.UpdatePosition(jd);
+    EXPECT_FALSE(body.OrbitPoints.Held());
 }

@@ -98,3 +98,45 @@ TEST(KeplerOrbit, BodiesWithoutAnEllipticOrbitHaveNoPositionAndDoNotThrow) {
     EXPECT_LT(RelativeDifference(body.Position, ElementsToPosition(standing, 2451545)), 1e-15L);
     EXPECT_TRUE(std::isnan(body.GetOrbitPoint(1).X));
 }
+
+// The drawing's orbit points, solved in doubles from one point to the next, against the orbit
+// at the same accumulated instants: round orbits to comets, slow and fast, across turns of M.
+TEST(KeplerOrbit, SampledPointsAgreeWithPositionAtForEveryShape) {
+    for (const Extended ecc : {0.0L, 0.3L, 0.7L, 0.95L, 0.995L})
+        for (const Extended a : {0.4L, 2.7L, 40.0L})
+            for (const Extended jd : {2451545.0L, 2460000.5L, 2305447.5L}) {
+                const TOrbitalElements e = Elements(2451545, 12, 80, 150, a, ecc, 40);
+                const TKeplerOrbit orbit(e);
+                // Kepler's equation solved to the end (PositionAt's four Newton steps from E = M
+                // leave 1e-13 on long ellipses).
+                auto exact = [&e](Extended t) {
+                    const Extended M = DegToRad(e.L + e.N * (t - e.Epoch) - e.Peri);
+                    const Extended m = std::remainder(M, 2 * Pi);
+                    Extended E = M + 0.85L * e.Ecc * (std::sin(m) < 0 ? -1 : 1);
+                    for (int i = 0; i < 60; ++i)
+                        E -= (E - e.Ecc * std::sin(E) - M) / (1 - e.Ecc * std::cos(E));
+                    const Extended w = DegToRad(e.Peri - e.Node), O = DegToRad(e.Node), I = DegToRad(e.Incl);
+                    const Extended x = e.A * (std::cos(E) - e.Ecc);
+                    const Extended y = e.A * std::sqrt(1 - e.Ecc * e.Ecc) * std::sin(E);
+                    const Extended cw = std::cos(w), sw = std::sin(w), cO = std::cos(O), sO = std::sin(O);
+                    const Extended ci = std::cos(I), si = std::sin(I);
+                    return TVector{x * (cw * cO - sw * sO * ci) + y * (-sw * cO - cw * sO * ci),
+                                   x * (cw * sO + sw * cO * ci) + y * (-sw * sO + cw * cO * ci),
+                                   x * sw * si + y * cw * si};
+                };
+                const Extended step = (360 / e.N) / 359;
+                Extended t = jd;
+                int calls = 0;
+                orbit.Sample(jd, step, OrbitPointCount, [&](int k, double x, double y, double z) {
+                    t += step;
+                    ASSERT_EQ(k, ++calls);
+                    const TVector want = exact(t);
+                    // Relative to the orbit's size, what a drawing of it sees: near the
+                    // perihelion of a long ellipse 1 - e cos E loses a few digits of the doubles,
+                    // still ten million times below a pixel at the closest view.
+                    EXPECT_LT(VecLength(VecSub(TVector{x, y, z}, want)) / e.A, 5e-14L)
+                        << "e " << double(ecc) << " a " << double(a) << " k " << k;
+                });
+                EXPECT_EQ(calls, OrbitPointCount);
+            }
+}

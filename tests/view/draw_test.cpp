@@ -661,3 +661,52 @@ TEST_F(Draw, CaptionLinesNameTheInstantAndTheView) {
 }
 
 } // namespace
+
+namespace {
+
+// Each painting operation's kind, place, text and colour, in order.
+std::vector<std::string> Trace(const TRecordingCanvas& Canvas) {
+    std::vector<std::string> trace;
+    for (const TCanvasOp& o : Canvas.Ops)
+        if (o.Kind != TCanvasOp::Clip)
+            trace.push_back(std::to_string(o.Kind) + " " + std::to_string(o.X1) + "," + std::to_string(o.Y1) +
+                            " " + std::to_string(o.X2) + "," + std::to_string(o.Y2) + " " + o.Text + " " +
+                            std::to_string(o.Color()));
+    return trace;
+}
+
+} // namespace
+
+// Many chosen bodies: their orbits are projected over the threads but drawn body by body, each
+// with its apsides, exactly as on one thread. With orbits hidden they carry no points; orbits
+// switched on afterwards are drawn without a new Recompute.
+TEST_F(Draw, ManyChosenOrbitsDrawAsOnOneThreadAndPointsOnlyWhileShown) {
+    Bare();
+    Sys.ShowApsides = true;
+    Sys.SetDim(4);
+    for (int i = 0; i < 600; ++i) {
+        TOrbitalElements e;
+        e.Epoch = 2451545, e.A = 1 + i % 13 * 0.2L, e.Ecc = i % 10 * 0.09L, e.Incl = i % 17;
+        e.Node = i * 7 % 360, e.Peri = i * 11 % 360, e.L = i * 3 % 360;
+        e.N = 0.9856076686L / (e.A * std::sqrt(e.A));
+        Sys.AsteroidsList().Add(
+            std::make_unique<TAsteroid>("B" + std::to_string(i), e, 0x000100 * (i % 200)));
+    }
+    Sys.AsteroidsList().Items(5)->Visible = false;
+    Sys.Recompute();
+    Paint(700);
+    const std::vector<std::string> one = Trace(Canvas);
+    ASSERT_GT(PixelsOf(0x000100 * 7), 100u);
+    Sys.SetUpdateThreads(3);
+    Sys.Recompute();
+    Paint(700);
+    EXPECT_EQ(Trace(Canvas), one);
+
+    Sys.ShowOrbits = false;
+    Sys.Recompute();
+    for (const auto& body : Sys.AsteroidsList())
+        ASSERT_FALSE(static_cast<const TOrbitalObject&>(*body).OrbitPoints.Held());
+    Sys.ShowOrbits = true;
+    Paint(700);
+    EXPECT_EQ(Trace(Canvas), one);
+}
