@@ -1,4 +1,5 @@
 #include "SSystemsForm.h"
+#include "SceneMouseHost.h"
 
 #include "AsterForm.h"
 #include "DescriptionForm.h"
@@ -321,6 +322,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     layout->setSpacing(0);
     PaintBox = new TPaintBox(*this, this);
     layout->addWidget(PaintBox, 1);
+    AttachSceneMouse(*this);
     layout->addWidget(ControlPanel, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{PaintBox, ControlPanel, PageControl}) {
         w->setMouseTracking(true);
