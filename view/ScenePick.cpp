@@ -25,7 +25,8 @@ std::string PickToolTip(const TPickHit& Hit) {
     const double d = static_cast<double>(VecLength(Hit.Position));
     char text[64];
     std::snprintf(text, sizeof text, "%.6f AU from the Sun", d);
-    return Hit.Name + "\n" + text;
+    // The dots of a whole table carry no names of their own.
+    return (Hit.Name.empty() ? std::string("Minor body") : Hit.Name) + "\n" + text;
 }
 
 void TDotGrid::Build(const std::vector<TDrawnDot>& Dots, int32_t Left, int32_t Top, int32_t Width,
