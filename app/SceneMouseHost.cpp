@@ -2,6 +2,8 @@
 
 #include "SSystemsForm.h"
 #include "SceneMouse.h"
+#include "ViewTab.h"
+#include "ZoomScale.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -9,47 +11,37 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 
-// The bodies of "Center to object" in the order of its items.
-constexpr int32_t CenterItemBodies[10] = {9, 1, 2, 0, 3, 4, 5, 6, 7, 8};
-
 class TFormSceneMouseHost : public QObject, public TSceneMouseHost {
   public:
-    explicit TFormSceneMouseHost(TSolarSystemForm& Form) : QObject(Form.PaintBox), F(Form) {}
+    explicit TFormSceneMouseHost(TSolarSystemForm& Form) : QObject(Form.PaintBox()), F(Form) {}
 
-    const TSolarSystem& Scene() const override { return *F.SolarSystem; }
+    const TSolarSystem& Scene() const override { return F.System(); }
     double ZoomPosition() const override {
-        return 15 * std::log(static_cast<double>(F.SolarSystem->Dim()) / 0.003);
+        return static_cast<double>(ContinuousZoomPositionOfDim(F.System().Dim()));
     }
-    int ZoomMinimum() const override { return F.TBDim->minimum(); }
-    int ZoomMaximum() const override { return F.TBDim->maximum(); }
+    int ZoomMinimum() const override { return Bar().minimum(); }
+    int ZoomMaximum() const override { return Bar().maximum(); }
     void ZoomSteps(int Steps) override {
-        F.TBDim->setValue(std::clamp(F.TBDim->value() + Steps, F.TBDim->minimum(), F.TBDim->maximum()));
+        Bar().setValue(std::clamp(Bar().value() + Steps, Bar().minimum(), Bar().maximum()));
     }
     void SetZoomPosition(double Position) override {
         const double p = std::clamp(Position, double(ZoomMinimum()), double(ZoomMaximum()));
-        {
-            const QSignalBlocker quiet(F.TBDim);
-            F.TBDim->setValue(static_cast<int>(std::trunc(p)));
-        }
-        F.SolarSystem->SetDim(0.003L * std::exp(static_cast<Extended>(p) / 15));
-        F.PaintBox->update();
+        F.ViewTab().MoveZoomBar(static_cast<int>(std::trunc(p)));
+        F.System().SetDim(DimOfZoomPosition(static_cast<Extended>(p)));
+        F.PaintBox()->update();
     }
     void TurnBy(int DegreesZ, int DegreesX) override {
-        if (F.SolarSystem->Plane != TPlane::D3) return;
-        if (DegreesZ) F.TBRotZ->setValue(F.TBRotZ->value() + DegreesZ);
-        if (DegreesX) F.TBRotX->setValue(F.TBRotX->value() + DegreesX);
+        if (F.System().Plane != TPlane::D3) return;
+        if (DegreesZ) F.ViewTab().TBRotZ()->setValue(F.ViewTab().TBRotZ()->value() + DegreesZ);
+        if (DegreesX) F.ViewTab().TBRotX()->setValue(F.ViewTab().TBRotX()->value() + DegreesX);
     }
-    void CenterOn(int32_t Body) override {
-        const auto* item = std::find(std::begin(CenterItemBodies), std::end(CenterItemBodies), Body);
-        if (item != std::end(CenterItemBodies))
-            F.CBCenterObject->setCurrentIndex(static_cast<int>(item - std::begin(CenterItemBodies)));
-    }
+    void CenterOn(int32_t Body) override { F.ViewTab().CenterOn(Body); }
 
   private:
+    QSlider& Bar() const { return *F.ViewTab().TBDim(); }
     TSolarSystemForm& F;
 };
 
@@ -57,13 +49,14 @@ class TFormSceneMouseHost : public QObject, public TSceneMouseHost {
 
 void AttachSceneMouse(TSolarSystemForm& Form) {
     auto* host = new TFormSceneMouseHost(Form);
-    new TSceneMouse(*host, *Form.PaintBox);
-    Form.SolarSystem->KeepDrawnDots = true;
-    Form.PaintBox->setToolTip("Wheel: zoom (Ctrl+wheel: finer)\nDrag in the 3D view: turn\n"
-                              "Rest on a body: its name and distance from the Sun\n"
-                              "Double-click a planet or the Sun: centre on it\nRight-click: menu");
-    Form.TBDim->setToolTip("Dimension (Alt+Up, Alt+Down, or the mouse wheel over the scene)");
-    Form.TBRotX->setToolTip("Turn about X (Ctrl+Up, Ctrl+Down, or drag up and down in the scene)");
-    Form.TBRotZ->setToolTip("Turn about Z (Ctrl+Left, Ctrl+Right, or drag sideways in the scene)");
-    Form.CBCenterObject->setToolTip("Center to object (or double-click a planet in the scene)");
+    new TSceneMouse(*host, *Form.PaintBox());
+    Form.System().KeepDrawnDots = true;
+    Form.PaintBox()->setToolTip("Wheel: zoom (Ctrl+wheel: finer)\nDrag in the 3D view: turn\n"
+                                "Rest on a body: its name and distance from the Sun\n"
+                                "Double-click a planet or the Sun: centre on it\nRight-click: menu");
+    TViewTab& view = Form.ViewTab();
+    view.TBDim()->setToolTip("Dimension (Alt+Up, Alt+Down, or the mouse wheel over the scene)");
+    view.TBRotX()->setToolTip("Turn about X (Ctrl+Up, Ctrl+Down, or drag up and down in the scene)");
+    view.TBRotZ()->setToolTip("Turn about Z (Ctrl+Left, Ctrl+Right, or drag sideways in the scene)");
+    view.CBCenterObject()->setToolTip("Center to object (or double-click a planet in the scene)");
 }

@@ -31,11 +31,11 @@ class SceneMouse : public ::testing::Test {
         options.Dialogs = &Dialogs;
         Form = std::make_unique<TSolarSystemForm>(options);
         Form->show();
-        Form->SolarSystem->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
-        Form->PaintBox->DrawScene();
+        Form->System().SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
+        Form->PaintBox()->DrawScene();
         return *Form;
     }
-    QWidget& Scene() { return *Form->PaintBox; }
+    QWidget& Scene() { return *Form->PaintBox(); }
     QPoint Middle() { return Scene().rect().center(); }
     void Wheel(QPoint Angle, QPoint Pixels = {}, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
         const QPoint at = Middle();
@@ -44,12 +44,12 @@ class SceneMouse : public ::testing::Test {
         QApplication::sendEvent(&Scene(), &e);
     }
     QPoint PixelOf(int32_t Body) {
-        Form->PaintBox->DrawScene();
+        Form->PaintBox()->DrawScene();
         int32_t x, y;
-        Form->SolarSystem->WorldToScreen(Form->SolarSystem->Planet(Body).Position, x, y);
+        Form->System().WorldToScreen(Form->System().Planet(Body).Position, x, y);
         return {x, y};
     }
-    double Dim() const { return static_cast<double>(Form->SolarSystem->Dim()); }
+    double Dim() const { return static_cast<double>(Form->System().Dim()); }
 
     QTemporaryDir Dir;
     TTestDialogs Dialogs;
@@ -58,81 +58,81 @@ class SceneMouse : public ::testing::Test {
 
 TEST_F(SceneMouse, TheWheelZoomsAsTheKeysDo) {
     TSolarSystemForm& f = Open();
-    f.TBDim->setValue(50);
+    f.ViewTab().TBDim()->setValue(50);
     Wheel({0, 120}); // up: closer, as Alt+Up
-    EXPECT_EQ(f.TBDim->value(), 49);
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 49);
     EXPECT_DOUBLE_EQ(Dim(), 0.003 * std::exp(49 / 15.0));
     Wheel({0, -240});
-    EXPECT_EQ(f.TBDim->value(), 51);
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 51);
     // A high-resolution wheel sends parts of a notch: eight of them make one step.
     for (int i = 0; i < 7; ++i)
         Wheel({0, 15});
-    EXPECT_EQ(f.TBDim->value(), 51);
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 51);
     Wheel({0, 15});
-    EXPECT_EQ(f.TBDim->value(), 50);
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 50);
     // The limits of the slider hold.
-    f.TBDim->setValue(1);
+    f.ViewTab().TBDim()->setValue(1);
     Wheel({0, 120});
-    EXPECT_EQ(f.TBDim->value(), 1);
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 1);
     EXPECT_DOUBLE_EQ(Dim(), 0.003 * std::exp(1 / 15.0));
 }
 
 TEST_F(SceneMouse, CtrlAndTouchpadsZoomInFineStepsThatAddUp) {
     TSolarSystemForm& f = Open();
-    f.TBDim->setValue(60);
+    f.ViewTab().TBDim()->setValue(60);
     Wheel({0, 120}, {}, Qt::ControlModifier);
     EXPECT_NEAR(Dim(), 0.003 * std::exp((60 - TSceneMouse::FineStep) / 15.0), 1e-12);
-    EXPECT_EQ(f.TBDim->value(), 59); // the slider shows the whole part
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 59); // the slider shows the whole part
     // Touchpad pixels: many small moves land where one large one does.
-    f.TBDim->setValue(60);
+    f.ViewTab().TBDim()->setValue(60);
     for (int i = 0; i < 12; ++i)
         Wheel({0, 10}, {0, 10});
     EXPECT_NEAR(Dim(), 0.003 * std::exp((60 - 120 / TSceneMouse::PixelsPerStep) / 15.0), 1e-9);
     // The keys go on from the slider as it shows.
-    f.ActZoomOut->trigger();
-    EXPECT_DOUBLE_EQ(Dim(), 0.003 * std::exp(f.TBDim->value() / 15.0));
+    f.ActZoomOut()->trigger();
+    EXPECT_DOUBLE_EQ(Dim(), 0.003 * std::exp(f.ViewTab().TBDim()->value() / 15.0));
 }
 
 TEST_F(SceneMouse, ADragTurnsTheThreeDimensionalViewOnly) {
     TSolarSystemForm& f = Open();
-    f.RB3D->click();
-    f.TBRotZ->setValue(10);
-    f.TBRotX->setValue(40);
+    f.ViewTab().RB3D()->click();
+    f.ViewTab().TBRotZ()->setValue(10);
+    f.ViewTab().TBRotX()->setValue(40);
     const QPoint from = Middle();
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(&Scene(), from + QPoint(20, 0));
     QTest::mouseMove(&Scene(), from + QPoint(40, -30));
     QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, -30));
-    EXPECT_EQ(f.TBRotZ->value(), 10 + 40 * TSceneMouse::DegreesPerPixel);
-    EXPECT_EQ(f.TBRotX->value(), 40 + 30 * TSceneMouse::DegreesPerPixel);
-    EXPECT_DOUBLE_EQ(static_cast<double>(f.SolarSystem->RotZ()), f.TBRotZ->value());
-    EXPECT_DOUBLE_EQ(static_cast<double>(f.SolarSystem->RotX()), f.TBRotX->value());
+    EXPECT_EQ(f.ViewTab().TBRotZ()->value(), 10 + 40 * TSceneMouse::DegreesPerPixel);
+    EXPECT_EQ(f.ViewTab().TBRotX()->value(), 40 + 30 * TSceneMouse::DegreesPerPixel);
+    EXPECT_DOUBLE_EQ(static_cast<double>(f.System().RotZ()), f.ViewTab().TBRotZ()->value());
+    EXPECT_DOUBLE_EQ(static_cast<double>(f.System().RotX()), f.ViewTab().TBRotX()->value());
     EXPECT_EQ(Scene().cursor().shape(), Qt::OpenHandCursor);
     // The sliders' limits hold.
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(&Scene(), from + QPoint(0, -600));
     QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, -600));
-    EXPECT_EQ(f.TBRotX->value(), 180);
+    EXPECT_EQ(f.ViewTab().TBRotX()->value(), 180);
 
     // In a plane view a drag changes nothing.
-    f.RBXY->click();
-    const int z = f.TBRotZ->value(), x = f.TBRotX->value();
+    f.ViewTab().RBXY()->click();
+    const int z = f.ViewTab().TBRotZ()->value(), x = f.ViewTab().TBRotX()->value();
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(&Scene(), from + QPoint(50, 50));
     QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, from + QPoint(50, 50));
-    EXPECT_EQ(f.TBRotZ->value(), z);
-    EXPECT_EQ(f.TBRotX->value(), x);
+    EXPECT_EQ(f.ViewTab().TBRotZ()->value(), z);
+    EXPECT_EQ(f.ViewTab().TBRotX()->value(), x);
     EXPECT_NE(Scene().cursor().shape(), Qt::OpenHandCursor);
 }
 
 TEST_F(SceneMouse, ADoubleClickOnAPlanetCentresItAndARestingPointerNamesIt) {
     TSolarSystemForm& f = Open();
-    f.RBXY->click();
-    f.TBDim->setValue(100); // Dim about 2.3 AU: the inner planets well apart
+    f.ViewTab().RBXY()->click();
+    f.ViewTab().TBDim()->setValue(100); // Dim about 2.3 AU: the inner planets well apart
     const QPoint mars = PixelOf(3);
     QTest::mouseDClick(&Scene(), Qt::LeftButton, Qt::NoModifier, mars + QPoint(1, 1));
-    EXPECT_EQ(f.SolarSystem->CenterObject(), 3);
-    EXPECT_EQ(f.CBCenterObject->currentText(), "Mars");
+    EXPECT_EQ(f.System().CenterObject(), 3);
+    EXPECT_EQ(f.ViewTab().CBCenterObject()->currentText(), "Mars");
 
     auto* mouse = Scene().findChild<TSceneMouse*>();
     ASSERT_NE(mouse, nullptr);
@@ -150,14 +150,14 @@ TEST_F(SceneMouse, ADoubleClickOnAPlanetCentresItAndARestingPointerNamesIt) {
 
 TEST_F(SceneMouse, TheSceneFileKeepsWhatTheMouseDid) {
     TSolarSystemForm& f = Open();
-    f.RB3D->click();
-    f.TBDim->setValue(70);
+    f.ViewTab().RB3D()->click();
+    f.ViewTab().TBDim()->setValue(70);
     Wheel({0, 120}, {}, Qt::ControlModifier);
     const QPoint from = Middle();
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(&Scene(), from + QPoint(-30, 16));
     QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, from + QPoint(-30, 16));
-    const Extended dim = f.SolarSystem->Dim(), rotX = f.SolarSystem->RotX(), rotZ = f.SolarSystem->RotZ();
+    const Extended dim = f.System().Dim(), rotX = f.System().RotX(), rotZ = f.System().RotZ();
     const QString path = Dir.filePath("mouse.orb");
     ASSERT_TRUE(f.SaveScene(path));
 
@@ -169,10 +169,10 @@ TEST_F(SceneMouse, TheSceneFileKeepsWhatTheMouseDid) {
     EXPECT_EQ(read.RotX(), rotX);
     EXPECT_EQ(read.RotZ(), rotZ);
     // Opened in the window, the slider takes the whole part of the Dimension, as for any scene.
-    f.TBRotZ->setValue(0);
+    f.ViewTab().TBRotZ()->setValue(0);
     f.LoadScene(path);
-    EXPECT_EQ(f.TBRotZ->value(), static_cast<int>(rotZ));
-    EXPECT_EQ(f.TBDim->value(), static_cast<int>(std::trunc(15 * std::log(double(dim) / 0.003))));
+    EXPECT_EQ(f.ViewTab().TBRotZ()->value(), static_cast<int>(rotZ));
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), static_cast<int>(std::trunc(15 * std::log(double(dim) / 0.003))));
 }
 
 } // namespace
