@@ -1,4 +1,5 @@
 #include "SSystemsForm.h"
+#include "SceneMouseHost.h"
 
 #include "AsterForm.h"
 #include "DescriptionForm.h"
@@ -138,6 +139,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     layout->setSpacing(0);
     FPaintBox = new TPaintBox(*FSolarSystem, this);
     layout->addWidget(FPaintBox, 1);
+    AttachSceneMouse(*this);
     layout->addWidget(FControlPanel, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{FPaintBox, FControlPanel, FPageControl}) {
         w->setMouseTracking(true);

@@ -376,6 +376,12 @@ void TViewTab::ShowDescriptionShown(bool Shown) {
     SetCheckedQuietly(FSBDescription, Shown);
 }
 
+void TViewTab::CenterOn(int32_t Body) {
+    const auto* item = std::find(std::begin(CenterItemBodies), std::end(CenterItemBodies), Body);
+    if (item != std::end(CenterItemBodies))
+        FCBCenterObject->setCurrentIndex(static_cast<int>(item - std::begin(CenterItemBodies)));
+}
+
 void TViewTab::ShowCenterItem(int Item) {
     const QSignalBlocker block(FCBCenterObject);
     FCBCenterObject->setCurrentIndex(Item);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class QButtonGroup;
@@ -33,6 +34,8 @@ class TViewTab : public QWidget {
     void ShowDescriptionShown(bool Shown);
     // The centre list shows Item; its handler does not run.
     void ShowCenterItem(int Item);
+    // Chooses Body (0..8 a planet, 9 the Sun) in the centre list, as a user's choice would.
+    void CenterOn(int32_t Body);
     // The zoom bar at Position within its range without running its handler; the position taken
     // when it moved.
     std::optional<int> MoveZoomBar(int Position);

@@ -13,11 +13,18 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 enum class TPlane : int32_t { XY = 0, XZ = 1, ZY = 2, D3 = 3 };
 
 // The drawing surface (screen, printer page or off-screen bitmap); defined with the rendering.
 class TCanvas;
+
+// A dot of the all-objects list as the last Draw plotted it: its pixel and its index in the list.
+struct TDrawnDot {
+    int16_t X, Y;
+    int32_t Index;
+};
 
 constexpr int ObjectColorCount = 13;
 constexpr int MinorBodyColorIndex = 11;
@@ -162,6 +169,11 @@ class TSolarSystem {
     class TScenePainter; // one Draw call
     // <<< Drawing
     const TCanvas* LastCanvas() const { return FLastCanvas; }
+    // With KeepDrawnDots, Draw keeps the pixels of the all-objects dots it plotted, for picking
+    // with the mouse; DrawSerial tells one Draw from the next.
+    bool KeepDrawnDots = false;
+    const std::vector<TDrawnDot>& DrawnDots() const { return FDrawnDots; }
+    uint64_t DrawSerial() const { return FDrawSerial; }
     uint8_t ColorScheme() const { return FColorScheme; }
     uint8_t MarkSizeMode() const { return FMarkSizeMode; }
 
@@ -170,6 +182,8 @@ class TSolarSystem {
 
     int32_t FWidth = 500, FHeight = 500, FLeft = 0, FTop = 0;
     TCanvas* FLastCanvas = nullptr; // borrowed
+    std::vector<TDrawnDot> FDrawnDots;
+    uint64_t FDrawSerial = 0;
     uint8_t FColorScheme = 2, FMarkSizeMode = 0;
 
     TCalendarDate FDate;

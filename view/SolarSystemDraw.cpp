@@ -532,7 +532,11 @@ class TSolarSystem::TScenePainter {
         struct TSlice {
             std::vector<TPixel> Dots;
             std::vector<TColor> Colors;
+            std::vector<int32_t> Indexes; // only while the component keeps its drawn dots
         };
+        // Pixels beyond what a screen holds are not kept (they would not fit the record).
+        const bool keep = S.KeepDrawnDots && S.FLeft + S.FWidth < 32767 && S.FTop + S.FHeight < 32767 &&
+                          S.FLeft >= -32768 && S.FTop >= -32768;
         std::vector<TSlice> slices(threads);
         // The projection of IsDrawable and WorldToScreen in doubles: a dot moves by a pixel only
         // where the extended and the double results fall on either side of a pixel's edge, and
@@ -549,6 +553,7 @@ class TSolarSystem::TScenePainter {
                 if (Inside(x, y)) {
                     out.Dots.push_back({x, y});
                     out.Colors.push_back(Rule(b.Color));
+                    if (keep) out.Indexes.push_back(i);
                 }
             }
         };
@@ -565,6 +570,11 @@ class TSolarSystem::TScenePainter {
         for (const TSlice& slice : slices)
             for (size_t i = 0; i < slice.Dots.size(); ++i)
                 OrbitDot(slice.Dots[i].X, slice.Dots[i].Y, slice.Colors[i]);
+        if (keep)
+            for (const TSlice& slice : slices)
+                for (size_t i = 0; i < slice.Dots.size(); ++i)
+                    S.FDrawnDots.push_back({static_cast<int16_t>(slice.Dots[i].X),
+                                            static_cast<int16_t>(slice.Dots[i].Y), slice.Indexes[i]});
     }
 
     bool FarFromSun(const TVector& P) const {
@@ -776,6 +786,8 @@ void TSolarSystem::Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Widt
     FTop = Top;
     FWidth = Width;
     FHeight = Height;
+    FDrawnDots.clear();
+    ++FDrawSerial;
     TScenePainter(*this, *Canvas).Run();
 }
 

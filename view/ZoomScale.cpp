@@ -11,6 +11,10 @@ Extended DimOfZoomPosition(Extended Position) {
     return SmallestDim * std::exp(Position / PositionsPerE);
 }
 
+Extended ContinuousZoomPositionOfDim(Extended Dim) {
+    return PositionsPerE * std::log(Dim / SmallestDim);
+}
+
 Extended ZoomPositionOfDim(Extended Dim) {
-    return std::trunc(PositionsPerE * std::log(Dim / SmallestDim));
+    return std::trunc(ContinuousZoomPositionOfDim(Dim));
 }

@@ -8,3 +8,5 @@ Extended DimOfZoomPosition(Extended Position);
 // The inverse, truncated toward zero; callers clamp it to the bar and keep a dimension that is not
 // positive (NaN or minus infinity here) away.
 Extended ZoomPositionOfDim(Extended Dim);
+// The inverse without truncation: where a fine zoom (the mouse's) lies between the bar's positions.
+Extended ContinuousZoomPositionOfDim(Extended Dim);

@@ -16,4 +16,5 @@ TEST(ZoomScale, PositionsAndDimensionsMapBothWays) {
     EXPECT_EQ(ZoomPositionOfDim(DimOfZoomPosition(40.7L)), 40); // truncated, not rounded
     EXPECT_EQ(ZoomPositionOfDim(DimOfZoomPosition(-0.5L)), 0);  // toward zero below the bar
     EXPECT_TRUE(std::isnan(ZoomPositionOfDim(-1)));
+    EXPECT_NEAR(double(ContinuousZoomPositionOfDim(DimOfZoomPosition(40.7L))), 40.7, 1e-12);
 }
