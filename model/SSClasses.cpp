@@ -118,6 +118,15 @@ TSatellite* TPlanet::FindSatellite(int32_t Number) const {
 TAsteroid::TAsteroid(std::string Name, const TOrbitalElements& Elements, TColor Color)
     : TOrbitalObject(std::move(Name), Elements, Color, MinorBodyNumber) {}
 
+void TAsteroid::Update(Extended JD) {
+    TOrbitalObject::Update(JD);
+    // The whole orbit is drawn in the frame of the displayed date, so one matrix serves all points.
+    const TMatrix frame = EclipticJ2000ToDate(JD);
+    Position = MatTransform(Position, frame);
+    for (TVector& point : OrbitPoints)
+        point = MatTransform(point, frame);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Satellites
 

@@ -2,8 +2,10 @@
 // The bodies of the solar-system model with their cached positions and 360-point orbits, the
 // satellites, the owning lists and the user-defined direction lines.
 //
-// Positions are heliocentric AU in the frame of the elements that produced them (ecliptic and
-// mean equinox of the date for planets); satellites hold planetocentric positions. Positions
+// Positions are heliocentric AU in the mean ecliptic and equinox of the date: planets' mean
+// elements are of the date, minor bodies' elements (J2000.0) are turned to it in TAsteroid; plain
+// TOEObjects (the all-objects dots) stay in the frame of their elements and the view turns them.
+// Satellites hold planetocentric positions. Positions
 // change only in Update; everything else reads them.
 
 #include "Compact.h"
@@ -187,9 +189,13 @@ class TPlanet : public TOrbitalObject {
     Extended Period;   // days, 360 / N of the current elements
 };
 
+// A chosen minor body. Its elements refer to the ecliptic and equinox of J2000.0 (as the element
+// tables give them); Update turns its position and orbit points to the mean ecliptic and equinox
+// of the date, the frame of the planets beside it.
 class TAsteroid : public TOrbitalObject {
   public:
     TAsteroid(std::string Name, const TOrbitalElements& Elements, TColor Color);
+    void Update(Extended JD) override;
 };
 
 class TEarthMoon : public TSatellite {

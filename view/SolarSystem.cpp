@@ -2,6 +2,7 @@
 
 #include "KeplerOrbit.h"
 #include "Obliquity.h"
+#include "precess404.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,10 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
         return;
     }
     const TKeplerOrbit orbit(e);
-    Body.Position = orbit.PositionAt(JD);
+    // A chosen minor body turns to the frame of the date as TAsteroid::Update does.
+    const bool turn = dynamic_cast<TAsteroid*>(&Body) != nullptr;
+    const TMatrix frame = turn ? EclipticJ2000ToDate(JD) : TMatrix{};
+    Body.Position = turn ? MatTransform(orbit.PositionAt(JD), frame) : orbit.PositionAt(JD);
     if (!orbital) return;
     if (!(e.N > 0)) {
         orbital->OrbitPoints.fill(none);
@@ -102,8 +106,10 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
     }
     const auto& circle = DegreeCircle();
     TOrbitPoints& points = orbital->OrbitPoints;
-    for (size_t k = 0; k < points.size(); ++k)
-        points[k] = orbit.PointAt(circle[k][0], circle[k][1]);
+    for (size_t k = 0; k < points.size(); ++k) {
+        const TVector p = orbit.PointAt(circle[k][0], circle[k][1]);
+        points[k] = turn ? MatTransform(p, frame) : p;
+    }
 }
 
 } // namespace
@@ -175,6 +181,11 @@ void TSolarSystem::Recompute() {
         FAsteroidsList->UpdateAll(jd);
         FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
     }
+    // All objects: the dots come in the frame of their elements (J2000.0 ecliptic); one matrix of
+    // the date turns them all to the frame of the planets.
+    const TMatrix frame = EclipticJ2000ToDate(jd);
+    for (const auto& body : *FAsteroidsFullList)
+        body->Position = MatTransform(body->Position, frame);
     FCenterPos =
         FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)
