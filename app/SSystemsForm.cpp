@@ -373,8 +373,9 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
                 return;
             }
         }
-        if (args.JulianDay) {
-            SolarSystem->SetDate(JulianDayToCalendar(*args.JulianDay, LocalZoneMinutes));
+        if (const auto start = StartDate(args)) {
+            SetRealTime(false); // the date asked for stays, whatever the scene's real-time mode
+            SolarSystem->SetDate(*start);
             ShowDate(SolarSystem->Date());
             UpdateControls();
         }
