@@ -235,7 +235,7 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
     if (std::system("command -v pdftoppm > /dev/null") != 0)
         GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
     TSolarSystemForm& f = Open();
-    for (uint8_t scheme : {uint8_t(0), uint8_t(1)}) {
+    for (uint8_t scheme : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(3)}) {
         const fs::path pdf = Dir.Path / ("page" + std::to_string(scheme) + ".pdf");
         Dialogs.OnModal = [&](QDialog& D) {
             auto& dlg = dynamic_cast<TPrintDlg&>(D);
@@ -243,7 +243,9 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
             dlg.UsePdfFile(QString::fromStdString(pdf.string()));
             dlg.Printer().setPageSize(QPageSize(QPageSize::A4));
             dlg.Printer().setPageOrientation(QPageLayout::Portrait);
-            (scheme == 1 ? dlg.RBWhiteOnBlack : dlg.RBBlackOnWhite)->setChecked(true);
+            QRadioButton* schemes[] = {dlg.RBBlackOnWhite, dlg.RBWhiteOnBlack, dlg.RBColor, dlg.RBColorWBG};
+            schemes[scheme]->click();
+            EXPECT_EQ(dlg.ColorScheme(), scheme);
             return int(QDialog::Accepted);
         };
         f.ActPrint->trigger();
@@ -267,13 +269,15 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
         EXPECT_NEAR(y1, top, 2) << "scheme " << int(scheme);
         EXPECT_NEAR(x2, left + side - 1, 2) << "scheme " << int(scheme);
         EXPECT_NEAR(y2, top + side - 1, 2) << "scheme " << int(scheme);
-        // The caption: black text (white on black for scheme 1) from 0.04 and 0.03 of the side,
-        // two lines of 8-point text (about 11 pixels each at 100 dpi) and some 130 pixels long.
+        // The caption in the complement of the background (black on white, white on the black of
+        // schemes 1 and 2) from 0.04 and 0.03 of the side, two lines of 8-point text (about 11
+        // pixels each at 100 dpi) and some 130 pixels long.
         const int tx = left + 26, ty = top + 20;
-        const bool textDark = scheme != 1;
+        const bool textDark = scheme == 0 || scheme == 3;
         const int line1 = CountIn(page, tx, ty, tx + 200, ty + 12, textDark);
         const int line2 = CountIn(page, tx, ty + 12, tx + 200, ty + 24, textDark);
-        const int below = CountIn(page, tx, ty + 26, tx + 200, ty + 38, textDark);
+        // Below the second line (clear of its descenders, which reach ty + 27 with some fonts).
+        const int below = CountIn(page, tx, ty + 30, tx + 200, ty + 42, textDark);
         EXPECT_GT(line1, 150) << "scheme " << int(scheme);
         EXPECT_GT(line2, 100) << "scheme " << int(scheme);
         EXPECT_LT(below, line2 / 3) << "two lines only, scheme " << int(scheme);
