@@ -246,17 +246,33 @@ void TOEObjectList::RemoveByName(std::string_view Name) {
     if (any) std::erase(FItems, nullptr);
 }
 
-void TOEObjectList::UpdateAll(Extended JD, unsigned Threads) {
+void TOEObjectList::UpdateAll(Extended JD, unsigned Threads, const TMatrix* Frame) {
     // Below this a thread costs more than it saves.
     constexpr size_t MinItemsPerThread = 4096;
     const size_t n = FItems.size();
     Threads = std::min<size_t>(std::max(Threads, 1u), n / MinItemsPerThread + 1);
+    // The turn follows each update while the position is still in the cache, in doubles: a
+    // rotation adds no more than 1e-16 of the distance, far below what a dot shows.
+    double m[3][3] = {};
+    if (Frame)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] = static_cast<double>((*Frame)[size_t(r)][size_t(c)]);
+    auto run = [this, JD, Frame, &m](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            TOEObject& item = *FItems[i];
+            item.Update(JD);
+            if (!Frame) continue;
+            const TVector p = item.Position;
+            const double x = static_cast<double>(p.X), y = static_cast<double>(p.Y),
+                         z = static_cast<double>(p.Z);
+            item.Position =
+                TVector{m[0][0] * x + m[0][1] * y + m[0][2] * z, m[1][0] * x + m[1][1] * y + m[1][2] * z,
+                        m[2][0] * x + m[2][1] * y + m[2][2] * z};
+        }
+    };
     if (Threads > 1 && std::all_of(FItems.begin(), FItems.end(),
                                    [](const auto& item) { return item->IndependentUpdate(); })) {
-        auto run = [this, JD](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                FItems[i]->Update(JD);
-        };
         std::vector<std::jthread> workers;
         workers.reserve(Threads - 1);
         for (unsigned k = 1; k < Threads; ++k)
@@ -264,8 +280,7 @@ void TOEObjectList::UpdateAll(Extended JD, unsigned Threads) {
         run(0, n / Threads);
         return; // the workers join here
     }
-    for (const auto& item : FItems)
-        item->Update(JD);
+    run(0, n);
 }
 
 void TOEObjectList::WriteList(TValueWriter& W) const {

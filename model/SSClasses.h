@@ -129,8 +129,9 @@ class TOEObjectList : public TOwningList<TOEObject> {
     // Frees and removes every item whose Name equals Name exactly (case-sensitive).
     void RemoveByName(std::string_view Name);
     // Update(JD) on every item, first to last. With Threads > 1 a long list whose items all
-    // update independently is shared out over that many threads.
-    void UpdateAll(Extended JD, unsigned Threads = 1);
+    // update independently is shared out over that many threads. With Frame, each position is
+    // then turned by it on the same thread (the all-objects dots to the frame of the date).
+    void UpdateAll(Extended JD, unsigned Threads = 1, const TMatrix* Frame = nullptr);
 
     // Count, then one version-1.6 record per item.
     void WriteList(TValueWriter& W) const;

@@ -170,22 +170,22 @@ void TSolarSystem::SetDate(const TCalendarDate& Date) {
 void TSolarSystem::Recompute() {
     const Extended jd = JulianDay();
     UpdateObliquity(jd);
+    // All objects: the dots come in the frame of their elements (J2000.0 ecliptic); one matrix of
+    // the date turns each of them to the frame of the planets.
+    const TMatrix frame = EclipticJ2000ToDate(jd);
     if (StandInBodies) {
         for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
             for (const auto& body : *list)
                 StandInUpdate(*body, jd, StandInOrbitPoints);
+        for (const auto& body : *FAsteroidsFullList)
+            body->Position = MatTransform(body->Position, frame);
     } else {
         // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
         // state, so they run here in list order; the all-objects bodies touch nothing shared.
         FPlanetsList->UpdateAll(jd);
         FAsteroidsList->UpdateAll(jd);
-        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
+        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads, &frame);
     }
-    // All objects: the dots come in the frame of their elements (J2000.0 ecliptic); one matrix of
-    // the date turns them all to the frame of the planets.
-    const TMatrix frame = EclipticJ2000ToDate(jd);
-    for (const auto& body : *FAsteroidsFullList)
-        body->Position = MatTransform(body->Position, frame);
     FCenterPos =
         FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)
