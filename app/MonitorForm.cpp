@@ -4,6 +4,7 @@
 #include "SolarSystem.h"
 #include "ZoomScale.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,6 +54,14 @@ TMonitorForm::TMonitorForm(QWidget* Parent, TMonitorView* View)
     QFont bold = CBObject->font();
     bold.setBold(true);
     CBObject->setFont(bold);
+    // The entries in bold navy, in the field and in the drop-down list alike (the list is a window
+    // of its own and would take the application's black).
+    QPalette listPalette = CBObject->palette();
+    listPalette.setColor(QPalette::ButtonText, Navy);
+    listPalette.setColor(QPalette::Text, Navy);
+    CBObject->setPalette(listPalette);
+    CBObject->view()->setPalette(listPalette);
+    CBObject->view()->setFont(bold);
     for (const TMonitorFixedEntry& e : MonitorFixedEntries()) {
         CBObject->addItem(QString::fromUtf8(e.Text.data(), static_cast<int>(e.Text.size())));
         CBObject->setItemData(CBObject->count() - 1, e.Indented, IndentRole);

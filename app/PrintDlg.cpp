@@ -89,8 +89,10 @@ void PrintScenePage(QPrinter& Printer, TSolarSystem& System, uint8_t ColorScheme
     painter.setFont(font);
     TQtCanvas canvas(painter);
     System.Draw(&canvas, g.Top, g.Left, g.Side, g.Side, g.MarkSizeMode, ColorScheme);
+    // In the complement of the background, as an exported image has it: black text would vanish
+    // on the colour scheme's own (by default black) background.
     DrawSceneCaption(canvas, System, g.Left + Round(g.Side * 0.04), g.Top + Round(g.Side * 0.03),
-                     ColorScheme == 1 ? 0xFFFFFF : 0x000000);
+                     ComplementColor(SceneBackground(System, ColorScheme)));
     System.ForgetCanvas(&canvas);
     if (!painter.end()) throw std::runtime_error("Printing failed.");
     if (pdf && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)

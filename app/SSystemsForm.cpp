@@ -182,8 +182,9 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
                 return;
             }
         }
-        if (args.JulianDay) {
-            FSolarSystem->SetDate(JulianDayToCalendar(*args.JulianDay, LocalZoneMinutes));
+        if (const auto start = StartDate(args)) {
+            FTimeTab->SetRealTime(false); // the date asked for stays, whatever the scene's real-time mode
+            FSolarSystem->SetDate(*start);
             ShowDate(FSolarSystem->Date());
             UpdateControls();
         }

@@ -79,3 +79,8 @@ TStartArguments ParseStartArguments(const std::vector<std::string>& Parameters, 
     result.SceneFileName = Trimmed(name);
     return result;
 }
+
+std::optional<TCalendarDate> StartDate(const TStartArguments& Args) {
+    if (!Args.JulianDay) return std::nullopt;
+    return JulianDayToCalendar(*Args.JulianDay, 0);
+}

@@ -36,3 +36,7 @@ struct TStartArguments {
     std::string SceneFileName; // empty: the default scene "last.orb"
 };
 TStartArguments ParseStartArguments(const std::vector<std::string>& Parameters, char DecimalSeparator);
+
+// The date the window starts on when the command line names a Julian Day, in UT as every time the
+// window labels UT; empty without one. Such a date also ends the real-time mode a scene may bring.
+std::optional<TCalendarDate> StartDate(const TStartArguments& Args);

@@ -10,6 +10,7 @@
 #include "SSClasses.h"
 #include "moon404.h"
 #include "plt404.h"
+#include "precess404.h"
 #include "satellites.h"
 
 #include <algorithm>
@@ -53,12 +54,14 @@ OUTPUT: CSV with the header jd,body,x,y,z,lon_deg,lat_deg,dist.
   mean elements), the Sun at the origin, the Moon geocentric in the ecliptic of the date, the
   other satellites planetocentric in the ecliptic of the date exactly as Solvista's satellite
   objects compute them (the whole satellite system of the planet is updated in Solvista's order),
-  elements by Kepler's equation; AU, longitude in [0, 360).
+  elements by Kepler's equation (given on the ecliptic and equinox of J2000.0, as element tables
+  give them) turned to the ecliptic and mean equinox of the date; AU, longitude in [0, 360).
   --raw: each theory's own result: for a planet the planetary-theory vector of its library planet
   (earth gives the Earth-Moon barycentre), J2000 equator, AU; for the Moon the lunar theory's mean
   ecliptic and equinox of date before precession and nutation, with dist and x, y, z in km; for a
   satellite of Jupiter or Saturn the theory's planetocentric vector on the B1950 ecliptic, of
-  Uranus on the B1950 equator, AU (before the reduction to J2000 and to the date).
+  Uranus on the B1950 equator, AU (before the reduction to J2000 and to the date); for elements
+  the position in the frame of the elements.
   --orbit: the 360 points of the drawn orbit instead, as CSV with the header jd,body,k,x,y,z:
   k = 1..360, point k at jd + k * P / 359 days (P the period: 360 / N of the elements for planets
   and element bodies, the tabulated period for satellites), so points 1 and 360 are one period
@@ -268,7 +271,11 @@ TOrbitalElements ElementsOf(const std::string& arg) {
 TBody ParseElements(const std::string& arg) {
     const TOrbitalElements e = ElementsOf(arg);
     auto body = std::make_shared<TAsteroid>("elements", e, 0);
-    return {"elements", [e](Extended jd, bool) { return FromVector(ElementsToPosition(e, jd)); },
+    return {"elements",
+            [e](Extended jd, bool raw) {
+                const TVector p = ElementsToPosition(e, jd);
+                return FromVector(raw ? p : MatTransform(p, EclipticJ2000ToDate(jd)));
+            },
             [body](Extended jd) {
                 body->Update(jd);
                 return &body->OrbitPoints;

@@ -79,6 +79,31 @@ void Precess(const TVector& R, int Direction, Extended JD, TVector& Result, TSph
     Sph = PolarForm(Result);
 }
 
+TMatrix EclipticJ2000ToDate(Extended JD) {
+    TMatrix m{};
+    m[3][3] = 1;
+    if (JD == 2451545.0L) { // exactly the identity, as Precess leaves a vector of J2000.0 alone
+        m[0][0] = m[1][1] = m[2][2] = 1;
+        return m;
+    }
+    const Extended t = (JD - 2451545.0L) / 36525.0L / 10;
+    const Extended pA = Horner(GeneralPrecession, t) * ArcSecond * t;
+    const Extended W = Horner(EclipticNode, t);
+    const Extended incl = Horner(EclipticInclination, t);
+    // Column k is the image of the k-th axis: the same three turns Precess applies between the
+    // two ecliptics, without the equator and so without the shared obliquity state.
+    for (int k = 0; k < 3; ++k) {
+        Extended x[3] = {0, 0, 0};
+        x[k] = 1;
+        Turn(x[0], x[1], W);
+        Turn(x[1], x[2], incl);
+        Turn(x[0], x[1], -W - pA);
+        for (int row = 0; row < 3; ++row)
+            m[size_t(row)][size_t(k)] = x[row];
+    }
+    return m;
+}
+
 void PrecessVector(const TVector& V, int Direction, Extended JD, TVector& Result, TSpherical& Sph) {
     Precess(V, Direction, JD, Result, Sph);
 }

@@ -16,3 +16,9 @@ void Precess(const TVector& R, int Direction, Extended JD, TVector& Result, TSph
 void PrecessVector(const TVector& V, int Direction, Extended JD, TVector& Result, TSpherical& Sph);
 // From the equinox of JDFrom to that of JDTo; leaves the obliquity state at JDTo.
 void PrecessBetween(TVector V, Extended JDFrom, Extended JDTo, TVector& Result, TSpherical& Sph);
+
+// Rotation from the ecliptic and equinox of J2000.0 to the mean ecliptic and equinox of JD, the
+// frame everything is drawn in. Minor bodies' elements are given in the former, so their
+// positions pass through this matrix wherever they meet the planets. Pure: the obliquity state
+// is not touched, so it may run on any thread.
+TMatrix EclipticJ2000ToDate(Extended JD);

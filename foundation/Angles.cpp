@@ -34,7 +34,9 @@ std::string DMSToStr(TDMSAngle A, TDMSFormat Mode) {
         }
     }
     std::string s;
-    if (A.Sgn == -1) s += '-';
+    // A sign before "0° 00' 00''" would only show which side of zero rounding came from.
+    const bool zero = A.Degrees == 0 && A.Minutes == 0 && (Mode == dmsDegMin || A.Seconds == 0);
+    if (A.Sgn == -1 && !zero) s += '-';
     s += std::to_string(A.Degrees);
     s += "\u00B0 ";
     if (A.Minutes <= 9) s += '0';

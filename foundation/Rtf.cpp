@@ -1,7 +1,10 @@
 #include "Rtf.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 #include <unordered_set>
 
@@ -24,6 +27,99 @@ int ToCp1252(char32_t C) {
         if (Cp1252High[i] == C) return static_cast<int>(0x80 + i);
     return -1;
 }
+
+// The Windows code page of an RTF \fcharset; AnsiCodePage for the default charset and unknown ones.
+// The symbol charset keeps its bytes as they are (read like Windows-1252, as they are written).
+int CharsetCodePage(int Charset, int AnsiCodePage) {
+    switch (Charset) {
+    case 0:
+    case 2:
+        return 1252;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 437;
+    default:
+        return AnsiCodePage;
+    }
+}
+
+// Bytes of Windows code pages decoded through the C library's iconv, one converter per code page
+// opened on first use. A code page the library does not know is read as Windows-1252.
+class TCodePages {
+  public:
+    static constexpr long Incomplete = -1; // the lead byte of a longer character
+    static constexpr long Invalid = -2;
+
+    TCodePages() = default;
+    TCodePages(const TCodePages&) = delete;
+    TCodePages& operator=(const TCodePages&) = delete;
+    ~TCodePages() {
+        for (auto& [page, cd] : FOpen)
+            if (cd != NoConverter()) iconv_close(cd);
+    }
+
+    // The character of Count bytes (one or two) in Page.
+    long Decode(int Page, const unsigned char* Bytes, size_t Count) {
+        iconv_t cd = Converter(Page);
+        if (cd == NoConverter()) return Count == 1 ? long(FromCp1252(Bytes[0])) : Invalid;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char in[2] = {char(Bytes[0]), Count > 1 ? char(Bytes[1]) : '\0'};
+        char out[16];
+        char* inPtr = in;
+        char* outPtr = out;
+        size_t inLeft = Count, outLeft = sizeof out;
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
+            return errno == EINVAL ? Incomplete : Invalid;
+        // Stateful code pages (1255, 1258) hold a base letter back for a combining mark: flush it.
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        if (outPtr - out < 4) return Invalid;
+        const auto* u = reinterpret_cast<const unsigned char*>(out);
+        return long(u[0]) | long(u[1]) << 8 | long(u[2]) << 16 | long(u[3]) << 24;
+    }
+
+  private:
+    static iconv_t NoConverter() { return reinterpret_cast<iconv_t>(-1); }
+    iconv_t Converter(int Page) {
+        if (auto it = FOpen.find(Page); it != FOpen.end()) return it->second;
+        const std::string name = Page == 10000  ? "MACINTOSH"
+                                 : Page == 1361 ? "JOHAB"
+                                                : "CP" + std::to_string(Page);
+        // A file may name any number of pages; past a few the rest read as Windows-1252.
+        iconv_t cd = FOpen.size() < 32 ? iconv_open("UTF-32LE", name.c_str()) : NoConverter();
+        FOpen.emplace(Page, cd);
+        return cd;
+    }
+    std::map<int, iconv_t> FOpen;
+};
 
 void AppendUtf8(std::string& S, char32_t C) {
     if (C < 0x80) {
@@ -184,8 +280,14 @@ class TRtfReader {
     int DefaultFont = -1;
 
     std::map<int, std::string> Fonts;
+    std::map<int, int> FontCharsets; // \fcharset by font number
     int FontNumber = -1;
+    int FontCharset = -1; // of the font being defined
     std::string FontName;
+    int AnsiCodePage = 1252;
+    TCodePages CodePages;
+    unsigned char LeadByte = 0; // of a double-byte character, waiting for its trail byte
+    int LeadPage = 0;
     std::vector<std::optional<uint32_t>> Colors;
     int Red = 0, Green = 0, Blue = 0;
     bool ColorSet = false;
@@ -217,15 +319,20 @@ class TRtfReader {
                 if (b >= 0x80) {
                     size_t j = I;
                     const long u = DecodeUtf8(S, j);
-                    if (u >= 0) {
-                        ch = static_cast<char32_t>(u);
-                        I = j;
-                    } else {
-                        ch = FromCp1252(b);
+                    if (u < 0) { // not UTF-8: a byte of the code page in force
                         ++I;
+                        Byte(b);
+                        continue;
                     }
+                    ch = static_cast<char32_t>(u);
+                    I = j;
                 } else {
                     ++I;
+                    // The trail byte of a double-byte character may stand as a plain character.
+                    if (LeadByte != 0 && b >= 0x40) {
+                        Byte(b);
+                        continue;
+                    }
                 }
                 Character(ch);
             }
@@ -234,6 +341,7 @@ class TRtfReader {
 
     void OpenGroup() {
         SkipCount = 0;
+        LeadByte = 0;
         if (Overflow > 0 || static_cast<int>(Stack.size()) > L.MaxDepth) {
             ++Overflow;
         } else {
@@ -245,6 +353,7 @@ class TRtfReader {
 
     void CloseGroup() {
         SkipCount = 0;
+        LeadByte = 0;
         GroupStart = false;
         Starred = false;
         if (Overflow > 0) {
@@ -318,7 +427,7 @@ class TRtfReader {
                 I += 2;
             }
             if (Skipping() || value < 0) return;
-            Character(FromCp1252(static_cast<uint8_t>(value)));
+            Byte(static_cast<uint8_t>(value));
             return;
         }
         (void)groupStart;
@@ -349,6 +458,7 @@ class TRtfReader {
         const bool starred = Starred;
         GroupStart = false;
         Starred = false;
+        LeadByte = 0;
         if (W == "bin") {
             // Binary data: skipped byte for byte, bounded by what is left.
             const size_t n = Param > 0 ? static_cast<size_t>(Param) : 0;
@@ -379,6 +489,7 @@ class TRtfReader {
 
         if (st.Dest == TDest::FontTable) {
             if (W == "f" && HasParam) FontNumber = static_cast<int>(Param);
+            if (W == "fcharset" && HasParam) FontCharset = static_cast<int>(std::clamp(Param, 0L, 255L));
             return;
         }
         if (st.Dest == TDest::ColorTable) {
@@ -441,6 +552,8 @@ class TRtfReader {
             st.Color = static_cast<int>(Param);
         else if (W == "deff" && HasParam)
             DefaultFont = static_cast<int>(Param);
+        else if (W == "ansicpg" && HasParam)
+            AnsiCodePage = static_cast<int>(Param);
         else if (W == "plain") {
             st.Font = -1;
             st.HalfPoints = 24;
@@ -477,6 +590,46 @@ class TRtfReader {
         }
         HighSurrogate = 0;
         Emit(u);
+    }
+
+    // The code page of \'xx here: the current font's charset (in the font table, that of the font
+    // being defined), else the document's \ansicpg.
+    int CodePage() {
+        const TState& st = Top();
+        int charset = -1;
+        if (st.Dest == TDest::FontTable) {
+            charset = FontCharset;
+        } else if (auto it = FontCharsets.find(st.Font >= 0 ? st.Font : DefaultFont);
+                   it != FontCharsets.end()) {
+            charset = it->second;
+        }
+        return CharsetCodePage(charset, AnsiCodePage);
+    }
+
+    // One byte of text in the code page in force; a lead byte waits for its trail byte.
+    void Byte(uint8_t B) {
+        const int page = CodePage();
+        if (page == 1252) {
+            LeadByte = 0;
+            return Character(FromCp1252(B));
+        }
+        long c;
+        if (LeadByte != 0 && LeadPage == page) {
+            const unsigned char pair[2] = {LeadByte, B};
+            LeadByte = 0;
+            c = CodePages.Decode(page, pair, 2);
+        } else {
+            LeadByte = 0;
+            c = CodePages.Decode(page, &B, 1);
+            if (c == TCodePages::Incomplete) {
+                LeadByte = B;
+                LeadPage = page;
+                return;
+            }
+        }
+        // Bytes the code page leaves unassigned keep their C1 code points, as Windows does.
+        if (c < 0) c = B >= 0x80 && B < 0xA0 ? B : 0xFFFD;
+        Character(static_cast<char32_t>(c));
     }
 
     void Character(char32_t C) {
@@ -518,10 +671,13 @@ class TRtfReader {
             const size_t b = FontName.find_first_not_of(' ');
             const size_t e = FontName.find_last_not_of(' ');
             std::string name = b == std::string::npos ? std::string() : FontName.substr(b, e - b + 1);
-            if (FontNumber >= 0 && (Fonts.size() < L.MaxTableEntries || Fonts.count(FontNumber)))
+            if (FontNumber >= 0 && (Fonts.size() < L.MaxTableEntries || Fonts.count(FontNumber))) {
                 Fonts[FontNumber] = std::move(name);
+                if (FontCharset >= 0) FontCharsets[FontNumber] = FontCharset;
+            }
         }
         FontNumber = -1;
+        FontCharset = -1;
         FontName.clear();
     }
 

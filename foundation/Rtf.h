@@ -64,10 +64,13 @@ struct TRtfLimits {
 // True when Source starts (after blanks) with "{\rtf".
 bool LooksLikeRtf(std::string_view Source);
 
-// Raw bytes above 127 are taken as UTF-8 where they form a valid sequence, else as Windows-1252
-// (lines from the scene stream arrive as UTF-8, companion files in the Windows code page).
+// \'xx bytes are read in the code page of the current font's \fcharset, else of the document's
+// \ansicpg (Windows-1252 without one), double-byte pages included. Raw bytes above 127 are taken
+// as UTF-8 where they form a valid sequence, else likewise as bytes of that code page (lines from
+// the scene stream arrive as UTF-8, companion files in the Windows code page).
 TRtfDocument ReadRtf(std::string_view Source, const TRtfLimits& Limits = {});
 
 // The document as RTF lines (7-bit ASCII, no line ends); joined by line ends they form the file.
+// Characters Windows-1252 cannot hold are written as \uN? so that every RTF reader reads them.
 std::vector<std::string> WriteRtfLines(const TRtfDocument& Document);
 std::string WriteRtf(const TRtfDocument& Document); // lines joined by CR LF, with a final CR LF

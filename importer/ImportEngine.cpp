@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,24 @@ bool TryReadReal(std::string_view Text, Extended& Value) {
     return true;
 }
 
+bool TryReadDouble(std::string_view Text, double& Value) {
+    // The grammar of TryReadReal; from_chars takes no '+' and would take "inf" and "nan".
+    const size_t body = !Text.empty() && (Text[0] == '+' || Text[0] == '-') ? 1 : 0;
+    if (body >= Text.size() || !((Text[body] >= '0' && Text[body] <= '9') || Text[body] == '.')) return false;
+    if (Text[0] == '+') Text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (end != Text.data() + Text.size()) return false;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the largest double no number (as TryReadReal); below the smallest, zero or a
+        // subnormal.
+        Extended v = 0;
+        if (!TryReadReal(Text, v)) return false;
+        Value = static_cast<double>(v);
+        return true;
+    }
+    return error == std::errc();
+}
+
 Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot) {
     const std::string_view text = FieldView(Line, Slot);
     Extended v = 0;
@@ -146,8 +165,8 @@ Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot) {
 }
 
 Extended ParseEpochJD(std::string_view Text) {
-    Extended v = 0;
-    return TryReadReal(TrimView(Text), v) ? v : -1;
+    double v = 0; // stored as it is read
+    return TryReadDouble(TrimView(Text), v) ? v : -1;
 }
 
 Extended ParseEpochCompact(std::string_view Text) {
@@ -276,7 +295,10 @@ Extended RoundSemiMajorAxis(Extended A) {
         // Beyond ten integer digits (no such orbit in practice): ten significant digits.
         whole = std::round(x / PowersOfTen[-decimals]);
     }
-    const Extended v = decimals >= 0 ? whole / PowersOfTen[decimals] : whole * PowersOfTen[-decimals];
+    // Whole and the power of ten are exact doubles, so one division gives the double nearest to
+    // the decimal text, as the table stores it (through the extended format it could round twice).
+    const Extended v = decimals >= 0 ? static_cast<double>(whole) / static_cast<double>(PowersOfTen[decimals])
+                                     : whole * PowersOfTen[-decimals];
     return negative ? -v : v;
 }
 
@@ -416,6 +438,13 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     auto number = [](std::string_view line, const TFieldSlot& slot, Extended& v) {
         return TryReadReal(FieldView(line, slot), v);
     };
+    // A field the table stores as it is read goes straight to the double nearest to its text.
+    auto stored = [](std::string_view line, const TFieldSlot& slot, Extended& v) {
+        double d = 0;
+        if (!TryReadDouble(FieldView(line, slot), d)) return false;
+        v = d;
+        return true;
+    };
     auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
         const std::string_view t = FieldView(line, slot);
         switch (D.EpochFormat) {
@@ -435,15 +464,17 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     };
     r.Name = FieldView(line, S[siName]);
     r.Number = static_cast<int32_t>(FCounters.RecordsImported + 1);
-    bool ok = number(line, S[siEccentricity], r.E) && number(line, S[siInclination], r.I) &&
+    bool ok = stored(line, S[siEccentricity], r.E) && stored(line, S[siInclination], r.I) &&
               number(line, S[siLonAscNode], r.Node) && r.E >= 0 && r.E < 1;
     if (ok) {
         Extended v = 0;
         switch (D.SemiMajorAxisData) {
-        case 1:
-            ok = number(line, S[siDistPerihelion], v);
-            v = v / (1 - r.E);
+        case 1: {
+            Extended e = 0; // the eccentricity as the extended format reads it, to compute with
+            ok = number(line, S[siEccentricity], e) && number(line, S[siDistPerihelion], v);
+            v = v / (1 - e);
             break;
+        }
         case 2:
             // A daily motion of 0 has no semi-major axis; such a line is ignored.
             if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {

@@ -27,6 +27,9 @@ std::string FieldText(std::string_view Line, const TFieldSlot& Slot);
 Extended FieldNumber(std::string_view Line, const TFieldSlot& Slot);
 // The same grammar without an exception; false when the text is no number.
 bool TryReadReal(std::string_view Text, Extended& Value);
+// The same grammar read straight into the double nearest to the text, for fields the table stores
+// as they are read (one rounding; through the extended format a value could round twice).
+bool TryReadDouble(std::string_view Text, double& Value);
 
 // Epoch readers: Julian Day, or -1 when the text does not fit. Dates are taken at 00:00 UT.
 Extended ParseEpochJD(std::string_view Text);      // a Julian Day as a number
@@ -47,7 +50,8 @@ TOrbitType DecodeOrbitType(std::string_view Text);
 const char* OrbitClassName(int32_t Type);
 
 // The stored semi-major axis: the value written with 6 decimals (at most 10 significant digits)
-// and read back, halves rounded away from zero on the value's exact decimal expansion.
+// and read back as the nearest double, halves rounded away from zero on the value's exact decimal
+// expansion.
 Extended RoundSemiMajorAxis(Extended A);
 // An angle in degrees reduced to 0 .. below 360 through radians.
 double ReduceDegrees(Extended Degrees);

@@ -2,8 +2,10 @@
 // The bodies of the solar-system model with their cached positions and 360-point orbits, the
 // satellites, the owning lists and the user-defined direction lines.
 //
-// Positions are heliocentric AU in the frame of the elements that produced them (ecliptic and
-// mean equinox of the date for planets); satellites hold planetocentric positions. Positions
+// Positions are heliocentric AU in the mean ecliptic and equinox of the date: planets' mean
+// elements are of the date, minor bodies' elements (J2000.0) are turned to it in TAsteroid; plain
+// TOEObjects (the all-objects dots) stay in the frame of their elements and the view turns them.
+// Satellites hold planetocentric positions. Positions
 // change only in Update; everything else reads them.
 
 #include "Compact.h"
@@ -152,6 +154,11 @@ class TOrbitalObject : public TOEObject {
     TVector GetOrbitPoint(int Index) const; // Index 1..360; anything else throws std::out_of_range
 
     TOrbitPoints OrbitPoints;
+
+  protected:
+    // Minor bodies' elements are given in the J2000 ecliptic; their position and points are turned
+    // to the ecliptic of each date, where the planets are.
+    virtual bool ElementsInJ2000() const { return false; }
 };
 
 class TPlanet;
@@ -210,8 +217,9 @@ class TOEObjectList : public TOwningList<TOEObject> {
     void RemoveByName(std::string_view Name);
     // Update(JD) on every item, first to last (UpdatePosition without OrbitPoints). With
     // Threads > 1 a long list whose items all update independently is shared out over that many
-    // threads.
-    void UpdateAll(Extended JD, unsigned Threads = 1, bool OrbitPoints = true);
+    // threads. With Frame, each position is then turned by it on the same thread (the all-objects
+    // dots to the frame of the date).
+    void UpdateAll(Extended JD, unsigned Threads = 1, bool OrbitPoints = true, const TMatrix* Frame = nullptr);
 
     // Count, then one version-1.6 record per item.
     void WriteList(TValueWriter& W) const;
@@ -293,9 +301,15 @@ class TPlanet : public TOrbitalObject {
     Extended Period;   // days, 360 / N of the current elements
 };
 
+// A chosen minor body. Its elements refer to the ecliptic and equinox of J2000.0 (as the element
+// tables give them); Update turns its position and orbit points to the mean ecliptic and equinox
+// of the date, the frame of the planets beside it.
 class TAsteroid : public TOrbitalObject {
   public:
     TAsteroid(std::string Name, const TOrbitalElements& Elements, TColor Color);
+
+  protected:
+    bool ElementsInJ2000() const override { return true; }
 };
 
 class TEarthMoon : public TSatellite {

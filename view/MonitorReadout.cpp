@@ -238,7 +238,7 @@ void HeliocentricRows(TMonitorReadout& r, const TSolarSystem& System, const TOEO
     const TOrbitalElements e = Body.Elements;
     const Extended jd = System.JulianDay();
     r.Rows[0].Value = FormatFixed(p.X - c.X, 12, 6, Sep);
-    r.Rows[1].Value = FormatFixed(c.Y - p.Y, 12, 6, Sep);
+    r.Rows[1].Value = FormatFixed(p.Y - c.Y, 12, 6, Sep);
     r.Rows[2].Value = FormatFixed(p.Z - c.Z, 12, 6, Sep);
     const TSpherical s = Body.SphericalPos();
     r.Rows[3].Value = Longitude(s.Lon, AngleMode);
@@ -286,7 +286,7 @@ TMonitorReadout SatelliteReadout(const TSatellite& Satellite, char Sep) {
     const TVector v = Satellite.Position;
     const Extended km = MetresPerAU / 1000;
     r.Rows[0].Value = FormatFixed(v.X * km, 10, 0, Sep);
-    r.Rows[1].Value = FormatFixed(-v.Y * km, 10, 0, Sep);
+    r.Rows[1].Value = FormatFixed(v.Y * km, 10, 0, Sep);
     r.Rows[2].Value = FormatFixed(v.Z * km, 10, 0, Sep);
     r.Rows[3].Value = FormatFixed(Satellite.PlanetDistance() * km, 9, 0, Sep);
     r.Rows[4].Value = FormatFixed(Satellite.SemiAxis, 10, 0, Sep);
@@ -307,7 +307,7 @@ TMonitorReadout MoonReadout(const TEarthMoon& Moon, char Sep) {
     const TVector v = Moon.Position;
     const Extended km = MetresPerAU / 1000;
     r.Rows[0].Value = FormatFixed(v.X * km, 10, 0, Sep);
-    r.Rows[1].Value = FormatFixed(-v.Y * km, 10, 0, Sep);
+    r.Rows[1].Value = FormatFixed(v.Y * km, 10, 0, Sep);
     r.Rows[2].Value = FormatFixed(v.Z * km, 10, 0, Sep);
     const TSpherical s = Moon.SphericalPos();
     r.Rows[3].Value = Longitude(s.Lon, dmsDegMinSec);

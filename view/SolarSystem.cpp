@@ -2,6 +2,7 @@
 
 #include "KeplerOrbit.h"
 #include "Obliquity.h"
+#include "precess404.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,10 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
         return;
     }
     const TKeplerOrbit orbit(e);
-    Body.Position = orbit.PositionAt(JD);
+    // A chosen minor body turns to the frame of the date as TAsteroid::Update does.
+    const bool turn = dynamic_cast<TAsteroid*>(&Body) != nullptr;
+    const TMatrix frame = turn ? EclipticJ2000ToDate(JD) : TMatrix{};
+    Body.Position = turn ? MatTransform(orbit.PositionAt(JD), frame) : orbit.PositionAt(JD);
     if (!orbital) return;
     if (!(e.N > 0)) {
         orbital->OrbitPoints.fill(none);
@@ -102,8 +106,10 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
     }
     const auto& circle = DegreeCircle();
     TOrbitPoints& points = orbital->OrbitPoints;
-    for (size_t k = 0; k < points.size(); ++k)
-        points[k] = orbit.PointAt(circle[k][0], circle[k][1]);
+    for (size_t k = 0; k < points.size(); ++k) {
+        const TVector p = orbit.PointAt(circle[k][0], circle[k][1]);
+        points[k] = turn ? MatTransform(p, frame) : p;
+    }
 }
 
 } // namespace
@@ -164,10 +170,15 @@ void TSolarSystem::SetDate(const TCalendarDate& Date) {
 void TSolarSystem::Recompute() {
     const Extended jd = JulianDay();
     UpdateObliquity(jd);
+    // All objects: the dots come in the frame of their elements (J2000.0 ecliptic); one matrix of
+    // the date turns each of them to the frame of the planets.
+    const TMatrix frame = EclipticJ2000ToDate(jd);
     if (StandInBodies) {
         for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
             for (const auto& body : *list)
                 StandInUpdate(*body, jd, StandInOrbitPoints);
+        for (const auto& body : *FAsteroidsFullList)
+            body->Position = MatTransform(body->Position, frame);
     } else {
         // Planets (each with its satellites) share the obliquity and lunar state, so they run here
         // in list order; the minor bodies touch nothing shared. A satellite keeps its orbit points
@@ -177,9 +188,9 @@ void TSolarSystem::Recompute() {
             for (const auto& satellite : static_cast<TPlanet&>(*planet).Satellites)
                 satellite->OrbitTolerance = FDim / 8000;
         FPlanetsList->UpdateAll(jd);
-        // Chosen bodies carry orbit points only while orbits are drawn (8.6 KB each).
+        // Chosen bodies carry orbit points only while orbits are drawn.
         FAsteroidsList->UpdateAll(jd, FUpdateThreads, ShowOrbits && FCanShowObjects);
-        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
+        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads, true, &frame);
     }
     FCenterPos =
         FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);

@@ -8,6 +8,7 @@
 #include "KeplerOrbit.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
+#include "precess404.h"
 
 #include <algorithm>
 #include <cmath>
@@ -477,9 +478,14 @@ class TSolarSystem::TScenePainter {
     void Apsides(TOrbitalObject& B) {
         TOrbitalElements e = B.Elements;
         e.L = e.Peri;
-        const TVector q = ElementsToPosition(e, e.Epoch);
+        TVector q = ElementsToPosition(e, e.Epoch);
         e.L = e.Peri + 180;
-        const TVector qa = ElementsToPosition(e, e.Epoch);
+        TVector qa = ElementsToPosition(e, e.Epoch);
+        if (B.BodyNumber == MinorBodyNumber) { // elements of J2000.0, drawn in the frame of the date
+            const TMatrix frame = EclipticJ2000ToDate(JD);
+            q = MatTransform(q, frame);
+            qa = MatTransform(qa, frame);
+        }
         if (!S.IsDrawable(q) || !S.IsDrawable(qa)) return;
         std::string p = "P", a = "A";
         const Extended period = 360 / B.Elements.N;

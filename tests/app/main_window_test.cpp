@@ -241,16 +241,48 @@ TEST_F(MainWindow, WriteProtectedSettingsAndScenesAreKeptAndTheReasonIsShown) {
     EXPECT_EQ(ReadFile(Path("sv.ini")), "[MainForm]\nPage=2\n");
 }
 
-TEST_F(MainWindow, CommandLineJulianDayIsShownInLocalClockAfterLastOrb) {
-    if (LocalZoneMinutes != 60) GTEST_SKIP() << "needs TZ=SVT-1 (one hour east, no daylight saving)";
+// Every time labelled UT is UT, also in a zone east of Greenwich (the tests run one hour east): the
+// command line's Julian Day, the Now button and the real-time mode.
+TEST_F(MainWindow, TimesLabelledUtAreUtEastOfGreenwich) {
+    ASSERT_EQ(LocalZoneMinutes, 60) << "the app tests run with TZ=SVT-1 (one hour east, no daylight saving)";
     WriteScene(Path("last.orb"), Date(5, 5, 2010, 8, 0));
     TSolarSystemForm& f = Open({"2451545"});
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
     EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
     EXPECT_EQ(f.TimeTab().EDate()->text(), "01.01.2000");
-    EXPECT_EQ(f.TimeTab().ETime()->text(), "13:00");
-    EXPECT_EQ(f.FDate.ZoneMinutes, 60);
+    EXPECT_EQ(f.TimeTab().ETime()->text(), "12:00");
+    EXPECT_EQ(f.FDate.ZoneMinutes, 0);
+    EXPECT_EQ(f.windowTitle(), "Solvista - 01.01.2000 - 12:00 UT");
     EXPECT_EQ(f.TimeTab().JDLabel()->text(), "JD 2451545.000");
+
+    auto expectNowInUt = [&f] {
+        const TCalendarDate now = CurrentUT();
+        EXPECT_EQ(f.FDate.ZoneMinutes, 0);
+        EXPECT_LT(std::abs(SecondsBetween(f.FDate, now)), 5);
+        // The clock reading itself, not only the instant: a local reading would be an hour ahead.
+        const int shown = f.FDate.Hour * 60 + f.FDate.Minute, utc = now.Hour * 60 + now.Minute;
+        EXPECT_LE(std::abs(shown - utc) % (24 * 60 - 1), 1) << Str(f.TimeTab().ETime()->text());
+    };
+    QTest::mouseClick(f.TimeTab().SBNow(), Qt::LeftButton);
+    expectNowInUt();
+    QTest::mouseClick(f.TimeTab().SBRealTime(), Qt::LeftButton);
+    ASSERT_TRUE(f.TimeTab().RealTime());
+    expectNowInUt();
+}
+
+// A Julian Day on the command line wins over a scene in real-time mode: the date stays, and no
+// real-time tick a minute later takes it to the present.
+TEST_F(MainWindow, CommandLineJulianDayEndsTheScenesRealTimeMode) {
+    TSceneRecord record;
+    record.RealTime = true;
+    WriteScene(Path("last.orb"), Date(1, 1, 1990), record);
+    TSolarSystemForm& f = Open({"2451545"});
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+    EXPECT_EQ(CalendarToJulianDay(f.FDate), 2451545);
+    EXPECT_EQ(f.TimeTab().EDate()->text(), "01.01.2000");
+    EXPECT_FALSE(f.TimeTab().RealTime());
+    EXPECT_FALSE(f.TimeTab().SBRealTime()->isChecked());
+    EXPECT_FALSE(f.TimeTab().RealTimeTimer()->isActive());
 }
 
 TEST_F(MainWindow, CommandLineNumberOutsideTheRangeStartsTheSceneName) {

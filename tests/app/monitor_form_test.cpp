@@ -4,6 +4,7 @@
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -97,6 +98,29 @@ TEST_F(MonitorWindow, MonitorButtonShowsAndClosingReleasesIt) {
     EXPECT_TRUE(Form->ViewTab().SBMonitor()->isChecked());
     Form->ViewTab().SBMonitor()->click();
     EXPECT_FALSE(Monitor->isVisible());
+}
+
+// The list's entries are bold navy, in the field and in the list the user opens with a click.
+TEST_F(MonitorWindow, ObjectListIsBoldNavy) {
+    Form->show();
+    Monitor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Monitor));
+    auto navyPixels = [](const QImage& Image) {
+        int n = 0;
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x) {
+                const QColor c = Image.pixelColor(x, y);
+                n += c.blue() >= 90 && c.blue() <= 170 && c.red() < 50 && c.green() < 50;
+            }
+        return n;
+    };
+    EXPECT_GT(navyPixels(Monitor->CBObject->grab().toImage()), 10);
+    QTest::mouseClick(Monitor->CBObject, Qt::LeftButton);
+    QAbstractItemView* list = Monitor->CBObject->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_TRUE(list->font().bold());
+    EXPECT_GT(navyPixels(list->viewport()->grab().toImage()), 100);
+    Monitor->CBObject->hidePopup();
 }
 
 TEST_F(MonitorWindow, LayoutFollowsTheChosenBody) {

@@ -249,7 +249,7 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
     if (std::system("command -v pdftoppm > /dev/null") != 0)
         GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
     TSolarSystemForm& f = Open();
-    for (uint8_t scheme : {uint8_t(0), uint8_t(1)}) {
+    for (uint8_t scheme : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(3)}) {
         const fs::path pdf = Dir.Path / ("page" + std::to_string(scheme) + ".pdf");
         Dialogs.OnModal = [&](QDialog& D) {
             auto& dlg = dynamic_cast<TPrintDlg&>(D);
@@ -257,7 +257,9 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
             dlg.UsePdfFile(QString::fromStdString(pdf.string()));
             dlg.Printer().setPageSize(QPageSize(QPageSize::A4));
             dlg.Printer().setPageOrientation(QPageLayout::Portrait);
-            (scheme == 1 ? dlg.RBWhiteOnBlack : dlg.RBBlackOnWhite)->setChecked(true);
+            QRadioButton* schemes[] = {dlg.RBBlackOnWhite, dlg.RBWhiteOnBlack, dlg.RBColor, dlg.RBColorWBG};
+            schemes[scheme]->click();
+            EXPECT_EQ(dlg.ColorScheme(), scheme);
             return int(QDialog::Accepted);
         };
         f.ActPrint()->trigger();
@@ -281,16 +283,17 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
         EXPECT_NEAR(y1, top, 2) << "scheme " << int(scheme);
         EXPECT_NEAR(x2, left + side - 1, 2) << "scheme " << int(scheme);
         EXPECT_NEAR(y2, top + side - 1, 2) << "scheme " << int(scheme);
-        // The caption: black text (white on black for scheme 1) from 0.04 and 0.03 of the side,
-        // two lines of 8-point Arial some 130 pixels long. The line pitch is the font's height at
-        // 100 dpi as the fonts installed give it (Arial's stand-in may be Liberation Sans, about
-        // 12 pixels, or the taller Nimbus Sans).
+        // The caption in the complement of the background (black on white, white on the black of
+        // schemes 1 and 2) from 0.04 and 0.03 of the side, two lines of 8-point Arial some 130
+        // pixels long. The line pitch is the font's height at 100 dpi as the fonts installed give it
+        // (Arial's stand-in may be Liberation Sans, about 12 pixels, or the taller Nimbus Sans).
         const int tx = left + 26, ty = top + 20;
         const int pitch = CaptionPitchAt100Dpi();
-        const bool textDark = scheme != 1;
+        const bool textDark = scheme == 0 || scheme == 3;
         const int line1 = CountIn(page, tx, ty, tx + 200, ty + pitch, textDark);
         const int line2 = CountIn(page, tx, ty + pitch, tx + 200, ty + 2 * pitch, textDark);
-        const int below = CountIn(page, tx, ty + 2 * pitch + 2, tx + 200, ty + 3 * pitch + 2, textDark);
+        // Below the second line, clear of its descenders.
+        const int below = CountIn(page, tx, ty + 2 * pitch + 6, tx + 200, ty + 3 * pitch + 6, textDark);
         EXPECT_GT(line1, 150) << "scheme " << int(scheme);
         EXPECT_GT(line2, 100) << "scheme " << int(scheme);
         EXPECT_LT(below, line2 / 3) << "two lines only, scheme " << int(scheme);

@@ -24,6 +24,13 @@ check "--raw moon distance in km" bash -c "echo '$raw' | tail -1 | awk -F, '{exi
 kepler=$("$ephem" --jd 2451545 --elements 2451545,0,0,0,2,0.3484,0,90 | tail -1)
 check "elements: circular orbit at its mean longitude" bash -c "echo '$kepler' | awk -F, '{exit !(\$6 > 89.999999 && \$6 < 90.000001 && \$8 > 1.999999 && \$8 < 2.000001)}'"
 
+# Elements are given on the J2000.0 ecliptic; the rows stand in the planets' ecliptic of the date
+# (--raw keeps the frame of the elements): in 2100 the longitude has moved on by 1.4 degrees.
+drift=$("$ephem" --jd 2488069.5 --elements 2451545,0,0,0,2,0.3484,0,90 | tail -1)
+rawdrift=$("$ephem" --raw --jd 2488069.5 --elements 2451545,0,0,0,2,0.3484,0,90 | tail -1)
+check "elements turned to the ecliptic of the date, --raw in their own frame" bash -c \
+    "paste -d, <(echo '$drift') <(echo '$rawdrift') | awk -F, '{d = \$6 - \$14; exit !(d > 1.38 && d < 1.41)}'"
+
 sats=$("$ephem" --jd 2451545 --body Io --body 164 --body 174 | tail -n +2)
 check "satellites by name or number" test "$(echo "$sats" | cut -d, -f2 | tr '\n' ' ')" = "io titan oberon "
 check "io planetocentric, near its 422000 km" bash -c "echo '$sats' | head -1 | awk -F, '{exit !(\$8 > 0.00274 && \$8 < 0.00290)}'"

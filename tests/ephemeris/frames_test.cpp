@@ -6,6 +6,7 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -273,4 +274,54 @@ TEST(Nutation, NutateMatchesErfaNutationMatrix) {
         EXPECT_LT(RelativeError(v, expected), 1e-15L);
         EXPECT_GT(AngleBetween(v, Sample), 1e-5L); // it did rotate (~20")
     }
+}
+
+// The one rotation that brings minor bodies (J2000.0 ecliptic elements) to the frame of the
+// planets, against ERFA's IAU 2006 ecliptic matrices: ecliptic of date times the transpose of the
+// J2000.0 one (the frame bias cancels).
+TEST(EclipticFrame, J2000ToDateAgreesWithIau2006) {
+    auto ecm = [](double JD) {
+        std::array<std::array<double, 3>, 3> m;
+        double r[3][3];
+        eraEcm06(JD, 0, r);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m[size_t(i)][size_t(j)] = r[i][j];
+        return m;
+    };
+    const auto atJ2000 = ecm(2451545.0);
+    struct Case {
+        double JD;
+        double ToleranceArcSec;
+    };
+    for (Case c : {Case{2415020.5, 0.1}, Case{2460000.5, 0.1}, Case{2488069.5, 0.1}, Case{1721423.5, 1.0},
+                   Case{990924.5, 5.0}, Case{3912515.5, 5.0}}) {
+        SCOPED_TRACE(c.JD);
+        const TMatrix m = EclipticJ2000ToDate(c.JD);
+        const auto ofDate = ecm(c.JD);
+        for (int col = 0; col < 3; ++col) {
+            TVector unit;
+            (col == 0 ? unit.X : col == 1 ? unit.Y : unit.Z) = 1;
+            // Column col of ofDate * atJ2000^T.
+            double e[3];
+            for (int i = 0; i < 3; ++i) {
+                e[i] = 0;
+                for (int k = 0; k < 3; ++k)
+                    e[i] += ofDate[size_t(i)][size_t(k)] * atJ2000[size_t(col)][size_t(k)];
+            }
+            EXPECT_LT(AngleBetween(MatTransform(unit, m), TVector{e[0], e[1], e[2]}) / ArcSecond,
+                      c.ToleranceArcSec);
+        }
+    }
+    // About 1.4 degrees a century: the size of the fault when the frames are mixed up.
+    const TVector x = MatTransform(TVector{1, 0, 0}, EclipticJ2000ToDate(2488069.5));
+    EXPECT_NEAR(std::atan2(x.Y, x.X) * RadFactor, 1.397, 0.01);
+    // Pure: the shared obliquity state stays where it was.
+    UpdateObliquity(2400000.5L);
+    EclipticJ2000ToDate(2470000.5L);
+    ExpectStateFor(2400000.5L);
+    const TMatrix identity = EclipticJ2000ToDate(2451545.0L);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(identity[size_t(i)][size_t(j)], i == j ? 1 : 0);
 }

@@ -57,6 +57,7 @@ TEST(Angles, DMSTexts) {
     EXPECT_EQ(DMSToStr(half, dmsDegMin), "28\u00B0 39' ");
     EXPECT_EQ(DMSToStr(half, dmsDegMinSec), "28\u00B0 38' 52''");
     EXPECT_EQ(DMSToStr(RadToDMS(-0.5L), dmsDegMinSec), "-28\u00B0 38' 52''");
+    EXPECT_EQ(DMSToStr(RadToDMS(-1e-9L), dmsDegMinSec), "0\u00B0 00' 00''");
 
     struct Case {
         TDMSAngle a;
@@ -72,6 +73,11 @@ TEST(Angles, DMSTexts) {
         {{12, 5, 30.5L, 1}, dmsDegMinSec, "12\u00B0 05' 30''"}, // halves to even
         {{12, 5, 31.5L, 1}, dmsDegMinSec, "12\u00B0 05' 32''"},
         {{3, 10, 9.6L, -1}, dmsDegMinSec, "-3\u00B0 10' 10''"},
+        // A negative angle that rounds to zero has no sign.
+        {{0, 0, 0.4L, -1}, dmsDegMinSec, "0\u00B0 00' 00''"},
+        {{0, 0, 29.0L, -1}, dmsDegMin, "0\u00B0 00' "},
+        {{0, 0, 0.6L, -1}, dmsDegMinSec, "-0\u00B0 00' 01''"},
+        {{0, 0, 31.0L, -1}, dmsDegMin, "-0\u00B0 01' "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DMSToStr(c.a, c.mode), c.want);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -205,3 +206,65 @@ TEST(Rtf, HostileInputLoadsWhatItCanWithinBounds) {
 }
 
 } // namespace
+
+// Descriptions written on Windows systems of other languages: \'xx in the code page of the current
+// font's \fcharset, else of the document's \ansicpg, double-byte pages included; a re-save writes
+// what Windows-1252 cannot hold as \uN? and reads back the same.
+TEST(Rtf, ReadsEveryWindowsCodePage) {
+    // Font 1 carries the charset under test; the document's code page is 1252 unless the case
+    // sets \ansicpg instead.
+    auto withFont = [](int Charset, const std::string& Body) {
+        return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 "
+               "Arial;}{\\f1\\fnil\\fcharset" +
+               std::to_string(Charset) + " Font;}}\\f1 " + Body + "\\par}";
+    };
+    auto withPage = [](int CodePage, const std::string& Body) {
+        return "{\\rtf1\\ansi\\ansicpg" + std::to_string(CodePage) +
+               "\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\f0 " + Body + "\\par}";
+    };
+    struct Case {
+        const char* Name;
+        std::string Rtf;
+        std::string Text;
+    } cases[] = {
+        {"Cyrillic by \\ansicpg", withPage(1251, "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2"), "Привет"},
+        {"Cyrillic by \\fcharset 204", withFont(204, "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2"), "Привет"},
+        {"Central European 238", withFont(238, "\\'a3\\'f3d\\'9f"), "Łódź"},
+        {"Central European by \\ansicpg", withPage(1250, "\\'a3\\'f3d\\'9f"), "Łódź"},
+        {"Greek 161", withFont(161, "\\'c1\\'e8\\'de\\'ed\\'e1"), "Αθήνα"},
+        {"Turkish 162", withFont(162, "\\'f0\\'fe"), "ğş"},
+        {"Hebrew 177", withFont(177, "\\'f9\\'ec\\'e5\\'ed"), "שלום"},
+        {"Arabic 178", withFont(178, "\\'c7\\'e1"), "ال"},
+        {"Baltic 186", withFont(186, "\\'e0\\'e8"), "ąč"},
+        {"Vietnamese 163", withFont(163, "\\'fe"), "₫"},
+        {"Thai 222", withFont(222, "\\'a1\\'a2"), "กข"},
+        {"Japanese 128", withFont(128, "\\'93\\'fa\\'96\\'7b"), "日本"},
+        {"Japanese trail byte as a plain letter", withFont(128, "\\'83e\\'83X\\'83g"), "テスト"},
+        {"Japanese by \\ansicpg", withPage(932, "\\'93\\'fa\\'96\\'7b"), "日本"},
+        {"Simplified Chinese 134", withFont(134, "\\'d6\\'d0\\'ce\\'c4"), "中文"},
+        {"Traditional Chinese 136", withFont(136, "\\'a4\\'a4\\'a4\\'e5"), "中文"},
+        {"Korean 129", withFont(129, "\\'c7\\'d1"), "한"},
+        {"symbol charset keeps its bytes", withFont(2, "\\'b7"), "·"},
+        {"no \\fcharset: the document's code page", withPage(1251, "\\'e9{\\f0 x}"), "йx"},
+        {"font switch in one paragraph",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset204 "
+         "Arial Cyr;}}\\f1\\'e9\\f0\\'e9\\par}",
+         "йé"},
+        {"\\uN with a double-byte fallback", withFont(128, "\\uc2\\u26085\\'93\\'fa\\u26412\\'96\\'7b"),
+         "日本"},
+        {"raw bytes of the code page", withPage(1251, "\xcf\xf0\xe8\xe2\xe5\xf2"), "Привет"},
+        {"unknown code page reads as Windows-1252", withPage(4242, "\\'e9"), "é"},
+        {"lone lead byte before a group end", withFont(128, "{\\'93}a"), "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRtfDocument d = ReadRtf(c.Rtf);
+        EXPECT_EQ(PlainText(d), c.Text);
+        // Written again, it stays 7-bit RTF that reads back the same.
+        const std::string again = WriteRtf(d);
+        EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](char ch) { return (ch & 0x80) == 0; }));
+        EXPECT_EQ(PlainText(ReadRtf(again)), c.Text);
+    }
+    const std::string saved = WriteRtf(ReadRtf(withPage(1251, "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2")));
+    EXPECT_NE(saved.find("\\u1055?\\u1088?"), std::string::npos) << saved;
+}

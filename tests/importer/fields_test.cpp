@@ -29,14 +29,20 @@ TEST(FieldText, CutsColumnsAndTrimsBlanksAndControlCharacters) {
 }
 
 TEST(FieldNumber, AcceptsOnlySignDigitsPointAndExponent) {
-    for (const char* ok : {"1", "+1.5", "-2.25e-3", "1E5", ".5", "5.", "0.0790274", "007"}) {
+    for (const char* ok : {"1", "+1.5", "-2.25e-3", "1E5", ".5", "5.", "0.0790274", "007", "1e-400"}) {
         Extended v = 0;
+        double d = 0;
         EXPECT_TRUE(TryReadReal(ok, v)) << ok;
+        EXPECT_TRUE(TryReadDouble(ok, d)) << ok;
+        EXPECT_EQ(d, std::strtod(ok, nullptr)) << ok;
     }
-    for (const char* bad : {"", "+", ".", "1,5", "1e", "1e+", "0x10", "inf", "nan", "1 2", "--1", "1.2.3",
-                            "1e99999", "-1e400"}) { // beyond a double: no number
+    for (const char* bad :
+         {"", "+", ".", "1,5", "1e", "1e+", "0x10", "inf", "nan", "1 2", "--1", "+-1", "-+1", "1.2.3", "+.",
+          "-inf", "1e99999", "-1e400"}) { // beyond a double: no number
         Extended v = 0;
+        double d = 0;
         EXPECT_FALSE(TryReadReal(bad, v)) << bad;
+        EXPECT_FALSE(TryReadDouble(bad, d)) << bad;
     }
     EXPECT_EQ(FieldNumber("x  -12.5e1 y", {"", 2, 9}), -125.0L);
     EXPECT_THROW(FieldNumber("  1,5   ", {"", 1, 8}), EConvertError);
@@ -63,6 +69,27 @@ TEST(FieldNumber, ReadsTheCorrectlyRoundedExtendedValue) {
         const Extended expected = std::strtold(text.c_str(), nullptr);
         ASSERT_EQ(std::memcmp(&v, &expected, 10), 0) << text;
     }
+}
+
+// Fields stored as they are read round once, to the double nearest to the text: through the
+// extended format 3 to 12 values in 100 000 would round twice and land one unit off.
+TEST(FieldNumber, StoredFieldsReadTheNearestDouble) {
+    double d = 0;
+    ASSERT_TRUE(TryReadDouble("0.666526254077975", d));
+    EXPECT_EQ(d, 0.666526254077975);
+    Extended twice = 0;
+    ASSERT_TRUE(TryReadReal("0.666526254077975", twice));
+    EXPECT_NE(static_cast<double>(twice), 0.666526254077975) << "the fault this guards against";
+    std::mt19937_64 rng(7);
+    for (int n = 0; n < 100000; ++n) {
+        std::string text = "0.";
+        for (int i = 0; i < 15; ++i)
+            text += static_cast<char>('0' + rng() % 10);
+        if (n % 3 == 0) text = std::to_string(rng() % 360) + text.substr(1);
+        ASSERT_TRUE(TryReadDouble(text, d)) << text;
+        ASSERT_EQ(d, std::strtod(text.c_str(), nullptr)) << text;
+    }
+    EXPECT_EQ(ParseEpochJD("2451544.50000000001"), Extended(2451544.5));
 }
 
 TEST(EpochReaders, DecodeTheFourFormats) {
@@ -150,8 +177,8 @@ TEST(SemiMajorAxis, IsRoundedLikeItsSixDecimalText) {
         {"123456789012.7", "123456789000"}, // beyond ten integer digits
         {"3.125", "3.125"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RoundSemiMajorAxis(Read(c.Read)), Read(c.Stored)) << c.Read;
+    for (const auto& c : cases) // the double nearest to the six-decimal text, as the table stores it
+        EXPECT_EQ(RoundSemiMajorAxis(Read(c.Read)), Extended(std::strtod(c.Stored, nullptr))) << c.Read;
 }
 
 TEST(AngleReduction, KeepsDegreesBelow360) {

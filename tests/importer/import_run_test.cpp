@@ -103,6 +103,15 @@ TEST(ImportRun, ConvertsEachLineAsItsOptionsSay) {
         {"negative e", [](TLine& l) { l.E = "-0.1"; }, none, {}},
         {"nearly parabolic", [](TLine& l) { l.E = "0.9999"; }, none,
          [](const TStored& s) { EXPECT_DOUBLE_EQ(s.E, 0.9999); }},
+        // Fields stored as they are read hold the double nearest to their text; through the
+        // extended format these three would each come out one unit off.
+        {"e, i and epoch read exactly",
+         [](TLine& l) { l.E = "0.011227", l.I = "0.022454", l.Epoch = "2451544.0002752"; }, none,
+         [](const TStored& s) {
+             EXPECT_EQ(s.E, 0.011227);
+             EXPECT_EQ(s.I, 0.022454);
+             EXPECT_EQ(s.Date, 2451544.0002752);
+         }},
         {"a given", [](TLine& l) { l.Axis = "2.7670775"; }, none,
          [](const TStored& s) { EXPECT_DOUBLE_EQ(s.A, 2.767078); }},
         {"a from q and e", [](TLine& l) { l.Axis = "2.5", l.E = "0.2"; },

@@ -5,6 +5,7 @@
 #include "precess404.h"
 #include "satellites.h"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,19 +40,24 @@ TEST(Bodies, OrbitCacheSpansOnePeriodAfterTheInstant) {
     TAsteroid body("Test", OneDegreePerDay(), 0x123456);
     const Extended jd = 2460000.5L;
     body.Update(jd);
+    const TMatrix frame = EclipticJ2000ToDate(jd);
     // Step 360/359 days, accumulated: point k at JD + k * Step; 360 lies 360 * 360/359 days on.
     const Extended step = (360.0L / 1) / 359;
     Extended t = jd;
     for (int k = 1; k <= 360; ++k) {
         t += step;
-        // The points are doubles, solved in doubles: a few units of their last place.
-        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k), ElementsToPosition(body.Elements, t)), 5e-15L)
+        // All points in the frame of the instant (the elements' J2000.0 ecliptic turned to the date),
+        // doubles solved in doubles: a few units of their last place.
+        EXPECT_LT(RelativeDifference(body.GetOrbitPoint(k),
+                                     MatTransform(ElementsToPosition(body.Elements, t), frame)),
+                  5e-15L)
             << k;
     }
     EXPECT_NEAR(t - jd, 360.0L * 360 / 359, 1e-9L);
     // Equal but for the rounding of 359 accumulated steps of the date (2e-13 days each).
     EXPECT_LT(RelativeDifference(body.GetOrbitPoint(360), body.GetOrbitPoint(1)), 1e-11L);
-    EXPECT_LT(RelativeDifference(body.Position, ElementsToPosition(body.Elements, jd)), 1e-15L);
+    EXPECT_LT(RelativeDifference(body.Position, MatTransform(ElementsToPosition(body.Elements, jd), frame)),
+              1e-15L);
     EXPECT_THROW(body.GetOrbitPoint(0), std::out_of_range);
     EXPECT_THROW(body.GetOrbitPoint(361), std::out_of_range);
 }
@@ -270,9 +276,10 @@ TEST(Satellites, OrbitPointsAreKeptOnlyWithinTheTolerance) {
 TEST(Bodies, OrbitPointsOnlyWhileWantedAndOncePerInstant) {
     TAsteroid body("Test", OneDegreePerDay(), 0);
     const Extended jd = 2460000.5L;
+    const TMatrix frame = EclipticJ2000ToDate(jd); // minor bodies stand in the ecliptic of the date
     body.UpdatePosition(jd);
     EXPECT_FALSE(body.OrbitPoints.Held());
-    EXPECT_LT(RelativeDifference(body.Position, ElementsToPosition(body.Elements, jd)), 1e-15L);
+    EXPECT_LT(RelativeDifference(body.Position, MatTransform(ElementsToPosition(body.Elements, jd), frame)), 1e-15L);
     body.Update(jd);
     ASSERT_TRUE(body.OrbitPoints.Held());
     EXPECT_TRUE(body.OrbitPoints.HeldFor(jd, body.Elements));
@@ -281,9 +288,84 @@ TEST(Bodies, OrbitPointsOnlyWhileWantedAndOncePerInstant) {
     body.Elements = e;
     EXPECT_FALSE(body.OrbitPoints.HeldFor(jd, body.Elements));
     body.Update(jd);
-    EXPECT_LT(RelativeDifference(body.GetOrbitPoint(1), ElementsToPosition(e, jd + 360.0L / 359)), 5e-15L);
+    EXPECT_LT(RelativeDifference(body.GetOrbitPoint(1), MatTransform(ElementsToPosition(e, jd + 360.0L / 359), frame)), 5e-15L);
     body.OrbitPoints[0] = TVector{}; // a write through the store forgets its instant
     EXPECT_FALSE(body.OrbitPoints.HeldFor(jd, body.Elements));
     body.UpdatePosition(jd);
     EXPECT_FALSE(body.OrbitPoints.Held());
+}
+
+namespace {
+
+// Osculating elements (Gauss's constant) of a heliocentric position and velocity, AU and AU/day.
+TOrbitalElements OsculatingElements(TVector R, TVector V, Extended JD) {
+    constexpr Extended k = 0.01720209895L, mu = k * k;
+    auto dot = [](TVector a, TVector b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; };
+    auto cross = [](TVector a, TVector b) {
+        return TVector{a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+    };
+    const TVector h = cross(R, V);
+    const Extended r = VecLength(R);
+    const TVector ev = VecSub(VecScale(cross(V, h), 1 / mu), VecScale(R, 1 / r));
+    const Extended ecc = VecLength(ev);
+    const Extended a = 1 / (2 / r - dot(V, V) / mu);
+    const Extended node = std::atan2(h.X, -h.Y);
+    const TVector n{std::cos(node), std::sin(node), 0};
+    const TVector hn = VecScale(h, 1 / VecLength(h));
+    const Extended peri = std::atan2(dot(ev, cross(hn, n)), dot(ev, n)); // argument of perihelion
+    const TVector eu = VecScale(ev, 1 / ecc);
+    const Extended nu = std::atan2(dot(R, cross(hn, eu)), dot(R, eu));
+    const Extended E = 2 * std::atan(std::sqrt((1 - ecc) / (1 + ecc)) * std::tan(nu / 2));
+    const Extended M = E - ecc * std::sin(E);
+    TOrbitalElements e;
+    e.Epoch = JD;
+    e.Incl = RadToDeg(std::acos(hn.Z));
+    e.Node = RadToDeg(node);
+    e.Peri = RadToDeg(node + peri);
+    e.A = a;
+    e.N = RadToDeg(k / (a * std::sqrt(a)));
+    e.Ecc = ecc;
+    e.L = RadToDeg(node + peri + M);
+    return e;
+}
+
+// ERFA's IAU 2006 rotation from the ecliptic of JD to the J2000.0 ecliptic.
+TVector ToJ2000Ecliptic(TVector P, double JD) {
+    double ofDate[3][3], atJ2000[3][3];
+    eraEcm06(JD, 0, ofDate);
+    eraEcm06(2451545.0, 0, atJ2000);
+    double p[3] = {double(P.X), double(P.Y), double(P.Z)};
+    double equ[3], r[3];
+    eraTrxp(ofDate, p, equ);
+    eraRxp(atJ2000, equ, r);
+    return {r[0], r[1], r[2]};
+}
+
+TVector EarthOfDate(Extended JD) {
+    TVector rect;
+    TSpherical sph;
+    PlanetEclipticOfDate(0, JD, rect, sph);
+    return rect;
+}
+
+} // namespace
+
+// A body given the Earth's own osculating elements on the J2000.0 ecliptic (as element tables give
+// them) stands where the Earth stands at their epoch: the minor body is turned into the planets'
+// frame of the date. Mixing the two frames puts it about 0.02 AU off in 1900 and 2100.
+TEST(Bodies, MinorBodyMeetsThePlanetsInTheFrameOfTheDate) {
+    for (Extended jd : {2415020.5L, 2488069.5L, 2460400.5L}) {
+        SCOPED_TRACE(double(jd));
+        constexpr Extended dt = 0.01L;
+        const TVector r = ToJ2000Ecliptic(EarthOfDate(jd), double(jd));
+        const TVector v = VecScale(VecSub(ToJ2000Ecliptic(EarthOfDate(jd + dt), double(jd + dt)),
+                                          ToJ2000Ecliptic(EarthOfDate(jd - dt), double(jd - dt))),
+                                   1 / (2 * dt));
+        TAsteroid body("Earth's twin", OsculatingElements(r, v, jd), 0);
+        body.Update(jd);
+        const TVector earth = EarthOfDate(jd);
+        EXPECT_LT(VecLength(VecSub(body.Position, earth)), 3e-4L);
+        // Its orbit passes the Earth as well: point 359 lies one period on, where the ellipse closes.
+        EXPECT_LT(VecLength(VecSub(body.GetOrbitPoint(359), earth)), 3e-4L);
+    }
 }

@@ -6,6 +6,7 @@
 #include "RecordingCanvas.h"
 #include "SceneCaption.h"
 #include "SolarSystem.h"
+#include "precess404.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,33 @@ TEST_F(Draw, ApsidesAndNodesBelongToTheOrbitPhase) {
     EXPECT_TRUE(Canvas.Texts("P").empty());
     EXPECT_EQ(LinesOf(ScaleColor(0x204080, 50)), 0u);
     EXPECT_EQ(PixelsOf(0x204080), 0u);
+}
+
+// Minor bodies' elements refer to the J2000.0 ecliptic: their apsides are drawn in the frame of the
+// date like their orbit points, so in 2050 (0.7 degrees of precession) the perihelion mark sits
+// where the turned perihelion lies, not some pixels beside it.
+TEST_F(Draw, MinorBodyApsidesLieInTheFrameOfTheDate) {
+    Bare();
+    Sys.SetDate({1, 1, 2050, 0, 0, 0, 0});
+    Sys.Plane = TPlane::XY;
+    Sys.SetDim(2);
+    Sys.ShowApsides = true;
+    TAsteroid& body = AddAsteroid(2, 0.1L, 0x204080, 10, 90);
+    Paint(2000);
+    TOrbitalElements e = body.Elements;
+    e.L = e.Peri;
+    const TVector q = ElementsToPosition(e, e.Epoch);
+    int wantX, wantY, oldX, oldY;
+    Sys.WorldToScreen(MatTransform(q, EclipticJ2000ToDate(Sys.JulianDay())), wantX, wantY);
+    Sys.WorldToScreen(q, oldX, oldY);
+    ASSERT_GT(std::abs(wantX - oldX) + std::abs(wantY - oldY), 8); // the fault is visible
+    auto dots = Canvas.Where([](const TCanvasOp& o) {
+        return o.Kind == TCanvasOp::Ellipse && o.BrushColor == ScaleColor(0x204080, 50);
+    });
+    ASSERT_EQ(dots.size(), 2u);
+    const TCanvasOp& perihelion = dots[0];
+    EXPECT_NEAR((perihelion.X1 + perihelion.X2 - 1) / 2, wantX, 1);
+    EXPECT_NEAR((perihelion.Y1 + perihelion.Y2 - 1) / 2, wantY, 1);
 }
 
 // A foreign or crafted scene may hold orbits that are no ellipses: whatever cannot be drawn is

@@ -204,9 +204,48 @@ TEST_F(Monitor, PlanetReadout) {
     const TMonitorReadout mars = MonitorReadout(*System, Entry(*System, "Mars"));
     const TVector p = System->Planet(3).Position, e = System->Planet(0).Position;
     EXPECT_NEAR(Number(Row(mars, 0).Value), static_cast<double>(p.X - e.X), 6e-7);
-    EXPECT_NEAR(Number(Row(mars, 1).Value), static_cast<double>(e.Y - p.Y), 6e-7);
+    EXPECT_NEAR(Number(Row(mars, 1).Value), static_cast<double>(p.Y - e.Y), 6e-7);
     EXPECT_NE(Row(mars, 14).Value, "n.c.");
     EXPECT_EQ(Row(MonitorReadout(*System, Entry(*System, "Earth")), 14).Value, "n.c."); // the centre itself
+}
+
+// x, y and z are the position whose longitude and latitude the same readout shows: Mars at
+// JD 2451545 lies at 359 degrees 26 minutes, so y is negative.
+TEST_F(Monitor, PositionAgreesWithTheLongitudeBesideIt) {
+    auto* vesta = System->AsteroidsList().Add(std::make_unique<TAsteroid>("Vesta", Circular(2.36L), 0));
+    System->SetDate(At(1, 1, 2000, 12));
+    const TMonitorReadout mars = MonitorReadout(*System, Entry(*System, "Mars"));
+    EXPECT_EQ(Row(mars, 1).Value, "-0.013416");
+    EXPECT_EQ(Row(mars, 3).Value.substr(0, 9), "359\u00B0 26'");
+    auto degrees = [](const std::string& Text) { // "D° MM' SS''" or "D° MM' "
+        const size_t deg = Text.find("\u00B0");
+        Extended v = std::stold(Text.substr(0, deg));
+        const Extended sign = Text[0] == '-' ? -1 : 1;
+        v += sign * std::stold(Text.substr(deg + 3, 2)) / 60;
+        if (Text.size() > deg + 8) v += sign * std::stold(Text.substr(deg + 7, 2)) / 3600;
+        return v;
+    };
+    for (const TCalendarDate& d : {At(1, 1, 2000, 12), At(4, 7, 2010), At(20, 9, 2031, 6)}) {
+        System->SetDate(d);
+        struct TCase {
+            const TAstronomialObject& Body;
+            Extended ToleranceDeg;
+        };
+        for (const TCase& c :
+             {TCase{Entry(*System, "Mars"), 1.0L / 3600}, TCase{Entry(*System, "Earth"), 1.0L / 3600},
+              TCase{Entry(*System, "Moon"), 1.0L / 3600}, TCase{*vesta, 1.0L / 60}}) {
+            SCOPED_TRACE(c.Body.Name);
+            const TMonitorReadout r = MonitorReadout(*System, c.Body);
+            const Extended x = Number(Row(r, 0).Value), y = Number(Row(r, 1).Value),
+                           z = Number(Row(r, 2).Value);
+            const Extended lon = std::fmod(std::atan2(y, x) * RadFactor + 360, 360);
+            EXPECT_NEAR(double(std::remainder(lon - degrees(Row(r, 3).Value), 360)), 0,
+                        double(c.ToleranceDeg + 1e-3));
+            EXPECT_NEAR(double(std::atan2(z, std::hypot(x, y)) * RadFactor), double(degrees(Row(r, 4).Value)),
+                        double(c.ToleranceDeg + 1e-3));
+        }
+    }
+    System->AsteroidsList().Clear();
 }
 
 TEST_F(Monitor, MinorBodyRowsSignsAndNearDistances) {
@@ -219,7 +258,7 @@ TEST_F(Monitor, MinorBodyRowsSignsAndNearDistances) {
 
     const TMonitorReadout r = MonitorReadout(*System, *far);
     EXPECT_EQ(Row(r, 0).Value, "1.000000");
-    EXPECT_EQ(Row(r, 1).Value, "-0.500000"); // y is shown with the sign reversed
+    EXPECT_EQ(Row(r, 1).Value, "0.500000");
     EXPECT_EQ(Row(r, 2).Value, "0.000000");
     EXPECT_EQ(Row(r, 5).Label, "heliocentric distance [AU]");
     EXPECT_EQ(Row(r, 5).Value, "1.118034");

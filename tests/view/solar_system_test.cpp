@@ -1,5 +1,6 @@
 #include "Obliquity.h"
 #include "SolarSystem.h"
+#include "precess404.h"
 
 #include <gtest/gtest.h>
 
@@ -299,11 +300,16 @@ TEST_F(SolarSystemTest, RecomputeUpdatesEveryListInvisibleBodiesToo) {
     Shared->Planet(6).Visible = false;
     Shared->SetDate(DateOfYear(2010));
     const Extended jd = Shared->JulianDay();
-    EXPECT_LT(VecLength(VecSub(chosen->Position, ElementsToPosition(e, jd))), 1e-15L);
-    EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1), ElementsToPosition(e, jd + 360 / e.N / 359))),
+    // Chosen bodies and dots alike in the frame of the date, whatever thread computed them.
+    const TMatrix frame = EclipticJ2000ToDate(jd);
+    EXPECT_LT(VecLength(VecSub(chosen->Position, MatTransform(ElementsToPosition(e, jd), frame))), 1e-15L);
+    EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1),
+                               MatTransform(ElementsToPosition(e, jd + 360 / e.N / 359), frame))),
               1e-15L);
+    const TVector first = Shared->AsteroidsFullList().Items(0)->Position;
     const TVector last = Shared->AsteroidsFullList().Items(9999)->Position;
-    EXPECT_LT(VecLength(VecSub(last, ElementsToPosition(e, jd))), 1e-15L);
+    EXPECT_LT(VecLength(VecSub(first, MatTransform(ElementsToPosition(e, jd), frame))), 1e-15L);
+    EXPECT_LT(VecLength(VecSub(last, MatTransform(ElementsToPosition(e, jd), frame))), 1e-15L);
     const TOEObject& uranus = Shared->Planet(6);
     EXPECT_EQ(Extended(uranus.Elements.Epoch), jd);
     Shared->Planet(6).Visible = true;
