@@ -24,28 +24,29 @@ class TAllObjectsLoad {
     TAllObjectsLoad(TSolarSystemForm* Form, std::string Location, std::string TableName, TColor Color) {
         static unsigned loads = 0;
         Id = ++loads;
-        Thread = std::thread(
-            [this, Form, Location = std::move(Location), TableName = std::move(TableName), Color] {
-                try {
-                    Report = ReadAllObjects(
-                        Location, TableName, Color, Bodies, [this, Form](int64_t Done, int64_t Total) {
-                            QMetaObject::invokeMethod(
-                                Form,
-                                [Form, Done, Total] {
-                                    Form->PBAllObjects->setRange(0, int(std::min<int64_t>(Total, INT32_MAX)));
-                                    Form->PBAllObjects->setValue(int(std::min<int64_t>(Done, INT32_MAX)));
-                                },
-                                Qt::QueuedConnection);
-                            return !Cancel.load();
-                        });
-                } catch (const std::exception& e) {
-                    Error = e.what();
-                    if (Error.empty()) Error = "The table could not be read.";
-                    Bodies.clear();
-                }
-                QMetaObject::invokeMethod(
-                    Form, [Form, Id = Id] { Form->AllObjectsRead(Id); }, Qt::QueuedConnection);
-            });
+        Thread = std::thread([this, Form, Location = std::move(Location), TableName = std::move(TableName),
+                              Color] {
+            try {
+                Bodies.Color = Color;
+                Report =
+                    ReadAllObjects(Location, TableName, Bodies, [this, Form](int64_t Done, int64_t Total) {
+                        QMetaObject::invokeMethod(
+                            Form,
+                            [Form, Done, Total] {
+                                Form->PBAllObjects->setRange(0, int(std::min<int64_t>(Total, INT32_MAX)));
+                                Form->PBAllObjects->setValue(int(std::min<int64_t>(Done, INT32_MAX)));
+                            },
+                            Qt::QueuedConnection);
+                        return !Cancel.load();
+                    });
+            } catch (const std::exception& e) {
+                Error = e.what();
+                if (Error.empty()) Error = "The table could not be read.";
+                Bodies.Clear();
+            }
+            QMetaObject::invokeMethod(
+                Form, [Form, Id = Id] { Form->AllObjectsRead(Id); }, Qt::QueuedConnection);
+        });
     }
     ~TAllObjectsLoad() {
         Cancel = true;
@@ -57,7 +58,7 @@ class TAllObjectsLoad {
 
     unsigned Id = 0;
     std::atomic<bool> Cancel{false};
-    TBodyVector Bodies;
+    TAllObjectsList Bodies;
     TAllObjectsReport Report;
     std::string Error;
     std::thread Thread;
@@ -326,7 +327,7 @@ void TSolarSystemForm::FinishAllObjects() {
     } else if (load->Report.Cancelled) {
         SetCheckedQuietly(SBAllObjects, false);
     } else {
-        AppendBodies(SolarSystem->AsteroidsFullList(), std::move(load->Bodies));
+        SolarSystem->AsteroidsFullList().Append(std::move(load->Bodies));
         if (load->Report.Skipped > 0) {
             LAllObjects->setText(QString("%1 records skipped (no ellipse)").arg(load->Report.Skipped));
             LAllObjects->show();

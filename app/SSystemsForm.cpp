@@ -332,6 +332,7 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     Timer = new QTimer(this);
     Timer->setInterval(200);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+    FAnimationClock.start();
     RTTimer = new QTimer(this);
     RTTimer->setInterval(60000);
     connect(RTTimer, &QTimer::timeout, this, [this] { Guarded([this] { RTTimerTimer(); }); });
@@ -585,6 +586,9 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
         b->setFixedSize(28, 24);
         a->addWidget(b);
     }
+    CBSmoothAnimation = new QCheckBox("&Smooth", GBAnimate);
+    CBSmoothAnimation->setToolTip("up to 30 frames a second at the same speed");
+    a->addWidget(CBSmoothAnimation);
     layout->addWidget(GBAnimate);
     layout->addStretch(1);
 
@@ -613,6 +617,7 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
             [this] { Guarded([this] { SBStopAnimateClick(); }); });
     connect(SBPauseAnimate, &QToolButton::clicked, this,
             [this] { Guarded([this] { SBPauseAnimateClick(); }); });
+    connect(CBSmoothAnimation, &QCheckBox::toggled, this, [this](bool On) { SetSmoothAnimation(On); });
     return page;
 }
 
@@ -939,6 +944,7 @@ void TSolarSystemForm::ReadSettings() {
     m.StayOnTop = ini.ReadBool("MonitorForm", "StayOnTop", false);
     FBitmapSize = ini.ReadInteger("Bitmap", "Size", 500);
     FBitmapPath = Q(ini.ReadString("Bitmap", "Path", S(FBitmapPath)));
+    SetSmoothAnimation(ini.ReadBool("Animation", "Smooth", false));
 }
 
 void TSolarSystemForm::WriteSettings() {
@@ -969,6 +975,7 @@ void TSolarSystemForm::WriteSettings() {
     ini.WriteInteger("Colors", "Color2", static_cast<int32_t>(SolarSystem->GridColor));
     ini.WriteInteger("Bitmap", "Size", FBitmapSize);
     ini.WriteString("Bitmap", "Path", S(FBitmapPath));
+    ini.WriteBool("Animation", "Smooth", FSmoothAnimation);
     try {
         ini.SaveToFile(S(FIniFileName));
     } catch (const std::system_error& e) {
@@ -1316,10 +1323,42 @@ void TSolarSystemForm::SBPauseAnimateClick() {
 }
 
 void TSolarSystemForm::TimerTimer() {
+    if (FSmoothAnimation) {
+        SmoothAnimationFrame();
+        return;
+    }
     if (SBInvert->isChecked())
         SBDateUpDownDownClick();
     else
         SBDateUpDownUpClick();
+}
+
+void TSolarSystemForm::SetSmoothAnimation(bool On) {
+    FSmoothAnimation = On;
+    SetCheckedQuietly(CBSmoothAnimation, On);
+    const bool running = Timer->isActive();
+    Timer->setInterval(On ? 1 : TFramePacer::TickMs);
+    if (running) Timer->start();
+}
+
+// A frame of the smooth animation: what a tick does (real time off, the step committed, the date
+// stepped and shown), with the share of the step that the frames since the last one make.
+void TSolarSystemForm::SmoothAnimationFrame() {
+    if (const int frames = FFramePacer.Advance(double(FAnimationClock.nsecsElapsed()) / 1e6)) {
+        SetRealTime(false);
+        CommitTimeStep();
+        // A date set since the last frame (typed, Now, Zero, the start) is taken up.
+        const Extended shown = CalendarToJulianDay(FDate);
+        if (std::fabs(shown - FSmoothJulianDay) > 1.0L / 86400) FSmoothJulianDay = shown;
+        if (const auto j = SteppedJulianDay(FSmoothJulianDay, FTimeStep * frames / TFramePacer::FramesPerTick,
+                                            FTimeUnit, !SBInvert->isChecked())) {
+            FSmoothJulianDay = *j;
+            ShowDate(JulianDayToCalendar(*j, 0));
+        }
+    }
+    // The next frame at its time; a Stop or Pause during this one (behind a message box) stays.
+    if (Timer->isActive())
+        Timer->start(FFramePacer.MsToNextFrame(double(FAnimationClock.nsecsElapsed()) / 1e6));
 }
 
 void TSolarSystemForm::RTTimerTimer() {

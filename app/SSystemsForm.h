@@ -7,7 +7,9 @@
 #include "DatesAndTimes.h"
 #include "SceneFile.h"
 #include "SolarSystem.h"
+#include "TimeControl.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QString>
@@ -333,6 +335,14 @@ class TSolarSystemForm : public QWidget {
     QToolButton* SBStopAnimate = nullptr;
     QToolButton* SBPauseAnimate = nullptr;
     QToolButton* SBInvert = nullptr;
+    // Smooth animation (kept in sv.ini): up to 30 frames a second at the speed of the ticks.
+    QCheckBox* CBSmoothAnimation = nullptr;
+    bool FSmoothAnimation = false;
+    TFramePacer FFramePacer;
+    QElapsedTimer FAnimationClock;
+    Extended FSmoothJulianDay = 0; // the frames' own instant: the shown date keeps whole seconds
+    void SetSmoothAnimation(bool On);
+    void SmoothAnimationFrame();
 
     // Tab View.
     QGroupBox* GBGrid = nullptr;

@@ -106,6 +106,14 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
         points[k] = orbit.PointAt(circle[k][0], circle[k][1]);
 }
 
+// From the frame of the element tables to that of the drawing, for the all-objects dots: one
+// matrix per instant, applied to every dot as it is computed.
+TMatrix MinorBodyFrame(Extended /*JD*/) {
+    TMatrix m{};
+    m[0][0] = m[1][1] = m[2][2] = m[3][3] = 1;
+    return m;
+}
+
 } // namespace
 
 TSolarSystem::TSolarSystem() {
@@ -132,7 +140,8 @@ TSolarSystem::TSolarSystem() {
         uranus.Satellites.Add(std::make_unique<TUranusMoon>(n, satelliteColor, &uranus));
 
     FAsteroidsList = std::make_unique<TOEObjectList>();
-    FAsteroidsFullList = std::make_unique<TOEObjectList>();
+    FAsteroidsFullList = std::make_unique<TAllObjectsList>();
+    FAsteroidsFullList->Color = FObjectColors[MinorBodyColorIndex];
     FDirectionList = std::make_unique<TDirectionList>();
 
     SetDim(2.0L);
@@ -165,7 +174,7 @@ void TSolarSystem::Recompute() {
     const Extended jd = JulianDay();
     UpdateObliquity(jd);
     if (StandInBodies) {
-        for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
+        for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get()})
             for (const auto& body : *list)
                 StandInUpdate(*body, jd, StandInOrbitPoints);
     } else {
@@ -173,8 +182,8 @@ void TSolarSystem::Recompute() {
         // state, so they run here in list order; the all-objects bodies touch nothing shared.
         FPlanetsList->UpdateAll(jd);
         FAsteroidsList->UpdateAll(jd);
-        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads);
     }
+    FAsteroidsFullList->Update(jd, MinorBodyFrame(jd), FUpdateThreads);
     FCenterPos =
         FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)
@@ -231,8 +240,7 @@ void TSolarSystem::SetObjectColor(int Index, TColor Color) {
     } else if (Index == MinorBodyColorIndex) {
         for (const auto& body : *FAsteroidsList)
             body->Color = Color;
-        for (const auto& body : *FAsteroidsFullList)
-            body->Color = Color;
+        FAsteroidsFullList->Color = Color;
     } else if (Index == SatelliteColorIndex) {
         for (const auto& planet : *FPlanetsList)
             static_cast<TPlanet&>(*planet).SetSatellitesColor(Color);

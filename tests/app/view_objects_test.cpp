@@ -311,11 +311,10 @@ TEST_F(ViewObjects, ShowAllObjectsReadsTheTableAndReleasingOrCancelEmptiesTheLis
     EXPECT_FALSE(f.AllObjectsLoading());
     EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(f.PBAllObjects->isHidden());
-    TOEObjectList& all = f.SolarSystem->AsteroidsFullList();
+    TAllObjectsList& all = f.SolarSystem->AsteroidsFullList();
     ASSERT_EQ(all.Count(), 4998);
-    EXPECT_EQ(all.Items(0)->Name, "");
-    EXPECT_EQ(all.Items(0)->Color, f.SolarSystem->GetObjectColor(11));
-    EXPECT_TRUE(std::isfinite(TVector(all.Items(4997)->Position).X)); // recomputed
+    EXPECT_EQ(all.Color, f.SolarSystem->GetObjectColor(11));
+    EXPECT_TRUE(std::isfinite(all.Position(4997).X)); // recomputed
     EXPECT_TRUE(f.LAllObjects->text().startsWith("2 "));
     QApplication::processEvents(); // the worker's late note changes nothing
     EXPECT_EQ(all.Count(), 4998);
