@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <thread>
 
 namespace {
@@ -209,14 +210,29 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
     read.Color = Bodies.Color;
     read.Reserve(size_t(total));
     TAllObjectsReport report;
-    std::vector<std::vector<double>> c;
-    while (const size_t rows = scan.Read(BatchRows, c)) {
-        for (size_t r = 0; r < rows; ++r)
-            if (!read.Add(RowToElements(c[0][r], c[1][r], c[2][r], c[3][r], c[4][r], c[5][r], c[6][r])))
-                ++report.Skipped;
+    // While one batch is read, a second thread turns the one before into bodies (in order).
+    std::vector<std::vector<double>> batches[2];
+    std::future<int64_t> converting; // its rows that are no ellipse
+    auto convert = [&read](const std::vector<std::vector<double>>* C, size_t Rows) {
+        const auto& c = *C;
+        int64_t skipped = 0;
+        for (size_t r = 0; r < Rows; ++r)
+            skipped +=
+                !read.Add(RowToElements(c[0][r], c[1][r], c[2][r], c[3][r], c[4][r], c[5][r], c[6][r]));
+        return skipped;
+    };
+    for (int b = 0;; b ^= 1) {
+        const size_t rows = scan.Read(BatchRows, batches[b]);
+        if (converting.valid()) report.Skipped += converting.get();
+        if (rows == 0) break;
+        converting = std::async(std::launch::async, convert, &batches[b], rows);
         report.Rows += int64_t(rows);
-        if (rows < BatchRows) break;
+        if (rows < BatchRows) {
+            report.Skipped += converting.get();
+            break;
+        }
         if (Progress && !Progress(report.Rows, total)) {
+            converting.get();
             report.Cancelled = true;
             return report;
         }

@@ -39,11 +39,12 @@ inline void SinCosSmall(float D, float& S, float& C) {
 // Restrict-qualified parameters (not locals, which GCC does not trust) let the loop be
 // vectorized without run-time checks for overlapping columns.
 template <int Steps>
-void SolveColumns(size_t Count, const double* __restrict M0, const double* __restrict N,
-                  const float* __restrict Ecc, const float* __restrict Px, const float* __restrict Py,
-                  const float* __restrict Pz, const float* __restrict Qx, const float* __restrict Qy,
-                  const float* __restrict Qz, float* __restrict Ox, float* __restrict Oy,
-                  float* __restrict Oz, double Dt, const TFloatRotation F) {
+[[gnu::always_inline]] inline void
+SolveColumns(size_t Count, const double* __restrict M0, const double* __restrict N,
+             const float* __restrict Ecc, const float* __restrict Px, const float* __restrict Py,
+             const float* __restrict Pz, const float* __restrict Qx, const float* __restrict Qy,
+             const float* __restrict Qz, float* __restrict Ox, float* __restrict Oy, float* __restrict Oz,
+             double Dt, const TFloatRotation F) {
     for (size_t i = 0; i < Count; ++i) {
         // M in quarter turns k and a remainder |rest| <= pi/4, in doubles.
         const double m = M0[i] + N[i] * Dt;
@@ -77,12 +78,35 @@ void SolveColumns(size_t Count, const double* __restrict M0, const double* __res
     }
 }
 
+// Each loop is built twice, for any x86-64 and for those with AVX2 and FMA (twice the lanes); the
+// processor picks one when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SOLVISTA_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define SOLVISTA_VECTOR_CLONES
+#endif
+
+SOLVISTA_VECTOR_CLONES void SolveLowColumns(size_t Count, const double* M0, const double* N, const float* Ecc,
+                                            const float* Px, const float* Py, const float* Pz,
+                                            const float* Qx, const float* Qy, const float* Qz, float* Ox,
+                                            float* Oy, float* Oz, double Dt, const TFloatRotation F) {
+    SolveColumns<2>(Count, M0, N, Ecc, Px, Py, Pz, Qx, Qy, Qz, Ox, Oy, Oz, Dt, F);
+}
+
+SOLVISTA_VECTOR_CLONES void SolveMidColumns(size_t Count, const double* M0, const double* N, const float* Ecc,
+                                            const float* Px, const float* Py, const float* Pz,
+                                            const float* Qx, const float* Qy, const float* Qz, float* Ox,
+                                            float* Oy, float* Oz, double Dt, const TFloatRotation F) {
+    SolveColumns<3>(Count, M0, N, Ecc, Px, Py, Pz, Qx, Qy, Qz, Ox, Oy, Oz, Dt, F);
+}
+
 template <int Steps>
 void SolveKepler(TAllObjectsList::TBand& B, size_t From, size_t To, double Dt, const TFloatRotation& F) {
     const size_t f = From;
-    SolveColumns<Steps>(To - From, B.M0.data() + f, B.N.data() + f, B.Ecc.data() + f, B.Px.data() + f,
-                        B.Py.data() + f, B.Pz.data() + f, B.Qx.data() + f, B.Qy.data() + f, B.Qz.data() + f,
-                        B.X.data() + f, B.Y.data() + f, B.Z.data() + f, Dt, F);
+    (Steps == 2 ? SolveLowColumns : SolveMidColumns)(
+        To - From, B.M0.data() + f, B.N.data() + f, B.Ecc.data() + f, B.Px.data() + f, B.Py.data() + f,
+        B.Pz.data() + f, B.Qx.data() + f, B.Qy.data() + f, B.Qz.data() + f, B.X.data() + f, B.Y.data() + f,
+        B.Z.data() + f, Dt, F);
 }
 
 } // namespace
@@ -104,8 +128,9 @@ inline double Limit(double V) {
     return V < 1e9 ? V : 1e9;
 }
 
-void ProjectColumns(size_t Count, const float* __restrict X, const float* __restrict Y,
-                    const float* __restrict Z, TPixel* __restrict Out, const TDotProjection p) {
+SOLVISTA_VECTOR_CLONES void ProjectColumns(size_t Count, const float* __restrict X, const float* __restrict Y,
+                                           const float* __restrict Z, TPixel* __restrict Out,
+                                           const TDotProjection p) {
     for (size_t i = 0; i < Count; ++i) {
         const double px = X[i], py = Y[i], pz = Z[i];
         const double rx = px - p.Cx, ry = py - p.Cy, rz = pz - p.Cz;

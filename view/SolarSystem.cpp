@@ -173,17 +173,26 @@ void TSolarSystem::SetDate(const TCalendarDate& Date) {
 void TSolarSystem::Recompute() {
     const Extended jd = JulianDay();
     UpdateObliquity(jd);
+    // The all-objects bodies touch nothing shared: with more than one thread they are computed
+    // beside the planets.
+    const TMatrix frame = MinorBodyFrame(jd);
+    auto updateDots = [this, jd, &frame] { FAsteroidsFullList->Update(jd, frame, FUpdateThreads); };
+    std::jthread dots;
+    if (FUpdateThreads > 1 && FAsteroidsFullList->Count() > 0) dots = std::jthread(updateDots);
     if (StandInBodies) {
         for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get()})
             for (const auto& body : *list)
                 StandInUpdate(*body, jd, StandInOrbitPoints);
     } else {
         // Planets (each with its satellites) and chosen minor bodies share the obliquity and lunar
-        // state, so they run here in list order; the all-objects bodies touch nothing shared.
+        // state, so they run here in list order.
         FPlanetsList->UpdateAll(jd);
         FAsteroidsList->UpdateAll(jd);
     }
-    FAsteroidsFullList->Update(jd, MinorBodyFrame(jd), FUpdateThreads);
+    if (dots.joinable())
+        dots.join();
+    else
+        updateDots();
     FCenterPos =
         FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)

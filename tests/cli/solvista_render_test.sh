@@ -121,11 +121,11 @@ check "--frames: flags and width" test -s "$tmp/fr +0000 x.png" -a -s "$tmp/fr +
 check "--step -0.5: the second frame half a day back" cmp -s "$tmp/back.png" "$tmp/fr +0001 x.png"
 "$render" --jd 2451545 --size 50 --frames 1 "$tmp/one-%d.png"
 check "--frames 1" test -s "$tmp/one-0.png"
-for pattern in 'f.png' 'f%s.png' 'f%d%d.png' 'f%%%d.png' 'f%n.png' 'f%ld.png' 'f%.3d.png' 'f%*d.png' 'f%123d.png' 'f%x.png' 'f%d%.png'; do
+for pattern in 'r.png' 'r%s.png' 'r%d%d.png' 'r%%%d.png' 'r%n.png' 'r%ld.png' 'r%.3d.png' 'r%*d.png' 'r%123d.png' 'r%x.png' 'r%d%.png'; do
     err=$("$render" --frames 2 "$tmp/$pattern" 2>&1); code=$?
     check "--frames refuses the name $pattern with status 2" bash -c "test $code -eq 2 && echo \"\$0\" | grep -q 'exactly one integer field'" "$err"
 done
-check "no frames from refused names" test -z "$(ls "$tmp" | grep '^f')"
+check "no frames from refused names" test -z "$(ls "$tmp" | grep '^r[.%0-9]')"
 expect_fail "--step without --frames" "--step needs --frames" --step 2 "$tmp/x.png"
 expect_fail "--frames 0" "--frames: '0' is not a whole number from 1 to 100000" --frames 0 "$tmp/x%d.png"
 expect_fail "last frame out of range" "outside the range" --jd 3912515 --frames 3 "$tmp/late%d.png"
