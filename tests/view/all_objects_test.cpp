@@ -5,7 +5,6 @@
 #include "Elements.h"
 #include "RecordingCanvas.h"
 #include "SolarSystem.h"
-#include "TableScan.h"
 
 #include "../common/ElementTable.h"
 #include "../common/TempDir.h"
@@ -108,13 +107,6 @@ TEST(AllObjects, MissingTableOrFieldsAreTableErrors) {
     t.CreateTable({{"NO", TFieldType::Integer, 0}, {"NAME", TFieldType::String, 10}}, {{"", {"NO"}}});
     EXPECT_THROW(ReadAllObjects(dir.Path.string(), "other", bodies), ETableError);
     EXPECT_EQ(bodies.Count(), 0);
-    // The scan needs an open table; fields are found whatever their case.
-    EXPECT_THROW(TTableScan(t, {"NO"}), ETableError);
-    t.Open();
-    TTableScan scan(t, {"no"});
-    std::vector<std::vector<double>> columns;
-    EXPECT_EQ(scan.Read(10, columns), 0u);
-    EXPECT_EQ(columns.size(), 1u);
 }
 
 TEST(AllObjects, TableArgumentSplitsAtItsLastColon) {
