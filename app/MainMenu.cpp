@@ -51,7 +51,7 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
     ActSaveToScene->setStatusTip("save the scene to its file");
     ActSaveAs = FileMenu->addAction("Sa&ve as...");
     ActSaveAs->setShortcut(FForm.ActSave()->shortcut()); // shown here; the window's action has it
-    ActSaveAs->setShortcutContext(Qt::WidgetShortcut); // so the two never compete for the key
+    ActSaveAs->setShortcutContext(Qt::WidgetShortcut);   // so the two never compete for the key
     FileMenu->addSeparator();
     FileMenu->addAction(FForm.ActPrint());
     FileMenu->addAction(FForm.ActSaveAsBitmap());
@@ -70,7 +70,8 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
         ActTabs[i]->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
         FForm.addAction(ActTabs[i]);
         tabs->addAction(ActTabs[i]);
-        connect(ActTabs[i], &QAction::triggered, this, [this, i] { FForm.PageControl()->setCurrentIndex(i); });
+        connect(ActTabs[i], &QAction::triggered, this,
+                [this, i] { FForm.PageControl()->setCurrentIndex(i); });
     }
     auto followTab = [this](int Index) {
         if (Index >= 0 && Index < 3) ActTabs[Index]->setChecked(true);

@@ -33,24 +33,25 @@ class TAllObjectsLoad {
     TAllObjectsLoad(TObjectsTab* Form, std::string Location, std::string TableName, TColor Color) {
         static unsigned loads = 0;
         Id = ++loads;
-        Thread = std::thread(
-            [this, Form, Location = std::move(Location), TableName = std::move(TableName), Color] {
-                try {
-                    Report = ReadAllObjects(
-                        Location, TableName, Color, Bodies, [this, Form](int64_t Done, int64_t Total) {
-                            QMetaObject::invokeMethod(
-                                Form, [Form, Done, Total] { Form->AllObjectsProgress(Done, Total); },
-                                Qt::QueuedConnection);
-                            return !Cancel.load();
-                        });
-                } catch (const std::exception& e) {
-                    Error = e.what();
-                    if (Error.empty()) Error = "The table could not be read.";
-                    Bodies.clear();
-                }
-                QMetaObject::invokeMethod(
-                    Form, [Form, Id = Id] { Form->AllObjectsRead(Id); }, Qt::QueuedConnection);
-            });
+        Thread = std::thread([this, Form, Location = std::move(Location), TableName = std::move(TableName),
+                              Color] {
+            try {
+                Bodies.Color = Color;
+                Report =
+                    ReadAllObjects(Location, TableName, Bodies, [this, Form](int64_t Done, int64_t Total) {
+                        QMetaObject::invokeMethod(
+                            Form, [Form, Done, Total] { Form->AllObjectsProgress(Done, Total); },
+                            Qt::QueuedConnection);
+                        return !Cancel.load();
+                    });
+            } catch (const std::exception& e) {
+                Error = e.what();
+                if (Error.empty()) Error = "The table could not be read.";
+                Bodies.Clear();
+            }
+            QMetaObject::invokeMethod(
+                Form, [Form, Id = Id] { Form->AllObjectsRead(Id); }, Qt::QueuedConnection);
+        });
     }
     ~TAllObjectsLoad() {
         Cancel = true;
@@ -62,7 +63,7 @@ class TAllObjectsLoad {
 
     unsigned Id = 0;
     std::atomic<bool> Cancel{false};
-    TBodyVector Bodies;
+    TAllObjectsList Bodies;
     TAllObjectsReport Report;
     std::string Error;
     std::thread Thread;
@@ -442,7 +443,7 @@ void TObjectsTab::FinishAllObjects() {
     } else if (load->Report.Cancelled) {
         SetCheckedQuietly(FSBAllObjects, false);
     } else {
-        AppendBodies(FHost.System().AsteroidsFullList(), std::move(load->Bodies));
+        FHost.System().AsteroidsFullList().Append(std::move(load->Bodies));
         if (load->Report.Skipped > 0) {
             FLAllObjects->setText(QString("%1 records skipped (no ellipse)").arg(load->Report.Skipped));
             FLAllObjects->show();

@@ -343,6 +343,7 @@ void TSolarSystemForm::ReadSettings() {
     m.StayOnTop = ini.ReadBool("MonitorForm", "StayOnTop", false);
     FBitmapSize = ini.ReadInteger("Bitmap", "Size", 500);
     FBitmapPath = Q(ini.ReadString("Bitmap", "Path", S(FBitmapPath)));
+    FTimeTab->SetSmoothAnimation(ini.ReadBool("Animation", "Smooth", false));
 }
 
 void TSolarSystemForm::WriteSettings() {
@@ -373,6 +374,7 @@ void TSolarSystemForm::WriteSettings() {
     ini.WriteInteger("Colors", "Color2", static_cast<int32_t>(FSolarSystem->GridColor));
     ini.WriteInteger("Bitmap", "Size", FBitmapSize);
     ini.WriteString("Bitmap", "Path", S(FBitmapPath));
+    ini.WriteBool("Animation", "Smooth", FTimeTab->SmoothAnimation());
     try {
         ini.SaveToFile(S(FIniFileName));
     } catch (const std::system_error& e) {

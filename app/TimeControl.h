@@ -40,3 +40,26 @@ TStartArguments ParseStartArguments(const std::vector<std::string>& Parameters, 
 // The date the window starts on when the command line names a Julian Day, in UT as every time the
 // window labels UT; empty without one. Such a date also ends the real-time mode a scene may bring.
 std::optional<TCalendarDate> StartDate(const TStartArguments& Args);
+
+// Smooth animation: the step of each 200 ms tick spread over the frames of that tick, 30 frames a
+// second, so the date moves at the speed of the ticks. Frames a slow step has missed are dropped
+// (the next frame shows the date of its own time, never one queued behind); after a stall longer
+// than a tick (a pause, a dialog, a step slower than a tick) the clock starts again from the frame
+// shown, so one frame never jumps by more than a few frames' worth.
+class TFramePacer {
+  public:
+    static constexpr int TickMs = 200;
+    static constexpr int FramesPerTick = 6;
+    static constexpr double FrameMs = double(TickMs) / FramesPerTick;
+
+    // Frames whose time has come at NowMs (a steady clock) since the last call: 0 when none yet,
+    // more than 1 when frames were dropped.
+    int Advance(double NowMs);
+    // Milliseconds from NowMs to the next frame's time, at least 1.
+    int MsToNextFrame(double NowMs) const;
+
+  private:
+    bool FStarted = false;
+    double FStartMs = 0; // the time of frame 0
+    int64_t FShown = 0;  // frames counted since then
+};

@@ -8,6 +8,7 @@
 #include "ToggleLook.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,6 +122,9 @@ TTimeTab::TTimeTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(H
         b->setFixedSize(28, 24);
         a->addWidget(b);
     }
+    FCBSmoothAnimation = new QCheckBox("&Smooth", FGBAnimate);
+    FCBSmoothAnimation->setToolTip("up to 30 frames a second at the same speed");
+    a->addWidget(FCBSmoothAnimation);
     layout->addWidget(FGBAnimate);
     layout->addStretch(1);
 
@@ -154,6 +158,8 @@ TTimeTab::TTimeTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(H
     FTimer = new QTimer(this);
     FTimer->setInterval(200);
     connect(FTimer, &QTimer::timeout, this, [this] { FHost.Guarded([this] { TimerTimer(); }); });
+    FAnimationClock.start();
+    connect(FCBSmoothAnimation, &QCheckBox::toggled, this, [this](bool On) { SetSmoothAnimation(On); });
     FRTTimer = new QTimer(this);
     FRTTimer->setInterval(60000);
     connect(FRTTimer, &QTimer::timeout, this, [this] { FHost.Guarded([this] { RTTimerTimer(); }); });
@@ -337,10 +343,42 @@ void TTimeTab::SBPauseAnimateClick() {
 }
 
 void TTimeTab::TimerTimer() {
+    if (FSmoothAnimation) {
+        SmoothAnimationFrame();
+        return;
+    }
     if (FSBInvert->isChecked())
         SBDateUpDownDownClick();
     else
         SBDateUpDownUpClick();
+}
+
+void TTimeTab::SetSmoothAnimation(bool On) {
+    FSmoothAnimation = On;
+    SetCheckedQuietly(FCBSmoothAnimation, On);
+    const bool running = FTimer->isActive();
+    FTimer->setInterval(On ? 1 : TFramePacer::TickMs);
+    if (running) FTimer->start();
+}
+
+// A frame of the smooth animation: what a tick does (real time off, the step committed, the date
+// stepped and shown), with the share of the step that the frames since the last one make.
+void TTimeTab::SmoothAnimationFrame() {
+    if (const int frames = FFramePacer.Advance(double(FAnimationClock.nsecsElapsed()) / 1e6)) {
+        SetRealTime(false);
+        CommitTimeStep();
+        // A date set since the last frame (typed, Now, Zero, the start) is taken up.
+        const Extended shown = CalendarToJulianDay(FHost.Date());
+        if (std::fabs(shown - FSmoothJulianDay) > 1.0L / 86400) FSmoothJulianDay = shown;
+        if (const auto j = SteppedJulianDay(FSmoothJulianDay, FTimeStep * frames / TFramePacer::FramesPerTick,
+                                            FTimeUnit, !FSBInvert->isChecked())) {
+            FSmoothJulianDay = *j;
+            FHost.ShowDate(JulianDayToCalendar(*j, 0));
+        }
+    }
+    // The next frame at its time; a Stop or Pause during this one (behind a message box) stays.
+    if (FTimer->isActive())
+        FTimer->start(FFramePacer.MsToNextFrame(double(FAnimationClock.nsecsElapsed()) / 1e6));
 }
 
 void TTimeTab::RTTimerTimer() {

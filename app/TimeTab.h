@@ -3,12 +3,15 @@
 // time, real-time mode and the animation. The date itself is the window's (TPanelHost); the tab
 // keeps the step, the unit and the two clocks.
 #include "DatesAndTimes.h"
+#include "TimeControl.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +63,9 @@ class TTimeTab : public QWidget {
     void SBPauseAnimateClick();
     void TimerTimer();
     void RTTimerTimer();
+    // Smooth animation (kept in sv.ini): up to 30 frames a second at the speed of the ticks.
+    bool SmoothAnimation() const { return FSmoothAnimation; }
+    void SetSmoothAnimation(bool On);
 
     // The controls the tests drive.
     QLineEdit* ETimeValue() const { return FETimeValue; }
@@ -80,6 +86,7 @@ class TTimeTab : public QWidget {
     QToolButton* SBStopAnimate() const { return FSBStopAnimate; }
     QToolButton* SBPauseAnimate() const { return FSBPauseAnimate; }
     QToolButton* SBInvert() const { return FSBInvert; }
+    QCheckBox* CBSmoothAnimation() const { return FCBSmoothAnimation; }
     QTimer* AnimationTimer() const { return FTimer; }
     QTimer* RealTimeTimer() const { return FRTTimer; }
 
@@ -92,6 +99,11 @@ class TTimeTab : public QWidget {
     int32_t FTimeUnit = 3;
     bool FRealTime = false;
     TCalendarDate FAnimationStart;
+    void SmoothAnimationFrame();
+    bool FSmoothAnimation = false;
+    TFramePacer FFramePacer;
+    QElapsedTimer FAnimationClock;
+    Extended FSmoothJulianDay = 0; // the frames' own instant: the shown date keeps whole seconds
 
     QTimer* FTimer = nullptr;
     QTimer* FRTTimer = nullptr;
@@ -115,4 +127,5 @@ class TTimeTab : public QWidget {
     QToolButton* FSBStopAnimate = nullptr;
     QToolButton* FSBPauseAnimate = nullptr;
     QToolButton* FSBInvert = nullptr;
+    QCheckBox* FCBSmoothAnimation = nullptr;
 };

@@ -26,7 +26,7 @@ inline TSolarSystem& DrawBenchScene(bool AllObjects) {
                 el.Peri = angle(rng);
                 el.L = angle(rng);
                 el.N = 0.9856076686L / (el.A * std::sqrt(el.A));
-                s->AsteroidsFullList().Add(std::make_unique<TOEObject>("", el, 0x008080, MinorBodyNumber));
+                s->AsteroidsFullList().Add(el);
             }
         }
         s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});

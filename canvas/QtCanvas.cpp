@@ -105,8 +105,7 @@ void TQtCanvas::SetPixel(int X, int Y, TColor Color) {
 
 void TQtCanvas::SetPixels(const TPixel* Pixels, std::size_t Count, TColor Color) {
     if (FImage) {
-        const uint32_t value =
-            0xFF000000u | uint32_t(RedOf(Color)) << 16 | uint32_t(GreenOf(Color)) << 8 | BlueOf(Color);
+        const uint32_t value = TRaster::Value(Color);
         const int x0 = FClip.left(), x1 = FClip.right(), y0 = FClip.top(), y1 = FClip.bottom();
         uchar* bits = FImage->bits();
         const qsizetype stride = FImage->bytesPerLine();
@@ -123,6 +122,14 @@ void TQtCanvas::SetPixels(const TPixel* Pixels, std::size_t Count, TColor Color)
         points.emplace_back(Pixels[i].X, Pixels[i].Y);
     FPainter.setPen(QPen(ToQColor(Color), 1));
     FPainter.drawPoints(points.data(), int(points.size()));
+}
+
+bool TQtCanvas::Raster(TRaster& R) {
+    if (!FImage || FClip.isEmpty()) return false;
+    R.Bits = reinterpret_cast<uint32_t*>(FImage->bits());
+    R.Stride = FImage->bytesPerLine() / 4;
+    R.X1 = FClip.left(), R.Y1 = FClip.top(), R.X2 = FClip.right(), R.Y2 = FClip.bottom();
+    return true;
 }
 
 void TQtCanvas::TextOut(int X, int Y, std::string_view Text) {

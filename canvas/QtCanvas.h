@@ -35,6 +35,7 @@ class TQtCanvas : public TCanvas {
     int TextHeight(std::string_view Text) override;
     void SetClipRect(int X1, int Y1, int X2, int Y2) override;
     void SetPixels(const TPixel* Pixels, std::size_t Count, TColor Color) override;
+    bool Raster(TRaster& Raster) override;
 
   private:
     void ApplyPen();

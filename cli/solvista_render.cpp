@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -60,6 +61,11 @@ View:
                        every body of an element table as a dot, as Solvista's "Show all objects"
                        draws them (LOCATION a folder or a data-location name, default MPC); rows
                        that are no ellipse are skipped and their number is told on stderr
+Animation:
+  --frames N           N pictures, 1 .. 100000, the first at the instant above; OUT is then a
+                       printf-style pattern with exactly one integer field (%d, with optional
+                       flags and width, e.g. frame%04d.png), numbered from 0
+  --step DAYS          days between frames (default 1; negative runs backward)
 
   -h, --help           print this help and exit
   --version            print the version and exit
@@ -117,7 +123,47 @@ struct TRenderOptions {
     uint8_t Scheme = 2, Marks = 0;
     std::vector<std::pair<std::string, bool>> Switches; // in the order given
     std::optional<std::string> AllObjects;              // [LOCATION:]TABLE
+    std::optional<int32_t> Frames;
+    std::optional<Extended> Step; // days
 };
+
+// The output name of --frames: the text before and after its one integer field, and the field
+// (%, flags, width, d). Only the field is ever given to printf.
+struct TFramePattern {
+    std::string Prefix, Field, Suffix;
+};
+
+TFramePattern ParseFramePattern(const std::string& Out) {
+    const std::string rule =
+        "--frames: the output name must hold exactly one integer field (%d, with optional "
+        "flags and width, e.g. %04d) and no other %-directive: " +
+        Out;
+    TFramePattern p;
+    bool found = false;
+    for (size_t i = 0; i < Out.size(); ++i) {
+        if (Out[i] != '%') continue;
+        size_t j = i + 1;
+        while (j < Out.size() && (Out[j] == '-' || Out[j] == '+' || Out[j] == ' ' || Out[j] == '0'))
+            ++j;
+        const size_t width = j;
+        while (j < Out.size() && std::isdigit(static_cast<unsigned char>(Out[j])))
+            ++j;
+        if (found || j >= Out.size() || Out[j] != 'd' || j - width > 2) throw EUsage(rule);
+        found = true;
+        p.Prefix = Out.substr(0, i);
+        p.Field = Out.substr(i, j + 1 - i);
+        p.Suffix = Out.substr(j + 1);
+        i = j;
+    }
+    if (!found) throw EUsage(rule);
+    return p;
+}
+
+std::string FrameName(const TFramePattern& P, int32_t Frame) {
+    char number[128];
+    std::snprintf(number, sizeof number, P.Field.c_str(), Frame);
+    return P.Prefix + number + P.Suffix;
+}
 
 const std::map<std::string, bool TSolarSystem::*>& SwitchFields() {
     static const std::map<std::string, bool TSolarSystem::*> fields = {
@@ -196,7 +242,12 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
             o.AllObjects = v;
         else if (a == "--show" || a == "--hide")
             AddSwitches(o, a, v, a == "--show");
-        else
+        else if (a == "--frames")
+            o.Frames = Integer(a, v, 1, 100000);
+        else if (a == "--step") {
+            o.Step = Number(a, v);
+            if (!std::isfinite(*o.Step)) throw EUsage("--step: '" + v + "' is not a finite number of days");
+        } else
             throw EUsage("unknown option " + a);
     }
     if (positional.empty()) throw EUsage("no output file given");
@@ -208,6 +259,8 @@ TRenderOptions ParseArguments(const std::vector<std::string>& Args) {
         throw EUsage("the output file must end in .png, .bmp, .pdf or .svg: " + o.Output);
     if (o.JD && o.DateText) throw EUsage("--jd and --date exclude each other");
     if (o.TimeText && !o.DateText) throw EUsage("--time needs --date");
+    if (o.Step && !o.Frames) throw EUsage("--step needs --frames");
+    if (o.Frames) ParseFramePattern(o.Output);
     return o;
 }
 
@@ -273,13 +326,10 @@ void Render(const TRenderOptions& O) {
     if (O.AllObjects) {
         std::string location, table;
         SplitTableSpec(*O.AllObjects, "MPC", location, table);
-        TBodyVector bodies;
-        const TAllObjectsReport report =
-            ReadAllObjects(location, table, system.GetObjectColor(MinorBodyColorIndex), bodies);
+        const TAllObjectsReport report = ReadAllObjects(location, table, system.AsteroidsFullList());
         if (report.Skipped > 0)
             std::fprintf(stderr, "solvista-render: %lld of %lld records skipped (no ellipse)\n",
                          static_cast<long long>(report.Skipped), static_cast<long long>(report.Rows));
-        AppendBodies(system.AsteroidsFullList(), std::move(bodies));
     }
     if (O.JD || O.DateText)
         system.SetDate(ChosenDate(O));
@@ -288,7 +338,19 @@ void Render(const TRenderOptions& O) {
     else if (O.AllObjects)
         system.Recompute(); // the scene's date, now with the new bodies
 
-    SaveSceneGraphic(system, O.Size, O.Output, O.Marks, O.Scheme);
+    if (!O.Frames) {
+        SaveSceneGraphic(system, O.Size, O.Output, O.Marks, O.Scheme);
+        return;
+    }
+    // The same component for every frame: the scene, the table's bodies and the settings stay, only
+    // the instant moves.
+    const TFramePattern pattern = ParseFramePattern(O.Output);
+    const Extended first = system.JulianDay(), step = O.Step.value_or(1);
+    CheckInstant(first + (*O.Frames - 1) * step);
+    for (int32_t k = 0; k < *O.Frames; ++k) {
+        if (k > 0) system.SetDate(JulianDayToCalendar(first + k * step, 0));
+        SaveSceneGraphic(system, O.Size, FrameName(pattern, k), O.Marks, O.Scheme);
+    }
 }
 
 void QuietQtMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message) {

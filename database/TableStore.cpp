@@ -516,6 +516,14 @@ bool TTable::Active() const {
     return FImpl->Db != nullptr;
 }
 
+sqlite3* TTable::Connection() const {
+    return FImpl->Db;
+}
+
+const char* TTable::RecordsTableName() {
+    return DataTable;
+}
+
 namespace {
 
 void Exec(sqlite3* Db, const std::string& Sql, const std::string& Table) {

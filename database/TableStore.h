@@ -20,6 +20,7 @@
 #include <vector>
 
 struct TIndexSpec;
+struct sqlite3;
 
 class ETableError : public std::runtime_error {
   public:
@@ -103,6 +104,10 @@ class TTable {
     void Close();
     bool Active() const;
     TOpenMode Mode() const { return FMode; }
+    // The open table's connection and the name of its records' table, for the batch scan
+    // (TableScan.h); null while closed.
+    sqlite3* Connection() const;
+    static const char* RecordsTableName();
 
     // Needs an exclusive open; an index of that name existing already is an error.
     void AddIndex(const TIndexDef& Index);

@@ -81,7 +81,7 @@ void DrawEverything(TSolarSystem& S, size_t Seed) {
     if (S.GridMode != 1) S.GridMode = 2;
     for (const auto& line : S.DirectionList())
         line->Visible = true;
-    for (const TOEObjectList* list : {&S.PlanetsList(), &S.AsteroidsList(), &S.AsteroidsFullList()})
+    for (const TOEObjectList* list : {&S.PlanetsList(), &S.AsteroidsList()})
         for (const auto& body : *list)
             body->Visible = true;
     for (int32_t p = 0; p < 9; ++p)

@@ -87,13 +87,15 @@ void TOrbitalObject::Update(Extended JD) {
         for (int c = 0; c < 3; ++c)
             m[r][c] = static_cast<double>(frame[size_t(r)][size_t(c)]);
     TOrbitPoints& points = OrbitPoints;
-    orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount, [&points, &m, turn](int k, double x, double y, double z) {
-        if (turn)
-            points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z, m[1][0] * x + m[1][1] * y + m[1][2] * z,
-                                     m[2][0] * x + m[2][1] * y + m[2][2] * z};
-        else
-            points[size_t(k - 1)] = {x, y, z};
-    });
+    orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount,
+                 [&points, &m, turn](int k, double x, double y, double z) {
+                     if (turn)
+                         points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
+                                                  m[1][0] * x + m[1][1] * y + m[1][2] * z,
+                                                  m[2][0] * x + m[2][1] * y + m[2][2] * z};
+                     else
+                         points[size_t(k - 1)] = {x, y, z};
+                 });
     points.SetKey(JD, e);
 }
 
@@ -304,33 +306,17 @@ void TOEObjectList::RemoveByName(std::string_view Name) {
     if (any) std::erase(FItems, nullptr);
 }
 
-void TOEObjectList::UpdateAll(Extended JD, unsigned Threads, bool OrbitPoints, const TMatrix* Frame) {
+void TOEObjectList::UpdateAll(Extended JD, unsigned Threads, bool OrbitPoints) {
     // Below this a thread costs more than it saves.
     constexpr size_t MinItemsPerThread = 4096;
     const size_t n = FItems.size();
     Threads = std::min<size_t>(std::max(Threads, 1u), n / MinItemsPerThread + 1);
-    // The turn follows each update while the position is still in the cache, in doubles: a
-    // rotation adds no more than 1e-16 of the distance, far below what a dot shows.
-    double m[3][3] = {};
-    if (Frame)
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                m[r][c] = static_cast<double>((*Frame)[size_t(r)][size_t(c)]);
-    auto run = [this, JD, OrbitPoints, Frame, &m](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            TOEObject& item = *FItems[i];
+    auto run = [this, JD, OrbitPoints](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
             if (OrbitPoints)
-                item.Update(JD);
+                FItems[i]->Update(JD);
             else
-                item.UpdatePosition(JD);
-            if (!Frame) continue;
-            const TVector p = item.Position;
-            const double x = static_cast<double>(p.X), y = static_cast<double>(p.Y),
-                         z = static_cast<double>(p.Z);
-            item.Position =
-                TVector{m[0][0] * x + m[0][1] * y + m[0][2] * z, m[1][0] * x + m[1][1] * y + m[1][2] * z,
-                        m[2][0] * x + m[2][1] * y + m[2][2] * z};
-        }
+                FItems[i]->UpdatePosition(JD);
     };
     if (Threads > 1 && std::all_of(FItems.begin(), FItems.end(),
                                    [](const auto& item) { return item->IndependentUpdate(); })) {

@@ -217,9 +217,8 @@ class TOEObjectList : public TOwningList<TOEObject> {
     void RemoveByName(std::string_view Name);
     // Update(JD) on every item, first to last (UpdatePosition without OrbitPoints). With
     // Threads > 1 a long list whose items all update independently is shared out over that many
-    // threads. With Frame, each position is then turned by it on the same thread (the all-objects
-    // dots to the frame of the date).
-    void UpdateAll(Extended JD, unsigned Threads = 1, bool OrbitPoints = true, const TMatrix* Frame = nullptr);
+    // threads.
+    void UpdateAll(Extended JD, unsigned Threads = 1, bool OrbitPoints = true);
 
     // Count, then one version-1.6 record per item.
     void WriteList(TValueWriter& W) const;

@@ -1,42 +1,55 @@
 #include "AllObjects.h"
 
-#include "CatalogueBody.h"
+#include "AllObjectsKernel.h"
+#include "TableScan.h"
 #include "TableStore.h"
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <thread>
 
 namespace {
 
-// Rows per query: large enough that the query costs nothing per row, small enough that progress
-// and Cancel answer within a few hundredths of a second.
-constexpr int BatchRows = 32768;
+// Rows per batch: large enough that a batch costs nothing per row, small enough that progress and
+// Cancel answer within a few hundredths of a second.
+constexpr size_t BatchRows = 32768;
 
-class TReadOnlyDb {
-  public:
-    explicit TReadOnlyDb(const std::string& Path) {
-        if (sqlite3_open_v2(Path.c_str(), &FDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK)
-            Fail("Cannot open " + Path);
-    }
-    ~TReadOnlyDb() {
-        sqlite3_finalize(FStmt);
-        sqlite3_close(FDb);
-    }
-    sqlite3_stmt* Prepare(const char* Sql) {
-        if (sqlite3_prepare_v2(FDb, Sql, -1, &FStmt, nullptr) != SQLITE_OK) Fail("Cannot read the table");
-        return FStmt;
-    }
-    [[noreturn]] void Fail(const std::string& What) const {
-        throw ETableError(What + ": " + (FDb ? sqlite3_errmsg(FDb) : "out of memory"));
-    }
+constexpr double J2000 = 2451545.0;
+constexpr double DoublePi = 3.14159265358979323846;
 
-  private:
-    sqlite3* FDb = nullptr;
-    sqlite3_stmt* FStmt = nullptr;
-};
+// Lists shorter than this are not worth a thread.
+constexpr int32_t BodiesPerThread = 20000;
+
+int BandOf(Extended Ecc) {
+    return Ecc < 0.3L ? 0 : Ecc < 0.7L ? 1 : 2;
+}
+
+void SolveExact(TAllObjectsList::TBand& B, size_t From, size_t To, Extended JD, const TMatrix& Frame) {
+    for (size_t i = From; i < To; ++i) {
+        const TVector p = MatTransform(ElementsToPosition(B.Exact[i], JD), Frame);
+        B.X[i] = float(p.X), B.Y[i] = float(p.Y), B.Z[i] = float(p.Z);
+    }
+}
+
+template <class F> void Parallel(int32_t Count, unsigned Threads, F&& Work) {
+    const unsigned threads =
+        std::max(1u, std::min({Threads, 16u, unsigned(std::max(1, Count / BodiesPerThread))}));
+    if (threads == 1) {
+        Work(0, Count);
+        return;
+    }
+    auto slice = [&](unsigned k) {
+        Work(int32_t(int64_t(Count) * k / threads), int32_t(int64_t(Count) * (k + 1) / threads));
+    };
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < threads; ++k)
+        workers.emplace_back(slice, k);
+    slice(0);
+    for (auto& w : workers)
+        w.join();
+}
 
 } // namespace
 
@@ -59,62 +72,174 @@ bool IsDrawableEllipse(const TOrbitalElements& E) {
     return E.Ecc >= 0 && E.Ecc < 1 && E.A > 0;
 }
 
-TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName, TColor Color,
-                                 TBodyVector& Bodies, const TAllObjectsProgress& Progress) {
-    // The store resolves the location, checks the table and holds its shared lock while the rows
-    // are read past it.
+// ---- The list ----
+
+bool TAllObjectsList::Add(const TOrbitalElements& E) {
+    if (!IsDrawableEllipse(E)) return false;
+    const int band = BandOf(E.Ecc);
+    TBand& b = FBands[size_t(band)];
+    // No position until the first Update.
+    b.X.push_back(NAN);
+    b.Y.push_back(NAN);
+    b.Z.push_back(NAN);
+    if (band == BandCount - 1) {
+        b.Exact.emplace_back(E);
+        return true;
+    }
+    // The orientation as ElementsToPosition takes it, worked out once in doubles.
+    const double node = double(DegToRad(E.Node)), peri = double(DegToRad(E.Peri));
+    const double incl = double(DegToRad(E.Incl));
+    const double sw = std::sin(peri - node), cw = std::cos(peri - node);
+    const double sO = std::sin(node), cO = std::cos(node);
+    const double si = std::sin(incl), ci = std::cos(incl);
+    const double a = double(E.A), ecc = double(E.Ecc);
+    const double semiMinor = a * std::sqrt(1 - ecc * ecc);
+    const double n = double(DegToRad(E.N));
+    const double atEpoch = double(DegToRad(E.L) - DegToRad(E.Peri));
+    b.M0.push_back(std::remainder(atEpoch + n * (J2000 - double(E.Epoch)), 2 * DoublePi));
+    b.N.push_back(n);
+    b.Ecc.push_back(float(ecc));
+    b.Px.push_back(float(a * (cw * cO - sw * sO * ci)));
+    b.Py.push_back(float(a * (cw * sO + sw * cO * ci)));
+    b.Pz.push_back(float(a * sw * si));
+    b.Qx.push_back(float(semiMinor * (-sw * cO - cw * sO * ci)));
+    b.Qy.push_back(float(semiMinor * (-sw * sO + cw * cO * ci)));
+    b.Qz.push_back(float(semiMinor * cw * si));
+    return true;
+}
+
+int32_t TAllObjectsList::Count() const {
+    size_t n = 0;
+    for (const TBand& b : FBands)
+        n += b.Size();
+    return int32_t(n);
+}
+
+void TAllObjectsList::Clear() {
+    for (TBand& b : FBands)
+        b = TBand();
+}
+
+void TAllObjectsList::Reserve(size_t Count) {
+    // Nearly all of a catalogue lies in the first group.
+    TBand& b = FBands[0];
+    for (auto* v : {&b.M0, &b.N})
+        v->reserve(Count);
+    for (auto* v : {&b.Ecc, &b.Px, &b.Py, &b.Pz, &b.Qx, &b.Qy, &b.Qz, &b.X, &b.Y, &b.Z})
+        v->reserve(Count);
+}
+
+void TAllObjectsList::Append(TAllObjectsList&& Other) {
+    for (int k = 0; k < BandCount; ++k) {
+        TBand &to = FBands[size_t(k)], &from = Other.FBands[size_t(k)];
+        if (to.Size() == 0) {
+            to = std::move(from);
+        } else {
+            auto move = [](auto& To, auto& From) { To.insert(To.end(), From.begin(), From.end()); };
+            move(to.M0, from.M0), move(to.N, from.N), move(to.Ecc, from.Ecc);
+            move(to.Px, from.Px), move(to.Py, from.Py), move(to.Pz, from.Pz);
+            move(to.Qx, from.Qx), move(to.Qy, from.Qy), move(to.Qz, from.Qz);
+            move(to.X, from.X), move(to.Y, from.Y), move(to.Z, from.Z), move(to.Exact, from.Exact);
+        }
+        from = TBand();
+    }
+}
+
+template <class F> void TAllObjectsList::ForRange(int32_t From, int32_t To, F&& Visit) const {
+    size_t base = 0;
+    for (int k = 0; k < BandCount; ++k) {
+        const size_t size = FBands[size_t(k)].Size();
+        const size_t from = std::max<size_t>(size_t(From), base),
+                     to = std::min<size_t>(size_t(To), base + size);
+        if (from < to) Visit(k, from - base, to - base, from - size_t(From));
+        base += size;
+    }
+}
+
+void TAllObjectsList::Update(Extended JD, const TMatrix& Frame, unsigned Threads) {
+    const double dt = double(JD - J2000);
+    TFloatRotation r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.R[3 * i + j] = float(Frame[size_t(i)][size_t(j)]);
+    Parallel(Count(), Threads, [&](int32_t From, int32_t To) {
+        ForRange(From, To, [&](int Band, size_t F, size_t T, size_t) {
+            TBand& b = const_cast<TBand&>(FBands[size_t(Band)]);
+            switch (Band) {
+            case 0:
+                SolveKeplerLow(b, F, T, dt, r);
+                break;
+            case 1:
+                SolveKeplerMid(b, F, T, dt, r);
+                break;
+            default:
+                SolveExact(b, F, T, JD, Frame);
+            }
+        });
+    });
+}
+
+TVector TAllObjectsList::Position(int32_t I) const {
+    TVector p;
+    ForRange(I, I + 1, [&](int Band, size_t F, size_t, size_t) {
+        const TBand& b = FBands[size_t(Band)];
+        p = TVector{b.X[F], b.Y[F], b.Z[F]};
+    });
+    return p;
+}
+
+void TAllObjectsList::Project(const TDotProjection& P, int32_t From, int32_t To, TPixel* Out) const {
+    ForRange(From, To, [&](int Band, size_t F, size_t T, size_t At) {
+        ProjectDots(P, FBands[size_t(Band)], F, T, Out + At);
+    });
+}
+
+// ---- Reading a table ----
+
+TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName,
+                                 TAllObjectsList& Bodies, const TAllObjectsProgress& Progress) {
+    // The store resolves the location, checks the table and holds its shared lock while it is read.
     TTable table;
     table.SetLocation(Location);
     table.SetTableName(TableName);
     table.Open(TOpenMode::Shared);
-    for (const char* field : {"M", "NW", "OHM", "I", "E", "A", "DATE"})
-        if (!table.HasField(field)) throw ETableError(table.TableName() + " has no field " + field);
+    TTableScan scan(table, {"M", "NW", "OHM", "I", "E", "A", "DATE"});
     const int64_t total = table.RecordCount();
 
-    TReadOnlyDb db(table.FilePath().string());
-    sqlite3_stmt* stmt = db.Prepare(
-        "SELECT rowid, M, NW, OHM, I, E, A, DATE FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
-    const size_t first = Bodies.size();
-    Bodies.reserve(first + static_cast<size_t>(total));
+    TAllObjectsList read;
+    read.Color = Bodies.Color;
+    read.Reserve(size_t(total));
     TAllObjectsReport report;
-    sqlite3_int64 key = INT64_MIN;
-    for (;;) {
-        sqlite3_reset(stmt);
-        sqlite3_bind_int64(stmt, 1, key);
-        sqlite3_bind_int(stmt, 2, BatchRows);
-        int rows = 0, rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            ++rows;
-            key = sqlite3_column_int64(stmt, 0);
-            double v[7];
-            for (int c = 0; c < 7; ++c)
-                v[c] = sqlite3_column_double(stmt, c + 1);
-            const TOrbitalElements e = RowToElements(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
-            if (!IsDrawableEllipse(e)) {
-                ++report.Skipped;
-                continue;
-            }
-            Bodies.push_back(std::make_unique<TCatalogueBody>(e, Color));
+    // While one batch is read, a second thread turns the one before into bodies (in order).
+    std::vector<std::vector<double>> batches[2];
+    std::future<int64_t> converting; // its rows that are no ellipse
+    auto convert = [&read](const std::vector<std::vector<double>>* C, size_t Rows) {
+        const auto& c = *C;
+        int64_t skipped = 0;
+        for (size_t r = 0; r < Rows; ++r)
+            skipped +=
+                !read.Add(RowToElements(c[0][r], c[1][r], c[2][r], c[3][r], c[4][r], c[5][r], c[6][r]));
+        return skipped;
+    };
+    for (int b = 0;; b ^= 1) {
+        const size_t rows = scan.Read(BatchRows, batches[b]);
+        if (converting.valid()) report.Skipped += converting.get();
+        if (rows == 0) break;
+        converting = std::async(std::launch::async, convert, &batches[b], rows);
+        report.Rows += int64_t(rows);
+        if (rows < BatchRows) {
+            report.Skipped += converting.get();
+            break;
         }
-        if (rc != SQLITE_DONE) db.Fail("Cannot read " + table.TableName());
-        report.Rows += rows;
-        if (rows < BatchRows) break;
         if (Progress && !Progress(report.Rows, total)) {
+            converting.get();
             report.Cancelled = true;
-            Bodies.resize(first);
             return report;
         }
     }
     if (Progress) Progress(report.Rows, std::max(total, report.Rows));
+    Bodies.Append(std::move(read));
     return report;
-}
-
-void AppendBodies(TOEObjectList& List, TBodyVector&& Bodies) {
-    List.Reserve(static_cast<size_t>(List.Count()) + Bodies.size());
-    for (auto& body : Bodies)
-        List.Add(std::move(body));
-    Bodies.clear();
-    Bodies.shrink_to_fit();
 }
 
 void SplitTableSpec(const std::string& Spec, const std::string& DefaultLocation, std::string& Location,

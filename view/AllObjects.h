@@ -1,14 +1,17 @@
 #pragma once
-// "Show all objects": every body of an element table as an unnamed dot of the view. The table is
-// read in key order in batches straight from the store's file, so a catalogue of 1.5 million rows
-// loads in about a second; rows that cannot be an ellipse are skipped and counted. Qt-free, so the
-// window runs it on a worker thread and solvista-render calls it as it stands.
+// "Show all objects": every body of an element table as an unnamed dot of the view. A catalogue
+// has a million and more bodies, so they are not objects: each is a few numbers in columns
+// (structure of arrays), its orbit prepared once in floats, and one step solves Kepler's equation
+// for all of them in loops the compiler vectorizes. Qt-free, so the window reads tables on a
+// worker thread and solvista-render uses it as it stands.
 
-#include "SSClasses.h"
+#include "Canvas.h"
+#include "Elements.h"
+#include "Matrices.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,66 @@ TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double
 // 0 <= Ecc < 1 and A > 0.
 bool IsDrawableEllipse(const TOrbitalElements& E);
 
+// Where the dots of one Draw land: IsDrawable and WorldToScreen of the component in doubles, and
+// the rectangle a dot must fall in (Left..Right, Top..Bottom, both ends included).
+struct TDotProjection {
+    double Cx = 0, Cy = 0, Cz = 0; // the centre body
+    double Near2 = 0, Sun2 = 0;    // (5 Dim)^2, (0.03 Dim)^2
+    double U[4]{}, V[4]{};         // the rows of the view that give screen x and y
+    double XMin = 0, XRange = 1, YMin = 0, YRange = 1, W = 0, H = 0;
+    int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
+// A dot that is not drawn.
+constexpr int32_t NoDot = INT32_MIN;
+
+// The bodies of a table, all in one colour.
+class TAllObjectsList {
+  public:
+    // Elements that make no ellipse (IsDrawableEllipse) are refused: false, and nothing is added.
+    // Bodies are kept grouped by eccentricity; within a group in the order they came.
+    bool Add(const TOrbitalElements& E);
+    int32_t Count() const;
+    void Clear(); // and gives the memory back
+    void Reserve(size_t Count);
+    // Moves the bodies of Other to this list; Other is left empty.
+    void Append(TAllObjectsList&& Other);
+
+    // Every body's position at JD in the frame of its elements, turned by the rotation in the upper
+    // left 3 x 3 of Frame, on up to Threads threads (each position depends on nothing shared).
+    void Update(Extended JD, const TMatrix& Frame, unsigned Threads);
+    // Position of body I (0 <= I < Count) as of the last Update.
+    TVector Position(int32_t I) const;
+
+    // The pixel of every body From..To-1 (X, Y), or X = NoDot when it is not drawable or falls
+    // outside the rectangle.
+    void Project(const TDotProjection& P, int32_t From, int32_t To, TPixel* Out) const;
+
+    TColor Color = 0x008080;
+
+    // One body's columns: mean anomaly at J2000.0 and mean motion (radians, radians per day) in
+    // doubles, since steps of a century and more must keep a millionth of a radian; the rest in
+    // floats: eccentricity, the perihelion direction times A (P) and the direction 90 degrees
+    // ahead times the semi-minor axis (Q), and the position of the last Update. 56 bytes.
+    // The last group keeps the elements for ElementsToPosition instead (Exact).
+    struct TBand {
+        std::vector<double> M0, N;
+        std::vector<float> Ecc, Px, Py, Pz, Qx, Qy, Qz, X, Y, Z;
+        std::vector<TOrbitalElements> Exact;
+        size_t Size() const { return X.size(); }
+    };
+
+  private:
+    // Eccentricities below 0.3 (most of a catalogue), below 0.7, and above. Up to 0.7 the four
+    // Newton steps of ElementsToPosition reach the root to well below a float's rounding, so the
+    // floats may solve the equation their own way; above, those steps stop short of the root by
+    // up to a hundredth of the orbit near the perihelion, and the few such bodies (a thousandth of
+    // a catalogue) take ElementsToPosition itself, so that every dot stays where it always was.
+    static constexpr int BandCount = 3;
+    std::array<TBand, BandCount> FBands;
+    template <class F> void ForRange(int32_t From, int32_t To, F&& Visit) const;
+};
+
 struct TAllObjectsReport {
     int64_t Rows = 0;    // rows read
     int64_t Skipped = 0; // of them no ellipse
@@ -29,17 +92,11 @@ struct TAllObjectsReport {
 // Done rows of Total so far; false cancels the reading after the current batch.
 using TAllObjectsProgress = std::function<bool(int64_t Done, int64_t Total)>;
 
-using TBodyVector = std::vector<std::unique_ptr<TOEObject>>;
-
 // Reads the table TableName of Location (a directory or an alias, as the store resolves it) and
-// appends one body per ellipse to Bodies (a TCatalogueBody: empty name, the elements, Color, body
-// number 11).
-// A cancelled reading leaves Bodies empty. Throws ETableError when the table cannot be read.
-TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName, TColor Color,
-                                 TBodyVector& Bodies, const TAllObjectsProgress& Progress = {});
-
-// Moves the bodies to the end of List.
-void AppendBodies(TOEObjectList& List, TBodyVector&& Bodies);
+// adds one body per ellipse to Bodies. A cancelled reading leaves Bodies as it was. Throws
+// ETableError when the table cannot be read.
+TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName,
+                                 TAllObjectsList& Bodies, const TAllObjectsProgress& Progress = {});
 
 // "[LOCATION:]TABLE" split at its last colon; without one, Location is DefaultLocation. A colon
 // that only ends a Windows drive letter ("C:") belongs to the location.

@@ -53,6 +53,18 @@ struct TPixel {
     friend bool operator==(const TPixel&, const TPixel&) = default;
 };
 
+// The pixels of a 32-bit image, for writing many dots at once: Bits is pixel (0, 0), a row is
+// Stride pixels apart, a colour is stored as 0xFFRRGGBB. Only the box X1..X2, Y1..Y2 (both ends
+// included: the image cut to the clip rectangle) may be written.
+struct TRaster {
+    uint32_t* Bits = nullptr;
+    std::ptrdiff_t Stride = 0;
+    int X1 = 0, Y1 = 0, X2 = -1, Y2 = -1;
+    static constexpr uint32_t Value(TColor C) {
+        return 0xFF000000u | uint32_t(RedOf(C)) << 16 | uint32_t(GreenOf(C)) << 8 | BlueOf(C);
+    }
+};
+
 class TCanvas {
   public:
     virtual ~TCanvas() = default;
@@ -85,4 +97,9 @@ class TCanvas {
         for (std::size_t i = 0; i < Count; ++i)
             SetPixel(Pixels[i].X, Pixels[i].Y, Color);
     }
+
+    // Canvases that are plain images in memory give their pixels here, and the million dots of
+    // "Show all objects" are written straight into them (by several threads at once) instead of
+    // going through SetPixels. The pixels are valid until the next call of any other operation.
+    virtual bool Raster(TRaster& /*Raster*/) { return false; }
 };

@@ -1,5 +1,7 @@
 #include "ScenePick.h"
 
+#include "AllObjects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -143,8 +145,8 @@ std::optional<TPickHit> TScenePicker::Pick(const TSolarSystem& S, int32_t X, int
     const int64_t k = FGrid.Nearest(X, Y, Radius);
     if (k < 0) return std::nullopt;
     const TDrawnDot& d = S.DrawnDots()[size_t(k)];
-    const TOEObjectList& all = S.AsteroidsFullList();
+    const TAllObjectsList& all = S.AsteroidsFullList();
     if (d.Index < 0 || d.Index >= all.Count()) return std::nullopt;
-    const TOEObject& body = *all.Items(d.Index);
-    return TPickHit{TPickKind::Dot, body.BodyNumber, d.Index, body.Name, body.Position, d.X, d.Y};
+    // The dots of a table keep no names (a name would cost more than the body's whole record).
+    return TPickHit{TPickKind::Dot, MinorBodyNumber, d.Index, "", all.Position(d.Index), d.X, d.Y};
 }

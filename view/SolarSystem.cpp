@@ -138,7 +138,8 @@ TSolarSystem::TSolarSystem() {
         uranus.Satellites.Add(std::make_unique<TUranusMoon>(n, satelliteColor, &uranus));
 
     FAsteroidsList = std::make_unique<TOEObjectList>();
-    FAsteroidsFullList = std::make_unique<TOEObjectList>();
+    FAsteroidsFullList = std::make_unique<TAllObjectsList>();
+    FAsteroidsFullList->Color = FObjectColors[MinorBodyColorIndex];
     FDirectionList = std::make_unique<TDirectionList>();
 
     SetDim(2.0L);
@@ -171,27 +172,32 @@ void TSolarSystem::Recompute() {
     const Extended jd = JulianDay();
     UpdateObliquity(jd);
     // All objects: the dots come in the frame of their elements (J2000.0 ecliptic); one matrix of
-    // the date turns each of them to the frame of the planets.
+    // the date turns each of them to the frame of the planets. They touch nothing shared: with
+    // more than one thread they are computed beside the planets.
     const TMatrix frame = EclipticJ2000ToDate(jd);
+    auto updateDots = [this, jd, &frame] { FAsteroidsFullList->Update(jd, frame, FUpdateThreads); };
+    std::jthread dots;
+    if (FUpdateThreads > 1 && FAsteroidsFullList->Count() > 0) dots = std::jthread(updateDots);
     if (StandInBodies) {
-        for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get(), FAsteroidsFullList.get()})
+        for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get()})
             for (const auto& body : *list)
                 StandInUpdate(*body, jd, StandInOrbitPoints);
-        for (const auto& body : *FAsteroidsFullList)
-            body->Position = MatTransform(body->Position, frame);
     } else {
         // Planets (each with its satellites) share the obliquity and lunar state, so they run here
-        // in list order; the minor bodies touch nothing shared. A satellite keeps its orbit points
-        // while they stay within a quarter of a pixel of the present ones at 4000 pixels across
-        // (Draw takes them anew for a finer picture).
+        // in list order; the chosen minor bodies touch nothing shared. A satellite keeps its orbit
+        // points while they stay within a quarter of a pixel of the present ones at 4000 pixels
+        // across (Draw takes them anew for a finer picture).
         for (const auto& planet : *FPlanetsList)
             for (const auto& satellite : static_cast<TPlanet&>(*planet).Satellites)
                 satellite->OrbitTolerance = FDim / 8000;
         FPlanetsList->UpdateAll(jd);
         // Chosen bodies carry orbit points only while orbits are drawn.
         FAsteroidsList->UpdateAll(jd, FUpdateThreads, ShowOrbits && FCanShowObjects);
-        FAsteroidsFullList->UpdateAll(jd, FUpdateThreads, true, &frame);
     }
+    if (dots.joinable())
+        dots.join();
+    else
+        updateDots();
     FCenterPos =
         FCenterObject == SunBodyNumber ? TVector{} : TVector(FPlanetsList->Items(FCenterObject)->Position);
     // The satellites' orbit points leave the state at a later instant; drawing (the Sun's axis)
@@ -248,8 +254,7 @@ void TSolarSystem::SetObjectColor(int Index, TColor Color) {
     } else if (Index == MinorBodyColorIndex) {
         for (const auto& body : *FAsteroidsList)
             body->Color = Color;
-        for (const auto& body : *FAsteroidsFullList)
-            body->Color = Color;
+        FAsteroidsFullList->Color = Color;
     } else if (Index == SatelliteColorIndex) {
         for (const auto& planet : *FPlanetsList)
             static_cast<TPlanet&>(*planet).SetSatellitesColor(Color);

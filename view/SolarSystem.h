@@ -6,6 +6,7 @@
 // Members are private; the drawing and scene-file parts of the class live in further .cpp files
 // of this folder and reach the state directly.
 
+#include "AllObjects.h"
 #include "DatesAndTimes.h"
 #include "Matrices.h"
 #include "SSClasses.h"
@@ -121,11 +122,12 @@ class TSolarSystem {
     // --- Lists (owned) ------------------------------------------------------------------------
     TOEObjectList& PlanetsList() { return *FPlanetsList; }
     TOEObjectList& AsteroidsList() { return *FAsteroidsList; }
-    TOEObjectList& AsteroidsFullList() { return *FAsteroidsFullList; }
+    // The bodies of "Show all objects", drawn as dots in the colour of entry 11.
+    TAllObjectsList& AsteroidsFullList() { return *FAsteroidsFullList; }
     TDirectionList& DirectionList() { return *FDirectionList; }
     const TOEObjectList& PlanetsList() const { return *FPlanetsList; }
     const TOEObjectList& AsteroidsList() const { return *FAsteroidsList; }
-    const TOEObjectList& AsteroidsFullList() const { return *FAsteroidsFullList; }
+    const TAllObjectsList& AsteroidsFullList() const { return *FAsteroidsFullList; }
     const TDirectionList& DirectionList() const { return *FDirectionList; }
     // Item Body (0..8) of PlanetsList.
     TPlanet& Planet(int32_t Body) const;
@@ -141,6 +143,9 @@ class TSolarSystem {
     bool IsDrawable(const TVector& P) const;
     // Pixel of P in the drawing rectangle (no clipping).
     void WorldToScreen(const TVector& P, int32_t& X, int32_t& Y) const;
+    // IsDrawable, WorldToScreen and the drawing rectangle of the last Draw in doubles, as the
+    // all-objects dots are projected (SolarSystemDraw.cpp).
+    TDotProjection DotProjection() const;
 
     // --- Drawing and scene file -----------------------------------------------------------------
     // Draw, Redraw (SolarSystemDraw.cpp) and WriteData, ReadData, ReadDataV15, ReadDataV10
@@ -191,7 +196,8 @@ class TSolarSystem {
     unsigned FUpdateThreads = 1;
 
     std::array<TColor, ObjectColorCount> FObjectColors{};
-    std::unique_ptr<TOEObjectList> FPlanetsList, FAsteroidsList, FAsteroidsFullList;
+    std::unique_ptr<TOEObjectList> FPlanetsList, FAsteroidsList;
+    std::unique_ptr<TAllObjectsList> FAsteroidsFullList;
     std::unique_ptr<TDirectionList> FDirectionList;
 
     Extended FDim = 0, FGridSpacing = 0.001L, FXMin = 0, FXMax = 0, FYMin = 0, FYMax = 0;

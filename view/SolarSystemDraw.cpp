@@ -11,6 +11,7 @@
 #include "precess404.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -78,17 +79,57 @@ TNodes FindNodes(const TOrbitPoints& Points) {
 
 } // namespace
 
+// IsDrawable and WorldToScreen of the component in doubles, for the dots of the all-objects list:
+// a dot moves by a pixel only where the extended and the double results fall on either side of a
+// pixel's edge.
+TDotProjection TSolarSystem::DotProjection() const {
+    const TSolarSystem& S = *this;
+    TDotProjection p;
+    const TVector c = S.CenterPos();
+    p.Cx = double(c.X), p.Cy = double(c.Y), p.Cz = double(c.Z);
+    const double dim = double(S.Dim());
+    p.Near2 = (5 * dim) * (5 * dim);
+    p.Sun2 = double(0.03L * S.Dim()) * double(0.03L * S.Dim());
+    const TMatrix& m = S.ViewMatrix();
+    const double axes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const double *u = axes[0], *v = axes[1];
+    double rows[2][4];
+    switch (S.Plane) {
+    case TPlane::XY:
+        break;
+    case TPlane::XZ:
+        v = axes[2];
+        break;
+    case TPlane::ZY:
+        u = axes[2];
+        break;
+    default:
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 4; ++k)
+                rows[r][k] = double(m[r][k]);
+        u = rows[0], v = rows[1];
+    }
+    std::copy(u, u + 4, p.U);
+    std::copy(v, v + 4, p.V);
+    p.XMin = double(S.XMin()), p.XRange = double(S.XMax() - S.XMin());
+    p.YMin = double(S.YMin()), p.YRange = double(S.YMax() - S.YMin());
+    p.W = S.Width(), p.H = S.Height();
+    p.Left = S.Left(), p.Right = S.Left() + S.Width();
+    p.Top = S.Top(), p.Bottom = S.Top() + S.Height();
+    return p;
+}
+
 // One Draw call: the canvas with the mark sizes and colour rule of its medium. Orbit dots are
 // collected and handed to the canvas in batches of one colour; every other operation first
 // flushes the batch, so the painting order stays that of the drawing rules.
 namespace {
 
 // IsDrawable and WorldToScreen for the dots of the all-objects list, in doubles.
-struct TDotProjection {
+struct TPointProjection {
     double Cx, Cy, Cz, Near2, Sun2, U[4], V[4], XMin, XRange, YMin, YRange, W, H;
     int32_t Left, Bottom;
 
-    explicit TDotProjection(const TSolarSystem& S) {
+    explicit TPointProjection(const TSolarSystem& S) {
         const TVector c = S.CenterPos();
         Cx = double(c.X), Cy = double(c.Y), Cz = double(c.Z);
         const double dim = double(S.Dim());
@@ -384,7 +425,7 @@ class TSolarSystem::TScenePainter {
             std::vector<size_t> Ends; // one past each body's last dot
         };
         std::vector<TSlice> slices(threads);
-        const TDotProjection pr(S);
+        const TPointProjection pr(S);
         auto project = [&](unsigned k) {
             TSlice& out = slices[k];
             for (size_t i = n * k / threads; i < n * (k + 1) / threads; ++i) {
@@ -528,38 +569,44 @@ class TSolarSystem::TScenePainter {
         if (S.ShowSun) Sun();
     }
 
-    // Whole element tables as dots: the projection of a long list is shared out over the
-    // component's update threads in contiguous slices; the dots are then plotted in list order,
-    // so overlapping dots come out as they would one by one.
+    // Whole element tables as dots, all of one colour, so their order does not show. The list is
+    // shared out over the component's update threads in contiguous slices; each slice projects
+    // its bodies a block at a time and writes the dots straight into the canvas's pixels, or,
+    // on a canvas without them, hands them over in list order.
     void AllObjects() {
-        const TOEObjectList& list = *S.FAsteroidsFullList;
+        const TAllObjectsList& list = *S.FAsteroidsFullList;
         const int32_t count = list.Count();
+        if (count == 0) return;
+        Flush();
+        const TDotProjection pr = S.DotProjection();
+        const TColor color = Rule(list.Color);
+        const int pattern = Pattern;
+        TRaster raster;
+        const bool direct = C.Raster(raster);
+        const uint32_t value = TRaster::Value(color);
         const unsigned threads = count >= 20000 ? std::max(1u, std::min(S.FUpdateThreads, 16u)) : 1u;
-        struct TSlice {
-            std::vector<TPixel> Dots;
-            std::vector<TColor> Colors;
-            std::vector<int32_t> Indexes; // only while the component keeps its drawn dots
-        };
-        // Pixels beyond what a screen holds are not kept (they would not fit the record).
+        // Pixels beyond what a screen holds are not kept for picking (they would not fit the record).
         const bool keep = S.KeepDrawnDots && S.FLeft + S.FWidth < 32767 && S.FTop + S.FHeight < 32767 &&
                           S.FLeft >= -32768 && S.FTop >= -32768;
-        std::vector<TSlice> slices(threads);
-        // The projection of IsDrawable and WorldToScreen in doubles: a dot moves by a pixel only
-        // where the extended and the double results fall on either side of a pixel's edge, and
-        // the test of a million dots costs a third of the extended one.
-        const TDotProjection pr(S);
+        std::vector<std::vector<TDrawnDot>> kept(keep ? threads : 0);
+        std::vector<std::vector<TPixel>> slices(direct ? 0 : threads);
         auto project = [&](unsigned k) {
             const int32_t from = int32_t(int64_t(count) * k / threads),
                           to = int32_t(int64_t(count) * (k + 1) / threads);
-            TSlice& out = slices[k];
-            for (int32_t i = from; i < to; ++i) {
-                const TOEObject& b = *list.Items(i);
-                int x, y;
-                if (!pr.Project(b.Position, x, y)) continue;
-                if (Inside(x, y)) {
-                    out.Dots.push_back({x, y});
-                    out.Colors.push_back(Rule(b.Color));
-                    if (keep) out.Indexes.push_back(i);
+            constexpr int32_t Block = 4096;
+            TPixel block[Block];
+            for (int32_t at = from; at < to; at += Block) {
+                const int32_t n = std::min(Block, to - at);
+                list.Project(pr, at, at + n, block);
+                for (int32_t i = 0; i < n; ++i) {
+                    const TPixel d = block[i];
+                    if (d.X == NoDot) continue;
+                    if (direct)
+                        PlotDot(raster, d.X, d.Y, pattern, value);
+                    else
+                        AddDot(slices[k], d.X, d.Y, pattern);
+                    if (keep)
+                        kept[k].push_back({static_cast<int16_t>(d.X), static_cast<int16_t>(d.Y), at + i});
                 }
             }
         };
@@ -573,14 +620,32 @@ class TSolarSystem::TScenePainter {
             for (auto& w : workers)
                 w.join();
         }
-        for (const TSlice& slice : slices)
-            for (size_t i = 0; i < slice.Dots.size(); ++i)
-                OrbitDot(slice.Dots[i].X, slice.Dots[i].Y, slice.Colors[i]);
-        if (keep)
-            for (const TSlice& slice : slices)
-                for (size_t i = 0; i < slice.Dots.size(); ++i)
-                    S.FDrawnDots.push_back({static_cast<int16_t>(slice.Dots[i].X),
-                                            static_cast<int16_t>(slice.Dots[i].Y), slice.Indexes[i]});
+        for (const auto& dots : slices)
+            if (!dots.empty()) C.SetPixels(dots.data(), dots.size(), color);
+        for (const auto& dots : kept)
+            S.FDrawnDots.insert(S.FDrawnDots.end(), dots.begin(), dots.end());
+    }
+
+    // The orbit dot pattern at (X, Y): the pixel, with its four neighbours (pattern 1) and the
+    // corners of its 3 x 3 square (pattern 2).
+    static constexpr TPixel PatternOffsets[9] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1}, {0, 1},
+                                                 {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    static constexpr int PatternSize[3] = {1, 5, 9};
+
+    static void AddDot(std::vector<TPixel>& Dots, int X, int Y, int Pattern) {
+        for (int k = 0; k < PatternSize[Pattern]; ++k)
+            Dots.push_back({X + PatternOffsets[k].X, Y + PatternOffsets[k].Y});
+    }
+
+    // Threads may write the same pixel at once, always with the same value: relaxed atomic stores
+    // (plain moves on the processor) make that well-defined.
+    static void PlotDot(const TRaster& R, int X, int Y, int Pattern, uint32_t Value) {
+        for (int k = 0; k < PatternSize[Pattern]; ++k) {
+            const int x = X + PatternOffsets[k].X, y = Y + PatternOffsets[k].Y;
+            if (x < R.X1 || x > R.X2 || y < R.Y1 || y > R.Y2) continue;
+            std::atomic_ref<uint32_t>(R.Bits[std::ptrdiff_t(y) * R.Stride + x])
+                .store(Value, std::memory_order_relaxed);
+        }
     }
 
     bool FarFromSun(const TVector& P) const {

@@ -15,7 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -41,23 +43,55 @@ std::string TableLocation() {
     return location;
 }
 
+// Heap in use, large blocks (which glibc maps on their own) included.
+size_t HeapInUse() {
+    const auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void BM_LoadAllObjects(benchmark::State& State) {
     const std::string location = TableLocation();
     for (auto _ : State) {
-        TOEObjectList list;
-        const size_t before = mallinfo2().uordblks;
-        TBodyVector bodies;
-        const auto report = ReadAllObjects(location, "belt1500k", 0x008080, bodies);
-        AppendBodies(list, std::move(bodies));
+        TAllObjectsList list;
+        const size_t before = HeapInUse();
+        const auto report = ReadAllObjects(location, "belt1500k", list);
         State.PauseTiming();
         State.counters["bodies"] = double(list.Count());
         State.counters["skipped"] = double(report.Skipped);
-        State.counters["bytes_per_body"] = double(mallinfo2().uordblks - before) / double(list.Count());
+        State.counters["bytes_per_body"] = double(HeapInUse() - before) / double(list.Count());
         list.Clear();
         State.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadAllObjects)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// What the load is measured against: the sqlite3 shell scanning the same seven columns of the same
+// file. Time is the shell's processor time (user + system); the wall time is a counter.
+void BM_ShellScanSameColumns(benchmark::State& State) {
+    const std::string file = TableLocation() + "/belt1500k.db";
+    const std::string command = "sqlite3 '" + file +
+                                "' 'SELECT sum(M), sum(NW), sum(OHM), sum(I), sum(E), sum(A), sum(DATE) "
+                                "FROM records' >/dev/null";
+    auto childCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    };
+    double wall = 0;
+    for (auto _ : State) {
+        const double cpu = childCpu();
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            State.SkipWithError("the sqlite3 shell failed");
+            break;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        State.SetIterationTime(childCpu() - cpu);
+    }
+    State.counters["wall_ms"] = 1000 * wall / double(std::max<int64_t>(1, State.iterations()));
+}
+BENCHMARK(BM_ShellScanSameColumns)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 TCalendarDate Day(int Offset) {
     TCalendarDate d;
@@ -70,9 +104,7 @@ TSolarSystem& Scene() {
     static TSolarSystem* s = nullptr;
     if (!s) {
         s = new TSolarSystem;
-        TBodyVector bodies;
-        ReadAllObjects(TableLocation(), "belt1500k", 0x008080, bodies);
-        AppendBodies(s->AsteroidsFullList(), std::move(bodies));
+        ReadAllObjects(TableLocation(), "belt1500k", s->AsteroidsFullList());
         s->SetDate(Day(0));
     }
     return *s;
@@ -106,7 +138,7 @@ void BM_UpdateAllObjects(benchmark::State& State) {
     TSolarSystem& s = Scene();
     Extended jd = 2460400.5L;
     for (auto _ : State)
-        s.AsteroidsFullList().UpdateAll(jd += 1, 1);
+        s.AsteroidsFullList().Update(jd += 1, MatRotation(0, 0), 1);
 }
 BENCHMARK(BM_UpdateAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
 

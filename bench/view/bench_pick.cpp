@@ -1,7 +1,7 @@
 // Picking a body under the pointer with 1 500 000 dots of a whole table on the screen: the first
 // pick after a drawing builds the dot grid, the ones after it only look into a few cells.
+#include "AllObjects.h"
 #include "Canvas.h"
-#include "CatalogueBody.h"
 #include "ScenePick.h"
 #include "SolarSystem.h"
 
@@ -44,7 +44,7 @@ TSolarSystem& Catalogue() {
             el.Epoch = 2451545, el.A = a(rng), el.Ecc = e(rng), el.Incl = incl(rng);
             el.Node = angle(rng), el.Peri = angle(rng), el.L = angle(rng);
             el.N = 0.9856076686L / (el.A * std::sqrt(el.A));
-            s->AsteroidsFullList().Add(std::make_unique<TCatalogueBody>(el, 0x008080));
+            s->AsteroidsFullList().Add(el);
         }
         s->SetDim(5);
         s->SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});

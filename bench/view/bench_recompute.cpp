@@ -30,8 +30,7 @@ void FillAllObjects(TSolarSystem& S, benchmark::State& State) {
     const size_t before = mallinfo2().uordblks;
     S.AsteroidsFullList().Reserve(AllObjectsCount);
     for (int i = 0; i < AllObjectsCount; ++i)
-        S.AsteroidsFullList().Add(
-            std::make_unique<TOEObject>("", BeltElements(rng), 0x008080, MinorBodyNumber));
+        S.AsteroidsFullList().Add(BeltElements(rng));
     State.counters["bytes_per_body"] = double(mallinfo2().uordblks - before) / AllObjectsCount;
 }
 
@@ -67,19 +66,21 @@ void BM_UpdateAllObjects(benchmark::State& State) {
     FillAllObjects(s, State);
     Extended jd = 2460400.5L;
     for (auto _ : State)
-        s.AsteroidsFullList().UpdateAll(jd += 1, static_cast<unsigned>(State.range(0)));
+        s.AsteroidsFullList().Update(jd += 1, MatRotation(0, 0), static_cast<unsigned>(State.range(0)));
 }
 BENCHMARK(BM_UpdateAllObjects)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The same bodies through the reference ElementsToPosition, one thread, for comparison.
 void BM_ReferenceAllObjects(benchmark::State& State) {
-    TSolarSystem s;
-    FillAllObjects(s, State);
+    std::mt19937_64 rng(2024);
+    std::vector<TOrbitalElements> bodies;
+    for (int i = 0; i < AllObjectsCount; ++i)
+        bodies.push_back(BeltElements(rng));
     Extended jd = 2460400.5L;
     for (auto _ : State) {
         jd += 1;
-        for (const auto& body : s.AsteroidsFullList())
-            benchmark::DoNotOptimize(ElementsToPosition(body->Elements, jd));
+        for (const TOrbitalElements& e : bodies)
+            benchmark::DoNotOptimize(ElementsToPosition(e, jd));
     }
 }
 BENCHMARK(BM_ReferenceAllObjects)->Unit(benchmark::kMillisecond)->MinTime(3);

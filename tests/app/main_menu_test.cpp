@@ -80,9 +80,9 @@ TEST_F(MainMenu, HoldsTheWindowsActionsAndItsKeysWork) {
     TSolarSystemForm& f = Open();
     ASSERT_EQ(Menu->MenuBar->actions().size(), 3);
     EXPECT_EQ(Menu->MenuBar->actions()[0]->text(), "&File");
-    EXPECT_EQ(Texts(Menu->FileMenu),
-              QStringList({f.ActOpen()->text(), "Open &recent", "&Save", "Sa&ve as...", "-", f.ActPrint()->text(),
-                           f.ActSaveAsBitmap()->text(), f.ActLoadTemplate()->text(), "-", "&Quit"}));
+    EXPECT_EQ(Texts(Menu->FileMenu), QStringList({f.ActOpen()->text(), "Open &recent", "&Save", "Sa&ve as...",
+                                                  "-", f.ActPrint()->text(), f.ActSaveAsBitmap()->text(),
+                                                  f.ActLoadTemplate()->text(), "-", "&Quit"}));
     EXPECT_TRUE(Menu->FileMenu->actions().contains(f.ActOpen())) << "the window's own action, not a copy";
     EXPECT_TRUE(Menu->HelpMenu->actions().contains(f.ActAbout()));
     EXPECT_EQ(Menu->ActQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -318,11 +318,10 @@ TEST_F(ViewObjects, ShowAllObjectsReadsTheTableAndReleasingOrCancelEmptiesTheLis
     EXPECT_FALSE(f.ObjectsTab().AllObjectsLoading());
     EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(f.ObjectsTab().PBAllObjects()->isHidden());
-    TOEObjectList& all = f.System().AsteroidsFullList();
+    TAllObjectsList& all = f.System().AsteroidsFullList();
     ASSERT_EQ(all.Count(), 4998);
-    EXPECT_EQ(all.Items(0)->Name, "");
-    EXPECT_EQ(all.Items(0)->Color, f.System().GetObjectColor(11));
-    EXPECT_TRUE(std::isfinite(TVector(all.Items(4997)->Position).X)); // recomputed
+    EXPECT_EQ(all.Color, f.System().GetObjectColor(11));
+    EXPECT_TRUE(std::isfinite(all.Position(4997).X)); // recomputed
     EXPECT_TRUE(f.ObjectsTab().LAllObjects()->text().startsWith("2 "));
     QApplication::processEvents(); // the worker's late note changes nothing
     EXPECT_EQ(all.Count(), 4998);

@@ -106,7 +106,30 @@ if [ -f "$table_dir/asteroids.db" ]; then
     "$render" "${view[@]}" --all-objects "$table_dir:asteroids.db" "$tmp/all2.bmp"
     check "--all-objects LOCATION:TABLE reads the same table" cmp -s "$tmp/all.bmp" "$tmp/all2.bmp"
     expect_fail "--all-objects: missing table" "does not exist" --all-objects "$tmp:none" "$tmp/x.png"
+    # Frames with the table read once: frame k is the picture of its own instant.
+    "$render" "${view[@]}" --all-objects asteroids --frames 3 --step 10 "$tmp/anim%03d.bmp"
+    check "--frames with --all-objects: one file per frame" test -s "$tmp/anim000.bmp" -a -s "$tmp/anim002.bmp" -a ! -e "$tmp/anim003.bmp"
+    check "frame 0 is the picture of the first instant" cmp -s "$tmp/all.bmp" "$tmp/anim000.bmp"
+    "$render" --jd 2460420.5 --plane xy --dim 4 --size 200 --all-objects asteroids "$tmp/day20.bmp"
+    check "frame 2 is the picture of its instant" cmp -s "$tmp/day20.bmp" "$tmp/anim002.bmp"
 fi
+
+# Frames: the integer field formatted as printf does, the rest of the name as it stands.
+"$render" --jd 2451545 --size 50 --frames 2 --step -0.5 "$tmp/fr %+05d x.png"
+check "--frames: flags and width" test -s "$tmp/fr +0000 x.png" -a -s "$tmp/fr +0001 x.png"
+"$render" --jd 2451544.5 --size 50 "$tmp/back.png"
+check "--step -0.5: the second frame half a day back" cmp -s "$tmp/back.png" "$tmp/fr +0001 x.png"
+"$render" --jd 2451545 --size 50 --frames 1 "$tmp/one-%d.png"
+check "--frames 1" test -s "$tmp/one-0.png"
+for pattern in 'r.png' 'r%s.png' 'r%d%d.png' 'r%%%d.png' 'r%n.png' 'r%ld.png' 'r%.3d.png' 'r%*d.png' 'r%123d.png' 'r%x.png' 'r%d%.png'; do
+    err=$("$render" --frames 2 "$tmp/$pattern" 2>&1); code=$?
+    check "--frames refuses the name $pattern with status 2" bash -c "test $code -eq 2 && echo \"\$0\" | grep -q 'exactly one integer field'" "$err"
+done
+check "no frames from refused names" test -z "$(ls "$tmp" | grep '^r[.%0-9]')"
+expect_fail "--step without --frames" "--step needs --frames" --step 2 "$tmp/x.png"
+expect_fail "--frames 0" "--frames: '0' is not a whole number from 1 to 100000" --frames 0 "$tmp/x%d.png"
+expect_fail "last frame out of range" "outside the range" --jd 3912515 --frames 3 "$tmp/late%d.png"
+check "no frame when the last one is out of range" test ! -e "$tmp/late0.png"
 
 # Saved scenes of the three versions (the scene tests' files, $2). Instants are given, since these
 # scenes ask for real-time mode and would otherwise show the present.

@@ -279,7 +279,8 @@ TEST(Bodies, OrbitPointsOnlyWhileWantedAndOncePerInstant) {
     const TMatrix frame = EclipticJ2000ToDate(jd); // minor bodies stand in the ecliptic of the date
     body.UpdatePosition(jd);
     EXPECT_FALSE(body.OrbitPoints.Held());
-    EXPECT_LT(RelativeDifference(body.Position, MatTransform(ElementsToPosition(body.Elements, jd), frame)), 1e-15L);
+    EXPECT_LT(RelativeDifference(body.Position, MatTransform(ElementsToPosition(body.Elements, jd), frame)),
+              1e-15L);
     body.Update(jd);
     ASSERT_TRUE(body.OrbitPoints.Held());
     EXPECT_TRUE(body.OrbitPoints.HeldFor(jd, body.Elements));
@@ -288,7 +289,9 @@ TEST(Bodies, OrbitPointsOnlyWhileWantedAndOncePerInstant) {
     body.Elements = e;
     EXPECT_FALSE(body.OrbitPoints.HeldFor(jd, body.Elements));
     body.Update(jd);
-    EXPECT_LT(RelativeDifference(body.GetOrbitPoint(1), MatTransform(ElementsToPosition(e, jd + 360.0L / 359), frame)), 5e-15L);
+    EXPECT_LT(RelativeDifference(body.GetOrbitPoint(1),
+                                 MatTransform(ElementsToPosition(e, jd + 360.0L / 359), frame)),
+              5e-15L);
     body.OrbitPoints[0] = TVector{}; // a write through the store forgets its instant
     EXPECT_FALSE(body.OrbitPoints.HeldFor(jd, body.Elements));
     body.UpdatePosition(jd);

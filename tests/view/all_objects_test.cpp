@@ -1,7 +1,8 @@
 // Show all objects in the core: a table read in key order across batches, rows that are no
-// ellipse skipped and counted, progress and Cancel, and the [LOCATION:]TABLE argument.
+// ellipse skipped and counted, progress and Cancel, the [LOCATION:]TABLE argument, and dots that
+// land where the extended path puts them.
 #include "AllObjects.h"
-#include "CatalogueBody.h"
+#include "Elements.h"
 #include "RecordingCanvas.h"
 #include "SolarSystem.h"
 
@@ -10,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 namespace {
+
+TVector RowPosition(const TElementRow& R, Extended JD) {
+    return ElementsToPosition(RowToElements(R.M, R.NW, R.OHM, R.I, R.E, R.A, R.Date), JD);
+}
 
 TEST(AllObjects, RowsBecomeElementsInKeyOrderAndNonEllipsesAreSkipped) {
     TTempDir dir;
@@ -31,22 +37,14 @@ TEST(AllObjects, RowsBecomeElementsInKeyOrderAndNonEllipsesAreSkipped) {
     };
     WriteElementTable(dir.Path.string(), "belt", rows);
 
-    TBodyVector bodies;
-    const TAllObjectsReport r = ReadAllObjects(dir.Path.string(), "belt", 0x123456, bodies);
+    TAllObjectsList bodies;
+    const TAllObjectsReport r = ReadAllObjects(dir.Path.string(), "belt", bodies);
     EXPECT_EQ(r.Rows, 9);
     EXPECT_EQ(r.Skipped, 6);
     EXPECT_FALSE(r.Cancelled);
-    ASSERT_EQ(bodies.size(), 3u);
-    const Extended axes[] = {1.0L, 4.0L, 3.0L}; // NO 1, 2, 3
-    for (size_t k = 0; k < 3; ++k) {
-        const TOrbitalElements e = bodies[k]->Elements;
-        EXPECT_EQ(e.A, axes[k]);
-        EXPECT_EQ(bodies[k]->Name, "");
-        EXPECT_EQ(bodies[k]->BodyNumber, MinorBodyNumber);
-        EXPECT_EQ(bodies[k]->Color, 0x123456u);
-    }
+    ASSERT_EQ(bodies.Count(), 3);
     // NO 3: L = M + NW without reduction, N from A with 0.9856262.
-    const TOrbitalElements e = bodies[2]->Elements;
+    const TOrbitalElements e = RowToElements(300, 200, 10, 5, 0.2, 3.0, 2460000.5);
     EXPECT_EQ(e.L, 500.0L);
     EXPECT_EQ(e.Epoch, 2460000.5L);
     EXPECT_EQ(e.Incl, 5.0L);
@@ -54,11 +52,17 @@ TEST(AllObjects, RowsBecomeElementsInKeyOrderAndNonEllipsesAreSkipped) {
     EXPECT_EQ(e.Peri, 200.0L);
     EXPECT_EQ(e.Ecc, Extended(0.2));
     EXPECT_NEAR(double(e.N), 0.9856262 / (3.0 * std::sqrt(3.0)), 1e-15);
-    // Every kept body has a position.
-    for (auto& b : bodies) {
-        b->Update(2451545.0L);
-        EXPECT_TRUE(std::isfinite(TVector(b->Position).X));
-    }
+    // Key order within a group of eccentricities (NO 1 and 3; NO 2 has e = 0.5), each body where
+    // its elements put it. No position before the first update.
+    EXPECT_TRUE(std::isnan(double(bodies.Position(0).X)));
+    bodies.Update(2451545.0L, MatRotation(0, 0), 1);
+    const TElementRow* order[] = {&rows[1], &rows[0], &rows[8]};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT(VecLength(VecSub(bodies.Position(k), RowPosition(*order[k], 2451545.0L))), 2e-6L) << k;
+    // A rotation of the frame turns every position.
+    bodies.Update(2451545.0L, MatRotation(2, HalfPi), 1);
+    const TVector turned = MatTransform(RowPosition(rows[1], 2451545.0L), MatRotation(2, HalfPi));
+    EXPECT_LT(VecLength(VecSub(bodies.Position(0), turned)), 2e-6L);
 }
 
 TEST(AllObjects, BatchesKeepEveryRowReportProgressAndCancel) {
@@ -66,41 +70,43 @@ TEST(AllObjects, BatchesKeepEveryRowReportProgressAndCancel) {
     const int count = 70000; // three batches, the last one short
     WriteElementTable(dir.Path.string(), "many", BeltRows(count));
 
-    TBodyVector bodies;
+    TAllObjectsList bodies;
     std::vector<int64_t> done;
-    const auto r = ReadAllObjects(dir.Path.string(), "many.db", 0, bodies, [&](int64_t Done, int64_t Total) {
+    const auto r = ReadAllObjects(dir.Path.string(), "many.db", bodies, [&](int64_t Done, int64_t Total) {
         EXPECT_EQ(Total, count);
         done.push_back(Done);
         return true;
     });
     EXPECT_EQ(r.Rows, count);
     EXPECT_EQ(r.Skipped, 0);
-    ASSERT_EQ(bodies.size(), size_t(count));
+    ASSERT_EQ(bodies.Count(), count);
     ASSERT_GE(done.size(), 3u);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
     EXPECT_EQ(done.back(), count);
-    // Key order across the batch borders: NO k has the axis of BeltRows' row k.
+    // Key order across the batch borders (BeltRows keeps every e below 0.3, in one group).
     const auto rows = BeltRows(count);
-    for (size_t k : {size_t(0), size_t(32767), size_t(32768), size_t(65536), size_t(count - 1)})
-        EXPECT_EQ(double(TOrbitalElements(bodies[k]->Elements).A), rows[k].A) << k;
+    bodies.Update(2460000.5L, MatRotation(0, 0), 2);
+    for (int32_t k : {0, 32767, 32768, 65536, count - 1})
+        EXPECT_LT(VecLength(VecSub(bodies.Position(k), RowPosition(rows[size_t(k)], 2460000.5L))), 2e-6L)
+            << k;
 
-    TBodyVector cancelled;
+    TAllObjectsList cancelled;
     const auto c =
-        ReadAllObjects(dir.Path.string(), "many", 0, cancelled, [](int64_t, int64_t) { return false; });
+        ReadAllObjects(dir.Path.string(), "many", cancelled, [](int64_t, int64_t) { return false; });
     EXPECT_TRUE(c.Cancelled);
-    EXPECT_TRUE(cancelled.empty());
+    EXPECT_EQ(cancelled.Count(), 0);
 }
 
 TEST(AllObjects, MissingTableOrFieldsAreTableErrors) {
     TTempDir dir;
-    TBodyVector bodies;
-    EXPECT_THROW(ReadAllObjects(dir.Path.string(), "absent", 0, bodies), ETableError);
+    TAllObjectsList bodies;
+    EXPECT_THROW(ReadAllObjects(dir.Path.string(), "absent", bodies), ETableError);
     TTable t;
     t.SetLocation(dir.Path.string());
     t.SetTableName("other");
     t.CreateTable({{"NO", TFieldType::Integer, 0}, {"NAME", TFieldType::String, 10}}, {{"", {"NO"}}});
-    EXPECT_THROW(ReadAllObjects(dir.Path.string(), "other", 0, bodies), ETableError);
-    EXPECT_TRUE(bodies.empty());
+    EXPECT_THROW(ReadAllObjects(dir.Path.string(), "other", bodies), ETableError);
+    EXPECT_EQ(bodies.Count(), 0);
 }
 
 TEST(AllObjects, TableArgumentSplitsAtItsLastColon) {
@@ -136,7 +142,7 @@ TEST(AllObjects, DotsLandWhereWorldToScreenPutsThem) {
         e.Epoch = 2460000.5L, e.A = a(rng), e.Ecc = ecc(rng), e.Incl = incl(rng), e.Node = angle(rng);
         e.Peri = angle(rng), e.L = angle(rng);
         e.N = 0.9856262L / (e.A * std::sqrt(e.A));
-        s.AsteroidsFullList().Add(std::make_unique<TCatalogueBody>(e, 0x00AA00));
+        s.AsteroidsFullList().Add(e);
     }
     s.SetDate(TCalendarDate{1, 3, 2024, 0, 0, 0, 0});
     struct Case {
@@ -155,8 +161,8 @@ TEST(AllObjects, DotsLandWhereWorldToScreenPutsThem) {
         TRecordingCanvas canvas;
         s.Draw(&canvas, 11, 7, 500, 500, 0, 2);
         std::vector<std::pair<int, int>> want;
-        for (const auto& b : s.AsteroidsFullList()) {
-            const TVector p = b->Position;
+        for (int32_t i = 0; i < s.AsteroidsFullList().Count(); ++i) {
+            const TVector p = s.AsteroidsFullList().Position(i);
             if (!s.IsDrawable(p)) continue;
             int32_t x, y;
             s.WorldToScreen(p, x, y);
@@ -174,6 +180,126 @@ TEST(AllObjects, DotsLandWhereWorldToScreenPutsThem) {
         EXPECT_GE(exact, dots.size() - 2) << "only dots on a pixel's edge may move";
         s.ForgetCanvas(&canvas);
     }
+}
+
+// The float path against the extended one (ElementsToPosition, IsDrawable, WorldToScreen): every
+// dot within one pixel, at every zoom the view allows, around the Sun and planets, in the plane
+// and turned views, over the years minor bodies are shown, for eccentricities from 0 to near 1 and
+// for bodies close to the Earth that the deepest zoom still shows. Bodies that one path draws and
+// the other not must lie on an edge: the rectangle's, 5 Dim from the centre or the Sun's mark.
+TEST(AllObjects, EveryDotWithinOnePixelOfTheExtendedPathAtAnyZoom) {
+    TSolarSystem s;
+    s.SetUpdateThreads(2);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<TOrbitalElements> bodies;
+    auto add = [&](Extended A, Extended Ecc, Extended Incl, Extended Node, Extended Peri, Extended L,
+                   Extended Epoch) {
+        TOrbitalElements e;
+        e.Epoch = Epoch, e.A = A, e.Ecc = Ecc, e.Incl = Incl, e.Node = Node, e.Peri = Peri, e.L = L;
+        e.N = 0.9856262L / (A * std::sqrt(A));
+        bodies.push_back(e);
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const double kind = u(rng);
+        const Extended a = kind < 0.6 ? 2 + 1.5 * u(rng) : kind < 0.9 ? 0.6 + 3 * u(rng) : 30 + 20 * u(rng);
+        const Extended ecc = kind < 0.6   ? 0.3 * u(rng)
+                             : kind < 0.8 ? 0.3 + 0.65 * u(rng)
+                                          : 0.95 + 0.049 * u(rng);
+        add(a, ecc, 40 * u(rng), 360 * u(rng), 360 * u(rng), 360 * u(rng), 2451000.5 + 10000 * u(rng));
+    }
+    // Near the Earth: its own orbit, a little ahead or behind and tilted (seen at Dim 0.001).
+    const Extended jd2024 = CalendarToJulianDay(TCalendarDate{1, 3, 2024, 0, 0, 0, 0});
+    const TOrbitalElements earth = PlanetMeanElements(0, MeanElementsOfDate, jd2024);
+    for (int i = 0; i < 400; ++i)
+        add(earth.A * (1 + 1e-4 * (u(rng) - 0.5)), earth.Ecc, earth.Incl + 0.1 * u(rng), earth.Node,
+            earth.Peri, earth.L + 0.4 * (u(rng) - 0.5), earth.Epoch);
+    // Kept in the order of the list's groups of eccentricity, so list index = index here.
+    std::stable_sort(bodies.begin(), bodies.end(), [](const TOrbitalElements& A, const TOrbitalElements& B) {
+        auto group = [](Extended E) { return E < 0.3L ? 0 : E < 0.7L ? 1 : 2; };
+        return group(A.Ecc) < group(B.Ecc);
+    });
+    for (const TOrbitalElements& e : bodies)
+        ASSERT_TRUE(s.AsteroidsFullList().Add(e));
+
+    const int size = 700;
+    TRecordingCanvas canvas;
+    std::vector<TPixel> dots(bodies.size());
+    size_t compared = 0, deepest = 0;
+    for (const TCalendarDate& date :
+         {TCalendarDate{1, 1, 1950, 0, 0, 0, 0}, TCalendarDate{1, 3, 2024, 0, 0, 0, 0},
+          TCalendarDate{31, 12, 2050, 18, 30, 0, 0}}) {
+        s.SetDate(date);
+        const Extended jd = s.JulianDay();
+        std::vector<TVector> exact;
+        for (const TOrbitalElements& e : bodies)
+            exact.push_back(ElementsToPosition(e, jd));
+        for (int32_t center : {9, 0, 4}) {
+            s.SetCenterObject(center);
+            for (TPlane plane : {TPlane::XY, TPlane::D3}) {
+                s.Plane = plane;
+                for (Extended dim : {100.0L, 10.0L, 1.0L, 0.1L, 0.01L, 0.001L}) {
+                    s.SetDim(dim);
+                    s.Draw(&canvas, 0, 0, size, size, 0, 2); // the rectangle of the projection
+                    const TDotProjection p = s.DotProjection();
+                    s.AsteroidsFullList().Project(p, 0, s.AsteroidsFullList().Count(), dots.data());
+                    for (size_t i = 0; i < bodies.size(); ++i) {
+                        const TVector q = exact[i];
+                        int32_t x = NoDot, y = 0;
+                        if (s.IsDrawable(q)) s.WorldToScreen(q, x, y);
+                        const bool want = x != NoDot && x >= 0 && x <= size && y >= 0 && y <= size;
+                        const bool got = dots[i].X != NoDot;
+                        if (want && got) {
+                            ++compared;
+                            deepest += dim == 0.001L;
+                            ASSERT_LE(std::abs(dots[i].X - x), 1) << i << " dim " << double(dim);
+                            ASSERT_LE(std::abs(dots[i].Y - y), 1) << i << " dim " << double(dim);
+                        } else if (want != got) {
+                            const Extended d = s.DistanceFromCenter(q), r = s.DistanceFromSun(q);
+                            const bool edge =
+                                std::fabs(d / (5 * dim) - 1) < 1e-5L ||
+                                std::fabs(r / (0.03L * dim) - 1) < 1e-4L ||
+                                (x != NoDot && (x <= 1 || x >= size - 1 || y <= 1 || y >= size - 1));
+                            ASSERT_TRUE(edge)
+                                << i << " drawn by " << (got ? "the floats" : "the extended path")
+                                << " alone, dim " << double(dim);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    s.ForgetCanvas(&canvas);
+    EXPECT_GT(compared, 100000u);
+    EXPECT_GT(deepest, 100u) << "bodies near the Earth at the deepest zoom";
+}
+
+// Kepler's equation over the whole range of the mean anomaly and of the eccentricity: positions
+// within a few float roundings of the semi-major axis from ElementsToPosition, whose four Newton
+// steps stop short of the root above e = 0.7.
+TEST(AllObjects, KeplerStepsConvergeForEveryEccentricity) {
+    TAllObjectsList list;
+    std::vector<TOrbitalElements> bodies;
+    for (int i = 0; i < 2000; ++i) {
+        TOrbitalElements e;
+        e.Epoch = 2451545, e.A = 1, e.N = 0.9856262L, e.Incl = 0, e.Node = 0, e.Peri = 0;
+        e.Ecc = i < 1000   ? 0.3L * i / 1000
+                : i < 1900 ? 0.3L + 0.65L * (i - 1000) / 900
+                           : 0.95L + 0.0499L * (i - 1900) / 100;
+        bodies.push_back(e);
+        list.Add(e);
+    }
+    Extended worst = 0;
+    for (int day = 0; day < 365; day += 1) {
+        const Extended jd = 2451545.0L + day + 0.37L;
+        list.Update(jd, MatRotation(0, 0), 1);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const Extended err =
+                VecLength(VecSub(list.Position(int32_t(i)), ElementsToPosition(bodies[i], jd)));
+            worst = std::max(worst, err);
+        }
+    }
+    EXPECT_LT(worst, 5e-7L);
 }
 
 } // namespace

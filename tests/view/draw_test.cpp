@@ -219,7 +219,7 @@ TEST_F(Draw, OrbitStepsFollowSizeAndEccentricity) {
     }
 }
 
-TEST_F(Draw, AllObjectsAreDotsInListOrderWhileTheYearAllows) {
+TEST_F(Draw, AllObjectsAreDotsInTheirColourWhileTheYearAllows) {
     Bare();
     Sys.Plane = TPlane::XY;
     Sys.SetUpdateThreads(3); // long lists are projected in slices
@@ -230,18 +230,14 @@ TEST_F(Draw, AllObjectsAreDotsInListOrderWhileTheYearAllows) {
         e.A = 1 + i % 7 * 0.1L;
         e.N = 0.9856076686L / (e.A * std::sqrt(e.A));
         e.L = 360.0L * i / count;
-        // Neighbours share a place; only the colour tells the order.
-        Sys.AsteroidsFullList().Add(
-            std::make_unique<TOEObject>("", e, i == count - 1 ? 0x0000AA : 0x00AA00, 11));
+        Sys.AsteroidsFullList().Add(e);
     }
-    Sys.AsteroidsFullList().Add(
-        std::make_unique<TOEObject>("", TOrbitalElements{2451545, 0, 0, 0, 50, 0.003L, 0, 0}, 0x00AA00, 11));
+    Sys.AsteroidsFullList().Add(TOrbitalElements{2451545, 0, 0, 0, 50, 0.003L, 0, 0});
+    Sys.SetObjectColor(MinorBodyColorIndex, 0x00AA00);
     Sys.Recompute();
     Paint();
-    auto dots = Canvas.OfKind(TCanvasOp::Pixel);
-    ASSERT_EQ(dots.size(), size_t(count)) << "all but the one beyond 5 Dim";
-    EXPECT_EQ(dots.back().PixelColor, 0x0000AAu);
-    EXPECT_EQ(PixelsOf(0x0000AA), 1u);
+    ASSERT_EQ(Canvas.OfKind(TCanvasOp::Pixel).size(), size_t(count)) << "all but the one beyond 5 Dim";
+    EXPECT_EQ(PixelsOf(0x00AA00), size_t(count));
     Sys.SetDate(TCalendarDate{31, 12, 1949, 0, 0, 0, 0});
     Paint();
     EXPECT_TRUE(Canvas.OfKind(TCanvasOp::Pixel).empty());

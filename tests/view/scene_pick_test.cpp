@@ -1,6 +1,6 @@
 // Picking on the last drawing: the dot grid finds what a search of every dot finds, the planets,
 // the Sun and the chosen bodies win over dots, and nothing is picked where nothing was drawn.
-#include "CatalogueBody.h"
+#include "AllObjects.h"
 #include "RecordingCanvas.h"
 #include "ScenePick.h"
 #include "SolarSystem.h"
@@ -45,9 +45,7 @@ class PickOnDrawing : public ::testing::Test {
             e.Epoch = 2451545, e.A = a(rng), e.Ecc = ecc(rng), e.Incl = angle(rng) / 20, e.Node = angle(rng);
             e.Peri = angle(rng), e.L = angle(rng);
             e.N = 0.9856262L / (e.A * std::sqrt(e.A));
-            auto body = std::make_unique<TCatalogueBody>(e, 0x00AA00);
-            body->Name = "dot " + std::to_string(i);
-            S.AsteroidsFullList().Add(std::move(body));
+            S.AsteroidsFullList().Add(e);
         }
         S.SetDim(6);
         S.SetDate(TCalendarDate{1, 1, 2000, 12, 0, 0, 0});
@@ -70,7 +68,8 @@ TEST_F(PickOnDrawing, ADotAmongManyIsPickedByItsPixel) {
         if (hit->Kind != TPickKind::Dot) continue; // a planet or the Sun lies on top here
         EXPECT_EQ(hit->X, d.X);
         EXPECT_EQ(hit->Y, d.Y);
-        EXPECT_EQ(hit->Name, S.AsteroidsFullList().Items(hit->Index)->Name);
+        EXPECT_EQ(TVector(hit->Position).X, S.AsteroidsFullList().Position(hit->Index).X);
+        EXPECT_EQ(PickToolTip(*hit).rfind("Minor body\n", 0), 0u);
         EXPECT_NE(PickToolTip(*hit).find(" AU from the Sun"), std::string::npos);
     }
     // Nothing was drawn in the far corner.

@@ -266,12 +266,11 @@ TEST_F(SolarSystemTest, WorldToScreenFollowsTheCentreAndSurvivesAbsurdPoints) {
 
 TEST_F(SolarSystemTest, ObjectColoursRecolourTheBodiesThatUseThem) {
     auto* asteroid = Shared->AsteroidsList().Add(std::make_unique<TAsteroid>("Eros", TOrbitalElements{}, 1));
-    auto* dot = Shared->AsteroidsFullList().Add(std::make_unique<TOEObject>("", TOrbitalElements{}, 1, 11));
     Shared->SetObjectColor(3, 0x010203);
     EXPECT_EQ(Shared->Planet(3).Color, 0x010203u);
     Shared->SetObjectColor(11, 0x040506);
     EXPECT_EQ(asteroid->Color, 0x040506u);
-    EXPECT_EQ(dot->Color, 0x040506u);
+    EXPECT_EQ(Shared->AsteroidsFullList().Color, 0x040506u);
     Shared->SetObjectColor(12, 0x070809);
     int recoloured = 0;
     for (int32_t i = 0; i < 9; ++i)
@@ -296,7 +295,7 @@ TEST_F(SolarSystemTest, RecomputeUpdatesEveryListInvisibleBodiesToo) {
     chosen->Visible = false;
     Shared->SetUpdateThreads(2);
     for (int i = 0; i < 10000; ++i)
-        Shared->AsteroidsFullList().Add(std::make_unique<TOEObject>("", e, 0, 11));
+        Shared->AsteroidsFullList().Add(e);
     Shared->Planet(6).Visible = false;
     Shared->SetDate(DateOfYear(2010));
     const Extended jd = Shared->JulianDay();
@@ -306,10 +305,11 @@ TEST_F(SolarSystemTest, RecomputeUpdatesEveryListInvisibleBodiesToo) {
     EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1),
                                MatTransform(ElementsToPosition(e, jd + 360 / e.N / 359), frame))),
               1e-15L);
-    const TVector first = Shared->AsteroidsFullList().Items(0)->Position;
-    const TVector last = Shared->AsteroidsFullList().Items(9999)->Position;
-    EXPECT_LT(VecLength(VecSub(first, MatTransform(ElementsToPosition(e, jd), frame))), 1e-15L);
-    EXPECT_LT(VecLength(VecSub(last, MatTransform(ElementsToPosition(e, jd), frame))), 1e-15L);
+    const TVector first = Shared->AsteroidsFullList().Position(0);
+    const TVector last = Shared->AsteroidsFullList().Position(9999);
+    // Dots in floats, turned to the frame of the date as the chosen bodies are.
+    EXPECT_LT(VecLength(VecSub(first, MatTransform(ElementsToPosition(e, jd), frame))), 2e-6L);
+    EXPECT_LT(VecLength(VecSub(last, MatTransform(ElementsToPosition(e, jd), frame))), 2e-6L);
     const TOEObject& uranus = Shared->Planet(6);
     EXPECT_EQ(Extended(uranus.Elements.Epoch), jd);
     Shared->Planet(6).Visible = true;

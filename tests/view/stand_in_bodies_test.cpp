@@ -38,8 +38,7 @@ TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
         s->SetUpdateThreads(1);
         for (const TCase& c : cases)
             s->AsteroidsList().Add(std::make_unique<TAsteroid>(c.Name, Ellipse(c.Ecc, c.N), 0));
-        s->AsteroidsFullList().Add(
-            std::make_unique<TOEObject>("dot", Ellipse(0.3L, 0.22L), 0, MinorBodyNumber));
+        s->AsteroidsFullList().Add(Ellipse(0.3L, 0.22L));
         s->SetDate(real.Date());
     }
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -63,9 +62,8 @@ TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
         }
         if (c.Points) EXPECT_NEAR(double(VecLength(got.GetOrbitPoint(180))), double(Q), 1e-12); // aphelion
     }
-    EXPECT_LT(VecLength(VecSub(standIn.AsteroidsFullList().Items(0)->Position,
-                               real.AsteroidsFullList().Items(0)->Position)),
-              1e-15L);
+    EXPECT_EQ(
+        VecLength(VecSub(standIn.AsteroidsFullList().Position(0), real.AsteroidsFullList().Position(0))), 0);
     // Planets: the mean elements of the date, and a position within a few thousandths of an AU.
     for (int32_t body = 0; body < 9; ++body) {
         SCOPED_TRACE(body);
