@@ -18,6 +18,8 @@
 
 #include "TableStore.h"
 
+struct sqlite3;
+
 // One column of a table's rows in rowid order, every value of one storage class.
 struct TKeyColumn {
     enum class TKind { Integer, Real, Text };
@@ -62,15 +64,21 @@ struct TIndexSpec {
 // Builds the indexes of Table in the database file: takes the key columns from Known (the rows as
 // they were written, which it empties) when it has them all, else reads them from the table; appends
 // the trees and adds their schema rows. False (file unchanged) when SQLite must build them: a key
-// column holding NULL or values of mixed storage classes, or a file AppendIndexTrees does not handle.
+// column holding NULL or values of mixed storage classes, a file AppendIndexTrees does not handle, or
+// schema rows SQLite will not let be written (AllowSchemaWrites).
 // Throws ETableError as AppendIndexTrees does, and for SQLite's errors. No connection may have the
 // file open.
 bool WriteIndexes(const std::filesystem::path& File, const std::string& Table,
                   const std::vector<TIndexSpec>& Indexes, const std::atomic<bool>& Interrupted,
                   TKeyRows* Known = nullptr, int Threads = 2);
 
+// Whether the connection may write schema rows, which the index trees need: switches SQLite's
+// defensive mode off (hardened builds switch it on for every connection) where SQLite allows it.
+// When not, tables are to be built through SQLite's own statements.
+bool AllowSchemaWrites(sqlite3* Db);
+
 // A record of SQLite's format: the values in field order, the rowid's own field (an INTEGER PRIMARY
-// KEY, or -1) stored as NULL.
+// KEY, or -1) stored as NULL; a zero real, either sign, as SQLite's insert stores it.
 void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::vector<uint8_t>& Out);
 
 // The rows of an empty table written leaf by leaf after the file's last page, in ascending rowid

@@ -1440,7 +1440,9 @@ void TTable::BeginBulkAppend(bool Ordered) {
                        DataTable + "' AND sql IS NOT NULL ORDER BY rowid");
     // The rows' pages written directly: only into an empty replacement (thrown away whole on any
     // failure, so it needs no record of the dropped indexes), and only rows that fit their pages.
-    const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0;
+    // Where SQLite will not let schema rows be written, its own statements build the whole table.
+    const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0 &&
+                        AllowSchemaWrites(m.Db);
     Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
     try {
         uint32_t root = 0;
