@@ -161,11 +161,14 @@ class TRecordEncoder {
         FTypes += static_cast<uint32_t>(VarintSize(V.Type));
         FBody += V.Bytes;
     }
-    uint32_t Size() const { return HeaderSize() + FBody; }
+    uint32_t Size() const { return HeaderSize(FTypes) + FBody; }
+    // The size of a record whose serial types take Types bytes and whose bodies Body bytes.
+    static uint32_t SizeOf(uint32_t Types, uint32_t Body) { return HeaderSize(Types) + Body; }
     // Writes Size() bytes.
     void Write(uint8_t* Out) const {
-        uint8_t* types = PutVarint(Out, HeaderSize());
-        uint8_t* body = Out + HeaderSize();
+        const uint32_t header = HeaderSize(FTypes);
+        uint8_t* types = PutVarint(Out, header);
+        uint8_t* body = Out + header;
         for (const TSerialValue& v : FValues) {
             types = PutVarint(types, v.Type);
             if (v.Text)
@@ -181,11 +184,11 @@ class TRecordEncoder {
     uint32_t FTypes = 0, FBody = 0;
 
     // The header's size counts its own varint.
-    uint32_t HeaderSize() const {
+    static uint32_t HeaderSize(uint32_t Types) {
         uint32_t n = 1;
-        while (VarintSize(FTypes + n) != static_cast<int>(n))
+        while (VarintSize(Types + n) != static_cast<int>(n))
             ++n;
-        return FTypes + n;
+        return Types + n;
     }
 };
 
@@ -200,28 +203,18 @@ class TEntryCodec {
     // The record of Row, ready to be sized and written.
     const TRecordEncoder& Encode(uint32_t Row) {
         FRecord.Clear();
-        for (const TKeyColumn* c : FColumns) {
-            if (!c) {
-                FRecord.Add(IntegerValue(FRows.RowIds[Row]));
-                continue;
-            }
-            switch (c->Kind) {
-            case TKeyColumn::TKind::Integer:
-                FRecord.Add(IntegerValue(c->Integers[Row]));
-                break;
-            case TKeyColumn::TKind::Real:
-                FRecord.Add(RealValue(c->Reals[Row]));
-                break;
-            case TKeyColumn::TKind::Text:
-                FRecord.Add(TextValue(c->TextAt(Row)));
-                break;
-            }
-        }
-        FRecord.Add(IntegerValue(FRows.RowIds[Row]));
+        ForEachValue(Row, [&](const TSerialValue& V) { FRecord.Add(V); });
         return FRecord;
     }
 
-    uint32_t PayloadSize(uint32_t Row) { return Encode(Row).Size(); }
+    uint32_t PayloadSize(uint32_t Row) const {
+        uint32_t types = 0, body = 0;
+        ForEachValue(Row, [&](const TSerialValue& V) {
+            types += static_cast<uint32_t>(VarintSize(V.Type));
+            body += V.Bytes;
+        });
+        return TRecordEncoder::SizeOf(types, body);
+    }
 
     // Orders rows as SQLite orders the records: value by value, then by rowid (row order).
     bool Less(uint32_t A, uint32_t B) const {
@@ -246,33 +239,28 @@ class TEntryCodec {
     const TKeyRows& FRows;
     std::vector<const TKeyColumn*> FColumns;
     TRecordEncoder FRecord;
-};
 
-// The index's records in key order, each encoded once: the tree is then laid out and written from
-// consecutive memory instead of gathering every value again from the columns.
-struct TSortedEntries {
-    std::vector<uint8_t> Bytes;
-    std::vector<size_t> Starts; // entry u is Bytes[Starts[u], Starts[u + 1])
-
-    uint32_t Count() const { return static_cast<uint32_t>(Starts.size() - 1); }
-    uint32_t Size(uint32_t U) const { return static_cast<uint32_t>(Starts[U + 1] - Starts[U]); }
-    const uint8_t* At(uint32_t U) const { return Bytes.data() + Starts[U]; }
-};
-
-void EncodeSorted(TEntryCodec& Codec, const std::vector<uint32_t>& Sorted, TSortedEntries& Out) {
-    size_t total = 0;
-    for (uint32_t r = 0; r < Sorted.size(); ++r)
-        total += Codec.PayloadSize(r); // in row order: memory read in sequence
-    if (Out.Bytes.size() < total) Out.Bytes.resize(total);
-    Out.Starts.resize(Sorted.size() + 1);
-    Out.Starts[0] = 0;
-    size_t end = 0;
-    for (size_t u = 0; u < Sorted.size(); ++u) {
-        const TRecordEncoder& record = Codec.Encode(Sorted[u]);
-        record.Write(Out.Bytes.data() + end);
-        Out.Starts[u + 1] = end += record.Size();
+    template <class F> void ForEachValue(uint32_t Row, F&& Fn) const {
+        for (const TKeyColumn* c : FColumns) {
+            if (!c) {
+                Fn(IntegerValue(FRows.RowIds[Row]));
+                continue;
+            }
+            switch (c->Kind) {
+            case TKeyColumn::TKind::Integer:
+                Fn(IntegerValue(c->Integers[Row]));
+                break;
+            case TKeyColumn::TKind::Real:
+                Fn(RealValue(c->Reals[Row]));
+                break;
+            case TKeyColumn::TKind::Text:
+                Fn(TextValue(c->TextAt(Row)));
+                break;
+            }
+        }
+        Fn(IntegerValue(FRows.RowIds[Row]));
     }
-}
+};
 
 // ---- Sorting ----
 
@@ -302,23 +290,65 @@ uint64_t SortPrefix(const TKeyRows& Rows, int Column, uint32_t Row) {
     return 0;
 }
 
-// The rows in index order: a stable radix sort on the prefix of the first key value, rows starting
-// in rowid order (the last key); then each run of equal first prefixes is put in order by the
-// prefix of the second value and, where prefixes of text can hide a difference, the full comparison.
-struct TSortScratch {
-    struct TItem {
-        uint64_t Prefix[2];
-        uint32_t Row;
-    };
-    // Kept from one index to the next: fresh memory costs a page fault per 4 KiB.
-    std::vector<TItem> A, B;
-    std::vector<uint32_t> Sorted;
-    TSortedEntries Entries;
+// A row in an index's sort: the prefix of its first key value, and the size of its entry (which the
+// layout needs in key order). Sixteen bytes a row, sorted in place: the sort of a whole catalogue
+// needs no second buffer, and the entries are encoded straight into their pages.
+struct TSortItem {
+    uint64_t Prefix;
+    uint32_t Row;
+    uint16_t Size; // of the entry's payload: at most an index page's local payload, below 2^15
 };
 
-const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& Key, const TEntryCodec& Codec,
-                                        TSortScratch& Scratch) {
-    using TItem = TSortScratch::TItem;
+// Kept from one index to the next: fresh memory costs a page fault per 4 KiB.
+using TSortItems = std::vector<TSortItem>;
+
+// Byte D (0 first) of the item's sort key: the prefix, then the row number (rowid order).
+inline uint32_t SortDigit(const TSortItem& X, int D) {
+    return D < 8 ? static_cast<uint32_t>(X.Prefix >> (56 - 8 * D)) & 0xFF
+                 : static_cast<uint32_t>(X.Row >> (24 - 8 * (D - 8))) & 0xFF;
+}
+
+inline bool PrefixRowLess(const TSortItem& X, const TSortItem& Y) {
+    return X.Prefix != Y.Prefix ? X.Prefix < Y.Prefix : X.Row < Y.Row;
+}
+
+// Orders items by (prefix, row), in place: a most-significant-digit radix sort, bytes from D on.
+void RadixSort(TSortItem* A, size_t N, int D) {
+    while (true) {
+        if (N <= 48) {
+            std::sort(A, A + N, PrefixRowLess);
+            return;
+        }
+        if (D == 12) return;
+        size_t count[256] = {};
+        for (size_t i = 0; i < N; ++i)
+            ++count[SortDigit(A[i], D)];
+        if (std::any_of(std::begin(count), std::end(count), [&](size_t k) { return k == N; })) {
+            ++D; // one digit for all
+            continue;
+        }
+        size_t head[256], tail[256];
+        for (size_t b = 0, at = 0; b < 256; ++b) {
+            head[b] = at;
+            tail[b] = at += count[b];
+        }
+        for (uint32_t b = 0; b < 256; ++b)
+            while (head[b] < tail[b]) {
+                TSortItem x = A[head[b]];
+                for (uint32_t d; (d = SortDigit(x, D)) != b;)
+                    std::swap(x, A[head[d]++]);
+                A[head[b]++] = x;
+            }
+        for (size_t b = 0, at = 0; b < 256; at += count[b++])
+            if (count[b] > 1) RadixSort(A + at, count[b], D + 1);
+        return;
+    }
+}
+
+// The rows in index order: sorted by the prefix of the first key value and the rowid order (the
+// last key); then each run of equal first prefixes is put in order by the second value and,
+// where prefixes of text can hide a difference, the full comparison.
+void SortRows(const TKeyRows& Rows, const TIndexKey& Key, TEntryCodec& Codec, TSortItems& Items) {
     const uint32_t n = static_cast<uint32_t>(Rows.RowIds.size());
     // Columns after the rowid never decide: it is unique.
     size_t columns = 0;
@@ -330,50 +360,27 @@ const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& K
     const bool firstDecides =
         columns == 0 || (columns == 1 && !isText(0)); // the first prefix is the whole key
     const bool prefixesDecide = columns <= 2 && (columns == 0 || !isText(0)) && (columns < 2 || !isText(1));
-    std::vector<TItem>& a = Scratch.A;
-    std::vector<TItem>& b = Scratch.B;
-    a.resize(n);
-    b.resize(n);
-    for (uint32_t r = 0; r < n; ++r) {
-        a[r].Row = r;
-        for (size_t c = 0; c < 2; ++c)
-            a[r].Prefix[c] = c < columns ? SortPrefix(Rows, Key[c], r) : 0;
-    }
-    constexpr int Bits = 11, Digits = (64 + Bits - 1) / Bits;
-    constexpr uint64_t Mask = (uint64_t{1} << Bits) - 1;
-    std::vector<std::array<uint32_t, 1 << Bits>> counts(Digits);
-    for (const TItem& x : a)
-        for (int d = 0; d < Digits; ++d)
-            ++counts[static_cast<size_t>(d)][x.Prefix[0] >> (Bits * d) & Mask];
-    for (int d = 0; d < Digits && columns > 0; ++d) {
-        auto& count = counts[static_cast<size_t>(d)];
-        if (std::any_of(count.begin(), count.end(), [&](uint32_t k) { return k == n; }))
-            continue; // one digit for all
-        uint32_t at = 0;
-        for (auto& k : count)
-            at += std::exchange(k, at);
-        for (const TItem& x : a)
-            b[count[x.Prefix[0] >> (Bits * d) & Mask]++] = x;
-        a.swap(b);
-    }
-    if (!firstDecides) {
-        const auto less = [&](const TItem& x, const TItem& y) {
-            if (x.Prefix[1] != y.Prefix[1] && !isText(0)) return x.Prefix[1] < y.Prefix[1];
-            if (prefixesDecide) return x.Row < y.Row;
-            return Codec.Less(x.Row, y.Row);
-        };
-        for (uint32_t i = 0, j; i < n; i = j) {
-            for (j = i + 1; j < n && a[j].Prefix[0] == a[i].Prefix[0];)
-                ++j;
-            if (j - i > 1 && !std::is_sorted(a.begin() + i, a.begin() + j, less))
-                std::sort(a.begin() + i, a.begin() + j, less);
+    Items.resize(n);
+    for (uint32_t r = 0; r < n; ++r) // in row order: memory read in sequence
+        Items[r] = {columns > 0 ? SortPrefix(Rows, Key[0], r) : 0, r,
+                    static_cast<uint16_t>(Codec.PayloadSize(r))};
+    if (columns > 0) RadixSort(Items.data(), n, 0);
+    if (firstDecides) return;
+    const auto second = [&](uint32_t Row) { return columns > 1 ? SortPrefix(Rows, Key[1], Row) : 0; };
+    const auto less = [&](const TSortItem& X, const TSortItem& Y) {
+        if (!isText(0)) {
+            const uint64_t x = second(X.Row), y = second(Y.Row);
+            if (x != y) return x < y;
+            if (prefixesDecide) return X.Row < Y.Row;
         }
+        return Codec.Less(X.Row, Y.Row);
+    };
+    for (uint32_t i = 0, j; i < n; i = j) {
+        for (j = i + 1; j < n && Items[j].Prefix == Items[i].Prefix;)
+            ++j;
+        if (j - i > 1 && !std::is_sorted(Items.begin() + i, Items.begin() + j, less))
+            std::sort(Items.begin() + i, Items.begin() + j, less);
     }
-    std::vector<uint32_t>& sorted = Scratch.Sorted;
-    sorted.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-        sorted[i] = a[i].Row;
-    return sorted;
 }
 
 // ---- Laying out a tree bottom-up ----
@@ -423,15 +430,15 @@ struct TTreeLayout {
     uint32_t Pages = 0;
 };
 
-TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
+TTreeLayout Layout(const TSortItems& Entries, uint32_t PageSize) {
     TTreeLayout t;
     std::vector<uint32_t> up;
     TLevel leaves;
     const auto leafSize = [&](uint32_t u) {
-        const uint32_t p = Entries.Size(u);
+        const uint32_t p = Entries[u].Size;
         return static_cast<uint32_t>(VarintSize(p)) + p;
     };
-    Pack(Entries.Count(), PageSize - Format::LeafHeader, leafSize, leaves, up);
+    Pack(static_cast<uint32_t>(Entries.size()), PageSize - Format::LeafHeader, leafSize, leaves, up);
     t.Pages = static_cast<uint32_t>(leaves.Starts.size());
     t.Levels.push_back(std::move(leaves));
     for (bool first = true; t.Levels.back().Starts.size() > 1; first = false) {
@@ -440,7 +447,7 @@ TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
             level.Entries.push_back(first ? u : t.Levels.back().Entries[u]);
         up.clear();
         const auto cellSize = [&](uint32_t u) {
-            const uint32_t p = Entries.Size(level.Entries[u]);
+            const uint32_t p = Entries[level.Entries[u]].Size;
             return Format::ChildPointer + static_cast<uint32_t>(VarintSize(p)) + p;
         };
         Pack(static_cast<uint32_t>(level.Entries.size()), PageSize - Format::InteriorHeader, cellSize, level,
@@ -535,8 +542,8 @@ class TPageWriter {
 };
 
 // Writes the tree's pages, level by level, and returns the root's (the last one).
-uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t PageSize, TPageWriter& Out,
-                   const std::atomic<bool>& Interrupted) {
+uint32_t WriteTree(const TSortItems& Entries, TEntryCodec& Codec, const TTreeLayout& T, uint32_t PageSize,
+                   TPageWriter& Out, const std::atomic<bool>& Interrupted) {
     std::vector<uint32_t> below, numbers; // page numbers of the level below and of this one
     for (size_t h = 0; h < T.Levels.size(); ++h) {
         const TLevel& level = T.Levels[h];
@@ -548,14 +555,14 @@ uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t
                               leaf ? Format::IndexLeaf : Format::IndexInterior);
             for (uint32_t u = level.Starts[k]; u < level.Ends[k]; ++u) {
                 const uint32_t entry = leaf ? u : level.Entries[u];
-                const uint32_t payload = Entries.Size(entry);
+                const uint32_t payload = Entries[entry].Size;
                 uint8_t* cell = page.AddCell((leaf ? 0 : Format::ChildPointer) +
                                              static_cast<uint32_t>(VarintSize(payload)) + payload);
                 if (!leaf) {
                     PutBigEndian(cell, below[u], 4);
                     cell += Format::ChildPointer;
                 }
-                std::memcpy(PutVarint(cell, payload), Entries.At(entry), payload);
+                Codec.Encode(Entries[entry].Row).Write(PutVarint(cell, payload));
             }
             page.Finish(leaf ? 0 : below[level.Ends[k]]);
             Out.Done(Interrupted);
@@ -639,7 +646,7 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
     const uint32_t maxLocal = Format::MaxLocalIndex(pageSize);
     const uint32_t rows = static_cast<uint32_t>(Rows.RowIds.size());
     for (const TIndexKey& key : Keys) {
-        TEntryCodec codec(Rows, key);
+        const TEntryCodec codec(Rows, key);
         for (uint32_t r = 0; r < rows; ++r)
             if (codec.PayloadSize(r) > maxLocal) return std::nullopt;
     }
@@ -654,13 +661,12 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
     std::atomic<bool> stop{false};
     auto work = [&] {
         try {
-            TSortScratch scratch;
+            TSortItems items;
             for (size_t k; (k = nextKey++) < Keys.size();) {
                 if (Interrupted.load() || stop.load()) throw ETableError("interrupted");
                 TEntryCodec codec(Rows, Keys[k]);
-                const std::vector<uint32_t>& sorted = SortedRows(Rows, Keys[k], codec, scratch);
-                EncodeSorted(codec, sorted, scratch.Entries);
-                const TTreeLayout layout = Layout(scratch.Entries, pageSize);
+                SortRows(Rows, Keys[k], codec, items);
+                const TTreeLayout layout = Layout(items, pageSize);
                 const uint32_t lock = LockBytePage(pageSize);
                 uint32_t first;
                 {
@@ -669,7 +675,7 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
                     nextPage += PagesSpanned(first, lock, layout.Pages);
                 }
                 TPageWriter out(f.Fd, pageSize, first, lock, File);
-                roots[k] = WriteTree(scratch.Entries, layout, pageSize, out, Interrupted);
+                roots[k] = WriteTree(items, codec, layout, pageSize, out, Interrupted);
             }
         } catch (...) {
             stop = true;
@@ -910,7 +916,8 @@ bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
     for (const auto& c : Columns)
         sql += ", " + SqlName(c);
     TStatement s = PrepareOn(Db, sql + " FROM " + SqlName(Table) + " ORDER BY rowid", File);
-    Rows.Columns.assign(Columns.size(), {});
+    Rows.Columns.clear();
+    Rows.Columns.resize(Columns.size());
     Rows.Names = Columns;
     for (auto& c : Rows.Columns)
         c.TextStarts.push_back(0);
@@ -937,9 +944,9 @@ bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
             case SQLITE_TEXT: {
                 c.Kind = TKeyColumn::TKind::Text;
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), col));
-                c.Text.append(t, static_cast<size_t>(sqlite3_column_bytes(s.get(), col)));
-                if (c.Text.size() > 0xFFFFFFFFu) return false;
-                c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
+                const auto bytes = static_cast<size_t>(sqlite3_column_bytes(s.get(), col));
+                if (c.Text.size() + bytes > 0xFFFFFFFFu) return false;
+                c.AddText(std::string_view(t, bytes));
                 break;
             }
             default:

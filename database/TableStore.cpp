@@ -454,8 +454,7 @@ void TTable::TImpl::CollectKeys() {
             c.Reals.push_back(std::get<double>(v));
         } else if (c.Kind == TKeyColumn::TKind::Text && std::holds_alternative<std::string>(v) &&
                    c.Text.size() + std::get<std::string>(v).size() <= 0xFFFFFFFFu) {
-            c.Text += std::get<std::string>(v);
-            c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
+            c.AddText(std::get<std::string>(v));
         } else {
             return BulkKeys.reset();
         }

@@ -299,7 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         writer->Finish();
     }
     if (known) { // as the store collects them while rows are posted
-        keys.RowIds = rowIds;
+        for (const int64_t r : rowIds)
+            keys.RowIds.push_back(r);
         for (size_t f = 0; f < fields.size(); ++f) {
             TKeyColumn c;
             c.Kind = fields[f].Type == TFieldType::Integer ? TKeyColumn::TKind::Integer
@@ -310,10 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 const TFieldValue& v = row[f + 1];
                 if (c.Kind == TKeyColumn::TKind::Integer) c.Integers.push_back(std::get<int64_t>(v));
                 if (c.Kind == TKeyColumn::TKind::Real) c.Reals.push_back(std::get<double>(v));
-                if (c.Kind == TKeyColumn::TKind::Text) {
-                    c.Text += std::get<std::string>(v);
-                    c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
-                }
+                if (c.Kind == TKeyColumn::TKind::Text) c.AddText(std::get<std::string>(v));
             }
             keys.Columns.push_back(std::move(c));
             keys.Names.push_back(name(f + 1));

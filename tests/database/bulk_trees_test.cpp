@@ -479,3 +479,22 @@ TEST(BulkTrees, DefensiveSqliteIsSwitchedOffOrLeftToItsOwnStatements) {
         EXPECT_EQ(ImportInBulk(sub), expected);
     }
 }
+
+// The key columns grow in place past the size where growth turns from doubling to an eighth, and
+// keep every value when moved.
+TEST(BulkTrees, KeyColumnsKeepTheirValuesAsTheyGrow) {
+    TKeyColumn c;
+    c.TextStarts.push_back(0);
+    constexpr int64_t Count = 3'000'000; // 24 MB of integers: growth by an eighth from 16 MB on
+    for (int64_t i = 0; i < Count; ++i) {
+        c.Integers.push_back(i * 7919);
+        if (i % 1000 == 0) c.AddText(std::to_string(i));
+    }
+    const TKeyColumn moved = std::move(c);
+    ASSERT_EQ(moved.Integers.size(), static_cast<size_t>(Count));
+    for (int64_t i = 0; i < Count; ++i)
+        if (moved.Integers[static_cast<size_t>(i)] != i * 7919) FAIL() << "value " << i;
+    EXPECT_EQ(moved.TextAt(0), "0");
+    EXPECT_EQ(moved.TextAt(2999), "2999000");
+    EXPECT_TRUE(c.Integers.empty());
+}
