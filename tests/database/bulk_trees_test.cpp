@@ -371,6 +371,12 @@ TEST(BulkTrees, PagesAndHeaderAsSqliteLeavesThem) {
     EXPECT_EQ(pages[0], pages[1]);
 
     const fs::path file = dir.Path / "direct.db";
+    {
+        // As if another version of SQLite had written the file last.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(96);
+        f.write("\0\0\0\1", 4);
+    }
     const std::string cookie = TDb(file).Column("PRAGMA schema_version")[0];
     const std::atomic<bool> interrupted{false};
     ASSERT_TRUE(WriteIndexes(file, "records", Specs({{"IDXA", {"A"}}}), interrupted));
