@@ -22,7 +22,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ---- SQLite's record format ----
+// ---- SQLite's file format ----
+//
+// As published at https://www.sqlite.org/fileformat2.html (sections "The Database Header",
+// "B-tree Pages" and "Record Format").
+namespace Format {
+// The database header: the first 100 bytes of page 1.
+constexpr int HeaderBytes = 100;
+constexpr int PageSizeAt = 16;     // 2 bytes; 1 means 65536
+constexpr int WriteVersionAt = 18; // 1: rollback journal, 2: write-ahead log
+constexpr int ReadVersionAt = 19;
+constexpr int ReservedAt = 20;       // bytes reserved at the end of each page
+constexpr int ChangeCounterAt = 24;  // 4 bytes
+constexpr int PageCountAt = 28;      // 4 bytes, valid while VersionValidForAt equals the counter
+constexpr int SchemaCookieAt = 40;   // 4 bytes, moved by every change of the schema
+constexpr int SchemaFormatAt = 44;   // 4 bytes
+constexpr int AutoVacuumRootAt = 52; // 4 bytes; not zero with auto-vacuum
+constexpr int TextEncodingAt = 56;   // 4 bytes; 1 is UTF-8
+constexpr int VersionValidForAt = 92;
+constexpr int SqliteVersionAt = 96; // the library that changed the file last
+// Schema format 4 knows the serial types 8 and 9 (the constants 0 and 1).
+constexpr uint32_t SchemaFormat = 4;
+
+// B-tree pages: a header (12 bytes on interior pages, 8 on leaves), the cell pointers (2 bytes
+// each), free space, then the cells, filled from the page's end.
+constexpr uint8_t IndexInterior = 0x02, TableInterior = 0x05, IndexLeaf = 0x0A, TableLeaf = 0x0D;
+constexpr uint32_t LeafHeader = 8, InteriorHeader = 12, CellPointer = 2;
+constexpr int CellCountAt = 3, ContentStartAt = 5, RightChildAt = 8; // within the page header
+constexpr uint32_t ChildPointer = 4;                                 // bytes of a child's page number
+
+// The largest payload kept on the page of its cell, without overflow pages.
+constexpr uint32_t MaxLocalTableLeaf(uint32_t Usable) {
+    return Usable - 35;
+}
+constexpr uint32_t MaxLocalIndex(uint32_t Usable) {
+    return (Usable - 12) * 64 / 255 - 23;
+}
+
+// The page holding the byte at 1 GiB is never used: SQLite's file locks are there.
+constexpr uint32_t LockByteOffset = 0x40000000u;
+
+// Serial types of a record's values.
+constexpr uint32_t Null = 0, Real = 7, Zero = 8, TextBase = 13; // text: 13 + 2 * bytes
+} // namespace Format
 
 int VarintSize(uint64_t V) {
     int n = 1;
@@ -57,21 +99,98 @@ uint32_t GetBigEndian(const uint8_t* P, int Bytes) {
     return v;
 }
 
-// Serial type and body size of an integer: the smallest two's-complement width that holds it.
-void IntegerSerial(int64_t V, uint32_t& Type, uint32_t& Bytes) {
+// One value as a record stores it: serial type, body size, and the body (a number, big-endian, or
+// text).
+struct TSerialValue {
+    uint32_t Type = Format::Null, Bytes = 0;
+    uint64_t Number = 0;
+    const char* Text = nullptr;
+};
+
+// The smallest two's-complement width that holds the integer (the constants 0 and 1 are stored in
+// one byte, as this writer always has).
+TSerialValue IntegerValue(int64_t V) {
+    TSerialValue s;
+    s.Number = static_cast<uint64_t>(V);
     if (V >= -128 && V <= 127)
-        Type = 1, Bytes = 1;
+        s.Type = 1, s.Bytes = 1;
     else if (V >= -32768 && V <= 32767)
-        Type = 2, Bytes = 2;
+        s.Type = 2, s.Bytes = 2;
     else if (V >= -8388608 && V <= 8388607)
-        Type = 3, Bytes = 3;
+        s.Type = 3, s.Bytes = 3;
     else if (V >= -2147483648LL && V <= 2147483647LL)
-        Type = 4, Bytes = 4;
+        s.Type = 4, s.Bytes = 4;
     else if (V >= -140737488355328LL && V <= 140737488355327LL)
-        Type = 5, Bytes = 6;
+        s.Type = 5, s.Bytes = 6;
     else
-        Type = 6, Bytes = 8;
+        s.Type = 6, s.Bytes = 8;
+    return s;
 }
+
+// A zero, either sign, is the constant 0, as SQLite's insert stores it into a REAL field (it reads
+// back as 0.0); -0.0 stored as a real would read back with its sign.
+TSerialValue RealValue(double V) {
+    TSerialValue s;
+    if (V == 0) {
+        s.Type = Format::Zero;
+        return s;
+    }
+    s.Type = Format::Real;
+    s.Bytes = 8;
+    std::memcpy(&s.Number, &V, 8);
+    return s;
+}
+
+TSerialValue TextValue(std::string_view T) {
+    TSerialValue s;
+    s.Type = Format::TextBase + 2 * static_cast<uint32_t>(T.size());
+    s.Bytes = static_cast<uint32_t>(T.size());
+    s.Text = T.data();
+    return s;
+}
+
+// A record of SQLite's format: a header (its own size, then the serial types), then the bodies.
+class TRecordEncoder {
+  public:
+    void Clear() {
+        FValues.clear();
+        FTypes = FBody = 0;
+    }
+    void Add(const TSerialValue& V) {
+        FValues.push_back(V);
+        FTypes += static_cast<uint32_t>(VarintSize(V.Type));
+        FBody += V.Bytes;
+    }
+    uint32_t Size() const { return HeaderSize(FTypes) + FBody; }
+    // The size of a record whose serial types take Types bytes and whose bodies Body bytes.
+    static uint32_t SizeOf(uint32_t Types, uint32_t Body) { return HeaderSize(Types) + Body; }
+    // Writes Size() bytes.
+    void Write(uint8_t* Out) const {
+        const uint32_t header = HeaderSize(FTypes);
+        uint8_t* types = PutVarint(Out, header);
+        uint8_t* body = Out + header;
+        for (const TSerialValue& v : FValues) {
+            types = PutVarint(types, v.Type);
+            if (v.Text)
+                std::memcpy(body, v.Text, v.Bytes);
+            else
+                PutBigEndian(body, v.Number, static_cast<int>(v.Bytes));
+            body += v.Bytes;
+        }
+    }
+
+  private:
+    std::vector<TSerialValue> FValues;
+    uint32_t FTypes = 0, FBody = 0;
+
+    // The header's size counts its own varint.
+    static uint32_t HeaderSize(uint32_t Types) {
+        uint32_t n = 1;
+        while (VarintSize(Types + n) != static_cast<int>(n))
+            ++n;
+        return Types + n;
+    }
+};
 
 // The records of one index: its key columns, then the rowid.
 class TEntryCodec {
@@ -81,37 +200,20 @@ class TEntryCodec {
             FColumns.push_back(c == RowIdColumn ? nullptr : &Rows.Columns[static_cast<size_t>(c)]);
     }
 
-    uint32_t PayloadSize(uint32_t Row) const {
-        uint32_t header = 0, body = 0;
-        ForEachValue(Row, [&](uint32_t type, uint32_t bytes, const void*) {
-            header += static_cast<uint32_t>(VarintSize(type));
-            body += bytes;
-        });
-        return HeaderSize(header) + body;
+    // The record of Row, ready to be sized and written.
+    const TRecordEncoder& Encode(uint32_t Row) {
+        FRecord.Clear();
+        ForEachValue(Row, [&](const TSerialValue& V) { FRecord.Add(V); });
+        return FRecord;
     }
 
-    // Writes PayloadSize(Row) bytes.
-    void Write(uint32_t Row, uint8_t* Out) const {
-        uint32_t header = 0;
-        ForEachValue(Row, [&](uint32_t type, uint32_t, const void*) {
-            header += static_cast<uint32_t>(VarintSize(type));
+    uint32_t PayloadSize(uint32_t Row) const {
+        uint32_t types = 0, body = 0;
+        ForEachValue(Row, [&](const TSerialValue& V) {
+            types += static_cast<uint32_t>(VarintSize(V.Type));
+            body += V.Bytes;
         });
-        uint8_t* types = PutVarint(Out, HeaderSize(header));
-        uint8_t* body = Out + HeaderSize(header);
-        ForEachValue(Row, [&](uint32_t type, uint32_t bytes, const void* value) {
-            types = PutVarint(types, type);
-            if (type == 7) {
-                uint64_t bits;
-                std::memcpy(&bits, value, 8);
-                PutBigEndian(body, bits, 8);
-            } else if (type <= 6) {
-                PutBigEndian(body, static_cast<uint64_t>(*static_cast<const int64_t*>(value)),
-                             static_cast<int>(bytes));
-            } else {
-                std::memcpy(body, value, bytes);
-            }
-            body += bytes;
-        });
+        return TRecordEncoder::SizeOf(types, body);
     }
 
     // Orders rows as SQLite orders the records: value by value, then by rowid (row order).
@@ -136,68 +238,29 @@ class TEntryCodec {
   private:
     const TKeyRows& FRows;
     std::vector<const TKeyColumn*> FColumns;
-
-    // The header's size counts its own varint.
-    static uint32_t HeaderSize(uint32_t Types) {
-        uint32_t n = 1;
-        while (VarintSize(Types + n) != static_cast<int>(n))
-            ++n;
-        return Types + n;
-    }
+    TRecordEncoder FRecord;
 
     template <class F> void ForEachValue(uint32_t Row, F&& Fn) const {
-        uint32_t type, bytes;
         for (const TKeyColumn* c : FColumns) {
             if (!c) {
-                IntegerSerial(FRows.RowIds[Row], type, bytes);
-                Fn(type, bytes, &FRows.RowIds[Row]);
+                Fn(IntegerValue(FRows.RowIds[Row]));
                 continue;
             }
             switch (c->Kind) {
             case TKeyColumn::TKind::Integer:
-                IntegerSerial(c->Integers[Row], type, bytes);
-                Fn(type, bytes, &c->Integers[Row]);
+                Fn(IntegerValue(c->Integers[Row]));
                 break;
             case TKeyColumn::TKind::Real:
-                Fn(7u, 8u, &c->Reals[Row]);
+                Fn(RealValue(c->Reals[Row]));
                 break;
-            case TKeyColumn::TKind::Text: {
-                const std::string_view t = c->TextAt(Row);
-                Fn(13 + 2 * static_cast<uint32_t>(t.size()), static_cast<uint32_t>(t.size()), t.data());
+            case TKeyColumn::TKind::Text:
+                Fn(TextValue(c->TextAt(Row)));
                 break;
-            }
             }
         }
-        IntegerSerial(FRows.RowIds[Row], type, bytes);
-        Fn(type, bytes, &FRows.RowIds[Row]);
+        Fn(IntegerValue(FRows.RowIds[Row]));
     }
 };
-
-// The index's records in key order, each encoded once: the tree is then laid out and written from
-// consecutive memory instead of gathering every value again from the columns.
-struct TSortedEntries {
-    std::vector<uint8_t> Bytes;
-    std::vector<size_t> Starts; // entry u is Bytes[Starts[u], Starts[u + 1])
-
-    uint32_t Count() const { return static_cast<uint32_t>(Starts.size() - 1); }
-    uint32_t Size(uint32_t U) const { return static_cast<uint32_t>(Starts[U + 1] - Starts[U]); }
-    const uint8_t* At(uint32_t U) const { return Bytes.data() + Starts[U]; }
-};
-
-void EncodeSorted(const TEntryCodec& Codec, const std::vector<uint32_t>& Sorted, TSortedEntries& Out) {
-    size_t total = 0;
-    for (uint32_t r = 0; r < Sorted.size(); ++r)
-        total += Codec.PayloadSize(r); // in row order: memory read in sequence
-    if (Out.Bytes.size() < total) Out.Bytes.resize(total);
-    Out.Starts.resize(Sorted.size() + 1);
-    Out.Starts[0] = 0;
-    size_t end = 0;
-    for (size_t u = 0; u < Sorted.size(); ++u) {
-        const uint32_t size = Codec.PayloadSize(Sorted[u]);
-        Codec.Write(Sorted[u], Out.Bytes.data() + end);
-        Out.Starts[u + 1] = end += size;
-    }
-}
 
 // ---- Sorting ----
 
@@ -227,23 +290,65 @@ uint64_t SortPrefix(const TKeyRows& Rows, int Column, uint32_t Row) {
     return 0;
 }
 
-// The rows in index order: a stable radix sort on the prefix of the first key value, rows starting
-// in rowid order (the last key); then each run of equal first prefixes is put in order by the
-// prefix of the second value and, where prefixes of text can hide a difference, the full comparison.
-struct TSortScratch {
-    struct TItem {
-        uint64_t Prefix[2];
-        uint32_t Row;
-    };
-    // Kept from one index to the next: fresh memory costs a page fault per 4 KiB.
-    std::vector<TItem> A, B;
-    std::vector<uint32_t> Sorted;
-    TSortedEntries Entries;
+// A row in an index's sort: the prefix of its first key value, and the size of its entry (which the
+// layout needs in key order). Sixteen bytes a row, sorted in place: the sort of a whole catalogue
+// needs no second buffer, and the entries are encoded straight into their pages.
+struct TSortItem {
+    uint64_t Prefix;
+    uint32_t Row;
+    uint16_t Size; // of the entry's payload: at most an index page's local payload, below 2^15
 };
 
-const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& Key, const TEntryCodec& Codec,
-                                        TSortScratch& Scratch) {
-    using TItem = TSortScratch::TItem;
+// Kept from one index to the next: fresh memory costs a page fault per 4 KiB.
+using TSortItems = std::vector<TSortItem>;
+
+// Byte D (0 first) of the item's sort key: the prefix, then the row number (rowid order).
+inline uint32_t SortDigit(const TSortItem& X, int D) {
+    return D < 8 ? static_cast<uint32_t>(X.Prefix >> (56 - 8 * D)) & 0xFF
+                 : static_cast<uint32_t>(X.Row >> (24 - 8 * (D - 8))) & 0xFF;
+}
+
+inline bool PrefixRowLess(const TSortItem& X, const TSortItem& Y) {
+    return X.Prefix != Y.Prefix ? X.Prefix < Y.Prefix : X.Row < Y.Row;
+}
+
+// Orders items by (prefix, row), in place: a most-significant-digit radix sort, bytes from D on.
+void RadixSort(TSortItem* A, size_t N, int D) {
+    while (true) {
+        if (N <= 48) {
+            std::sort(A, A + N, PrefixRowLess);
+            return;
+        }
+        if (D == 12) return;
+        size_t count[256] = {};
+        for (size_t i = 0; i < N; ++i)
+            ++count[SortDigit(A[i], D)];
+        if (std::any_of(std::begin(count), std::end(count), [&](size_t k) { return k == N; })) {
+            ++D; // one digit for all
+            continue;
+        }
+        size_t head[256], tail[256];
+        for (size_t b = 0, at = 0; b < 256; ++b) {
+            head[b] = at;
+            tail[b] = at += count[b];
+        }
+        for (uint32_t b = 0; b < 256; ++b)
+            while (head[b] < tail[b]) {
+                TSortItem x = A[head[b]];
+                for (uint32_t d; (d = SortDigit(x, D)) != b;)
+                    std::swap(x, A[head[d]++]);
+                A[head[b]++] = x;
+            }
+        for (size_t b = 0, at = 0; b < 256; at += count[b++])
+            if (count[b] > 1) RadixSort(A + at, count[b], D + 1);
+        return;
+    }
+}
+
+// The rows in index order: sorted by the prefix of the first key value and the rowid order (the
+// last key); then each run of equal first prefixes is put in order by the second value and,
+// where prefixes of text can hide a difference, the full comparison.
+void SortRows(const TKeyRows& Rows, const TIndexKey& Key, TEntryCodec& Codec, TSortItems& Items) {
     const uint32_t n = static_cast<uint32_t>(Rows.RowIds.size());
     // Columns after the rowid never decide: it is unique.
     size_t columns = 0;
@@ -255,65 +360,43 @@ const std::vector<uint32_t>& SortedRows(const TKeyRows& Rows, const TIndexKey& K
     const bool firstDecides =
         columns == 0 || (columns == 1 && !isText(0)); // the first prefix is the whole key
     const bool prefixesDecide = columns <= 2 && (columns == 0 || !isText(0)) && (columns < 2 || !isText(1));
-    std::vector<TItem>& a = Scratch.A;
-    std::vector<TItem>& b = Scratch.B;
-    a.resize(n);
-    b.resize(n);
-    for (uint32_t r = 0; r < n; ++r) {
-        a[r].Row = r;
-        for (size_t c = 0; c < 2; ++c)
-            a[r].Prefix[c] = c < columns ? SortPrefix(Rows, Key[c], r) : 0;
-    }
-    constexpr int Bits = 11, Digits = (64 + Bits - 1) / Bits;
-    constexpr uint64_t Mask = (uint64_t{1} << Bits) - 1;
-    std::vector<std::array<uint32_t, 1 << Bits>> counts(Digits);
-    for (const TItem& x : a)
-        for (int d = 0; d < Digits; ++d)
-            ++counts[static_cast<size_t>(d)][x.Prefix[0] >> (Bits * d) & Mask];
-    for (int d = 0; d < Digits && columns > 0; ++d) {
-        auto& count = counts[static_cast<size_t>(d)];
-        if (std::any_of(count.begin(), count.end(), [&](uint32_t k) { return k == n; }))
-            continue; // one digit for all
-        uint32_t at = 0;
-        for (auto& k : count)
-            at += std::exchange(k, at);
-        for (const TItem& x : a)
-            b[count[x.Prefix[0] >> (Bits * d) & Mask]++] = x;
-        a.swap(b);
-    }
-    if (!firstDecides) {
-        const auto less = [&](const TItem& x, const TItem& y) {
-            if (x.Prefix[1] != y.Prefix[1] && !isText(0)) return x.Prefix[1] < y.Prefix[1];
-            if (prefixesDecide) return x.Row < y.Row;
-            return Codec.Less(x.Row, y.Row);
-        };
-        for (uint32_t i = 0, j; i < n; i = j) {
-            for (j = i + 1; j < n && a[j].Prefix[0] == a[i].Prefix[0];)
-                ++j;
-            if (j - i > 1 && !std::is_sorted(a.begin() + i, a.begin() + j, less))
-                std::sort(a.begin() + i, a.begin() + j, less);
+    Items.resize(n);
+    for (uint32_t r = 0; r < n; ++r) // in row order: memory read in sequence
+        Items[r] = {columns > 0 ? SortPrefix(Rows, Key[0], r) : 0, r,
+                    static_cast<uint16_t>(Codec.PayloadSize(r))};
+    if (columns > 0) RadixSort(Items.data(), n, 0);
+    if (firstDecides) return;
+    const auto second = [&](uint32_t Row) { return columns > 1 ? SortPrefix(Rows, Key[1], Row) : 0; };
+    const auto less = [&](const TSortItem& X, const TSortItem& Y) {
+        if (!isText(0)) {
+            const uint64_t x = second(X.Row), y = second(Y.Row);
+            if (x != y) return x < y;
+            if (prefixesDecide) return X.Row < Y.Row;
         }
+        return Codec.Less(X.Row, Y.Row);
+    };
+    for (uint32_t i = 0, j; i < n; i = j) {
+        for (j = i + 1; j < n && Items[j].Prefix == Items[i].Prefix;)
+            ++j;
+        if (j - i > 1 && !std::is_sorted(Items.begin() + i, Items.begin() + j, less))
+            std::sort(Items.begin() + i, Items.begin() + j, less);
     }
-    std::vector<uint32_t>& sorted = Scratch.Sorted;
-    sorted.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-        sorted[i] = a[i].Row;
-    return sorted;
 }
 
 // ---- Laying out a tree bottom-up ----
 //
-// A level is a run of units in key order: entries for the leaves; above them, cells (the child
-// before a divider entry, and the entry). Pages take units while they fit; the unit that does not
-// fit goes up to the next level, its child becoming the page's right child. Every page keeps one
-// unit at least: when the last unit of a level would go up with nothing after it, the page before
-// gives up its last unit instead.
+// A level is a run of units in key order: index entries for an index's leaves; above them, cells (a
+// child, and the divider after it: an index entry, or the child's largest rowid in a table). Pages
+// take units while they fit; the unit that does not fit goes up to the next level, its child
+// becoming the page's right child. Every page keeps one unit at least: when the last unit of a
+// level would go up with nothing after it, the page before gives up its last unit instead.
 struct TLevel {
     std::vector<uint32_t> Starts,
         Ends; // page k holds units [Starts[k], Ends[k]); unit Ends[k] goes up, but for the last page
     std::vector<uint32_t> Entries; // the entry of each unit; empty for the leaf level (every entry in order)
 };
 
+// Size(u) is the bytes of unit u's cell, Capacity the page's bytes after its header.
 template <class FSize>
 bool Pack(uint32_t Units, uint32_t Capacity, FSize&& Size, TLevel& Level, std::vector<uint32_t>& Up) {
     if (Units == 0) { // an empty tree: its root is an empty leaf
@@ -325,8 +408,8 @@ bool Pack(uint32_t Units, uint32_t Capacity, FSize&& Size, TLevel& Level, std::v
     while (i < Units) {
         const uint32_t start = i;
         uint32_t used = 0;
-        while (i < Units && used + Size(i) + 2 <= Capacity)
-            used += Size(i++) + 2;
+        while (i < Units && used + Size(i) + Format::CellPointer <= Capacity)
+            used += Size(i++) + Format::CellPointer;
         if (i == start) return false;
         Level.Starts.push_back(start);
         Level.Ends.push_back(i);
@@ -347,17 +430,15 @@ struct TTreeLayout {
     uint32_t Pages = 0;
 };
 
-constexpr uint8_t IndexLeaf = 0x0A, IndexInterior = 0x02;
-
-TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
+TTreeLayout Layout(const TSortItems& Entries, uint32_t PageSize) {
     TTreeLayout t;
     std::vector<uint32_t> up;
     TLevel leaves;
     const auto leafSize = [&](uint32_t u) {
-        const uint32_t p = Entries.Size(u);
+        const uint32_t p = Entries[u].Size;
         return static_cast<uint32_t>(VarintSize(p)) + p;
     };
-    Pack(Entries.Count(), PageSize - 8, leafSize, leaves, up);
+    Pack(static_cast<uint32_t>(Entries.size()), PageSize - Format::LeafHeader, leafSize, leaves, up);
     t.Pages = static_cast<uint32_t>(leaves.Starts.size());
     t.Levels.push_back(std::move(leaves));
     for (bool first = true; t.Levels.back().Starts.size() > 1; first = false) {
@@ -366,21 +447,51 @@ TTreeLayout Layout(const TSortedEntries& Entries, uint32_t PageSize) {
             level.Entries.push_back(first ? u : t.Levels.back().Entries[u]);
         up.clear();
         const auto cellSize = [&](uint32_t u) {
-            const uint32_t p = Entries.Size(level.Entries[u]);
-            return 4 + static_cast<uint32_t>(VarintSize(p)) + p;
+            const uint32_t p = Entries[level.Entries[u]].Size;
+            return Format::ChildPointer + static_cast<uint32_t>(VarintSize(p)) + p;
         };
-        Pack(static_cast<uint32_t>(level.Entries.size()), PageSize - 12, cellSize, level, up);
+        Pack(static_cast<uint32_t>(level.Entries.size()), PageSize - Format::InteriorHeader, cellSize, level,
+             up);
         t.Pages += static_cast<uint32_t>(level.Starts.size());
         t.Levels.push_back(std::move(level));
     }
     return t;
 }
 
+// A B-tree page being filled: cells from the page's end down, their pointers after the header.
+class TPageBuilder {
+  public:
+    TPageBuilder(uint8_t* Page, uint32_t PageSize, uint8_t Type)
+        : FPage(Page), FContent(PageSize),
+          FHeader(Type == Format::IndexLeaf || Type == Format::TableLeaf ? Format::LeafHeader
+                                                                         : Format::InteriorHeader) {
+        std::memset(Page, 0, PageSize);
+        Page[0] = Type;
+    }
+    // Whether a cell of Size bytes still fits.
+    bool Fits(uint32_t Size) const { return FHeader + Format::CellPointer * (FCells + 1) + Size <= FContent; }
+    // Room for the next cell, in key order.
+    uint8_t* AddCell(uint32_t Size) {
+        FContent -= Size;
+        PutBigEndian(FPage + FHeader + Format::CellPointer * FCells++, FContent, 2);
+        return FPage + FContent;
+    }
+    uint32_t Cells() const { return FCells; }
+    void Finish(uint32_t RightChild = 0) {
+        PutBigEndian(FPage + Format::CellCountAt, FCells, 2);
+        PutBigEndian(FPage + Format::ContentStartAt, FContent == 65536 ? 0 : FContent, 2);
+        if (FHeader == Format::InteriorHeader) PutBigEndian(FPage + Format::RightChildAt, RightChild, 4);
+    }
+
+  private:
+    uint8_t* FPage;
+    uint32_t FContent, FHeader, FCells = 0;
+};
+
 // ---- Writing ----
 
-// SQLite never stores anything in the page holding the byte at 1 GiB, which its file locks use.
 uint32_t LockBytePage(uint32_t PageSize) {
-    return static_cast<uint32_t>(0x40000000u / PageSize + 1);
+    return Format::LockByteOffset / PageSize + 1;
 }
 
 // How many page numbers Pages pages take from First on: one more where they pass the lock-byte page.
@@ -431,8 +542,8 @@ class TPageWriter {
 };
 
 // Writes the tree's pages, level by level, and returns the root's (the last one).
-uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t PageSize, TPageWriter& Out,
-                   const std::atomic<bool>& Interrupted) {
+uint32_t WriteTree(const TSortItems& Entries, TEntryCodec& Codec, const TTreeLayout& T, uint32_t PageSize,
+                   TPageWriter& Out, const std::atomic<bool>& Interrupted) {
     std::vector<uint32_t> below, numbers; // page numbers of the level below and of this one
     for (size_t h = 0; h < T.Levels.size(); ++h) {
         const TLevel& level = T.Levels[h];
@@ -440,27 +551,20 @@ uint32_t WriteTree(const TSortedEntries& Entries, const TTreeLayout& T, uint32_t
         below.swap(numbers);
         numbers.clear();
         for (size_t k = 0; k < level.Starts.size(); ++k) {
-            uint8_t* page = Out.NewPage(&numbers.emplace_back());
-            std::memset(page, 0, PageSize);
-            const uint32_t cells = level.Ends[k] - level.Starts[k];
-            const uint32_t header = leaf ? 8 : 12;
-            page[0] = leaf ? IndexLeaf : IndexInterior;
-            PutBigEndian(page + 3, cells, 2);
-            uint32_t content = PageSize;
-            for (uint32_t u = level.Starts[k], i = 0; u < level.Ends[k]; ++u, ++i) {
+            TPageBuilder page(Out.NewPage(&numbers.emplace_back()), PageSize,
+                              leaf ? Format::IndexLeaf : Format::IndexInterior);
+            for (uint32_t u = level.Starts[k]; u < level.Ends[k]; ++u) {
                 const uint32_t entry = leaf ? u : level.Entries[u];
-                const uint32_t payload = Entries.Size(entry);
-                content -= (leaf ? 0 : 4) + static_cast<uint32_t>(VarintSize(payload)) + payload;
-                uint8_t* cell = page + content;
+                const uint32_t payload = Entries[entry].Size;
+                uint8_t* cell = page.AddCell((leaf ? 0 : Format::ChildPointer) +
+                                             static_cast<uint32_t>(VarintSize(payload)) + payload);
                 if (!leaf) {
                     PutBigEndian(cell, below[u], 4);
-                    cell += 4;
+                    cell += Format::ChildPointer;
                 }
-                std::memcpy(PutVarint(cell, payload), Entries.At(entry), payload);
-                PutBigEndian(page + header + 2 * i, content, 2);
+                Codec.Encode(Entries[entry].Row).Write(PutVarint(cell, payload));
             }
-            PutBigEndian(page + 5, content == 65536 ? 0 : content, 2);
-            if (!leaf) PutBigEndian(page + 8, below[level.Ends[k]], 4);
+            page.Finish(leaf ? 0 : below[level.Ends[k]]);
             Out.Done(Interrupted);
         }
     }
@@ -487,10 +591,10 @@ void WriteExactly(int Fd, const uint8_t* In, size_t Size, off_t At, const fs::pa
 }
 
 // The file header, when it is a file these writers handle: a rollback journal (not WAL), no bytes
-// reserved per page, no auto-vacuum (whose pointer maps would need our pages), UTF-8, and the page
-// count in the header valid and true to the file's size.
+// reserved per page, no auto-vacuum (whose pointer maps would need our pages), UTF-8, schema format
+// 4, and the page count in the header valid and true to the file's size.
 struct THeader {
-    uint8_t Bytes[100];
+    uint8_t Bytes[Format::HeaderBytes];
     uint32_t PageSize = 0, Pages = 0;
 };
 
@@ -498,24 +602,30 @@ bool ReadHeader(int Fd, const fs::path& File, THeader& H) {
     ReadExactly(Fd, H.Bytes, sizeof H.Bytes, 0, File);
     const uint8_t* b = H.Bytes;
     if (std::memcmp(b, "SQLite format 3", 16) != 0) return false;
-    H.PageSize = GetBigEndian(b + 16, 2) == 1 ? 65536 : GetBigEndian(b + 16, 2);
-    H.Pages = GetBigEndian(b + 28, 4);
+    const uint32_t size = GetBigEndian(b + Format::PageSizeAt, 2);
+    H.PageSize = size == 1 ? 65536 : size;
+    H.Pages = GetBigEndian(b + Format::PageCountAt, 4);
     struct stat st {};
     if (::fstat(Fd, &st) != 0)
         throw ETableError("'" + File.string() + "' cannot be read: " + std::strerror(errno));
-    return b[18] == 1 && b[19] == 1 && b[20] == 0 && GetBigEndian(b + 52, 4) == 0 &&
-           GetBigEndian(b + 56, 4) == 1 && GetBigEndian(b + 24, 4) == GetBigEndian(b + 92, 4) &&
+    return b[Format::WriteVersionAt] == 1 && b[Format::ReadVersionAt] == 1 && b[Format::ReservedAt] == 0 &&
+           GetBigEndian(b + Format::AutoVacuumRootAt, 4) == 0 &&
+           GetBigEndian(b + Format::TextEncodingAt, 4) == 1 &&
+           GetBigEndian(b + Format::SchemaFormatAt, 4) == Format::SchemaFormat &&
+           GetBigEndian(b + Format::ChangeCounterAt, 4) == GetBigEndian(b + Format::VersionValidForAt, 4) &&
            H.PageSize >= 512 && static_cast<uint64_t>(st.st_size) == uint64_t{H.Pages} * H.PageSize;
 }
 
-// A new page count, with the change counter moved as after any commit. The header is read again:
-// SQLite may have changed other fields (the free list) since.
+// A new page count, with the change counter moved and the library's version recorded as after any
+// commit of SQLite's own. The header is read again: SQLite may have changed other fields (the free
+// list) since.
 void WriteHeader(int Fd, const fs::path& File, THeader& H, uint32_t Pages) {
     ReadExactly(Fd, H.Bytes, sizeof H.Bytes, 0, File);
-    const uint32_t counter = GetBigEndian(H.Bytes + 24, 4) + 1;
-    PutBigEndian(H.Bytes + 24, counter, 4);
-    PutBigEndian(H.Bytes + 28, Pages, 4);
-    PutBigEndian(H.Bytes + 92, counter, 4);
+    const uint32_t counter = GetBigEndian(H.Bytes + Format::ChangeCounterAt, 4) + 1;
+    PutBigEndian(H.Bytes + Format::ChangeCounterAt, counter, 4);
+    PutBigEndian(H.Bytes + Format::PageCountAt, Pages, 4);
+    PutBigEndian(H.Bytes + Format::VersionValidForAt, counter, 4);
+    PutBigEndian(H.Bytes + Format::SqliteVersionAt, static_cast<uint32_t>(sqlite3_libversion_number()), 4);
     WriteExactly(Fd, H.Bytes, sizeof H.Bytes, 0, File);
     H.Pages = Pages;
 }
@@ -532,8 +642,8 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
     if (!ReadHeader(f.Fd, File, h)) return std::nullopt;
     const uint32_t pageSize = h.PageSize, pages = h.Pages;
 
-    // Entries must fit in their cells: SQLite's largest local payload of an index page.
-    const uint32_t maxLocal = (pageSize - 12) * 64 / 255 - 23;
+    // Entries must fit in their cells.
+    const uint32_t maxLocal = Format::MaxLocalIndex(pageSize);
     const uint32_t rows = static_cast<uint32_t>(Rows.RowIds.size());
     for (const TIndexKey& key : Keys) {
         const TEntryCodec codec(Rows, key);
@@ -551,13 +661,12 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
     std::atomic<bool> stop{false};
     auto work = [&] {
         try {
-            TSortScratch scratch;
+            TSortItems items;
             for (size_t k; (k = nextKey++) < Keys.size();) {
                 if (Interrupted.load() || stop.load()) throw ETableError("interrupted");
-                const TEntryCodec codec(Rows, Keys[k]);
-                const std::vector<uint32_t>& sorted = SortedRows(Rows, Keys[k], codec, scratch);
-                EncodeSorted(codec, sorted, scratch.Entries);
-                const TTreeLayout layout = Layout(scratch.Entries, pageSize);
+                TEntryCodec codec(Rows, Keys[k]);
+                SortRows(Rows, Keys[k], codec, items);
+                const TTreeLayout layout = Layout(items, pageSize);
                 const uint32_t lock = LockBytePage(pageSize);
                 uint32_t first;
                 {
@@ -566,7 +675,7 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
                     nextPage += PagesSpanned(first, lock, layout.Pages);
                 }
                 TPageWriter out(f.Fd, pageSize, first, lock, File);
-                roots[k] = WriteTree(scratch.Entries, layout, pageSize, out, Interrupted);
+                roots[k] = WriteTree(items, codec, layout, pageSize, out, Interrupted);
             }
         } catch (...) {
             stop = true;
@@ -589,47 +698,23 @@ std::optional<std::vector<uint32_t>> AppendIndexTrees(const fs::path& File, cons
 // ---- A table's rows ----
 
 void EncodeRecord(const std::vector<TFieldValue>& Values, int RowIdField, std::vector<uint8_t>& Out) {
-    uint32_t types = 0, body = 0;
-    const auto serial = [&](size_t i, uint32_t& type, uint32_t& bytes) {
+    thread_local TRecordEncoder record;
+    record.Clear();
+    for (size_t i = 0; i < Values.size(); ++i) {
         const TFieldValue& v = Values[i];
-        type = bytes = 0; // NULL, as the rowid's own field is stored
-        if (static_cast<int>(i) == RowIdField) return;
-        if (const auto* n = std::get_if<int64_t>(&v))
-            IntegerSerial(*n, type, bytes);
-        else if (std::holds_alternative<double>(v))
-            type = 7, bytes = 8;
+        if (static_cast<int>(i) == RowIdField)
+            record.Add({}); // NULL: the rowid is the value
+        else if (const auto* n = std::get_if<int64_t>(&v))
+            record.Add(IntegerValue(*n));
+        else if (const auto* d = std::get_if<double>(&v))
+            record.Add(RealValue(*d));
         else if (const auto* t = std::get_if<std::string>(&v))
-            type = 13 + 2 * static_cast<uint32_t>(t->size()), bytes = static_cast<uint32_t>(t->size());
-    };
-    uint32_t type, bytes;
-    for (size_t i = 0; i < Values.size(); ++i) {
-        serial(i, type, bytes);
-        types += static_cast<uint32_t>(VarintSize(type));
-        body += bytes;
+            record.Add(TextValue(*t));
+        else
+            record.Add({});
     }
-    uint32_t header = 1;
-    while (VarintSize(types + header) != static_cast<int>(header))
-        ++header;
-    header += types;
-    Out.resize(header + body);
-    uint8_t* t = PutVarint(Out.data(), header);
-    uint8_t* b = Out.data() + header;
-    for (size_t i = 0; i < Values.size(); ++i) {
-        serial(i, type, bytes);
-        t = PutVarint(t, type);
-        const TFieldValue& v = Values[i];
-        if (type == 0) continue;
-        if (const auto* n = std::get_if<int64_t>(&v)) {
-            PutBigEndian(b, static_cast<uint64_t>(*n), static_cast<int>(bytes));
-        } else if (const auto* d = std::get_if<double>(&v)) {
-            uint64_t bits;
-            std::memcpy(&bits, d, 8);
-            PutBigEndian(b, bits, 8);
-        } else {
-            std::memcpy(b, std::get<std::string>(v).data(), bytes);
-        }
-        b += bytes;
-    }
+    Out.resize(record.Size());
+    record.Write(Out.data());
 }
 
 namespace {
@@ -651,8 +736,6 @@ uint8_t* PutRowId(uint8_t* P, int64_t V) {
     return P + 9;
 }
 
-constexpr uint8_t TableLeaf = 0x0D, TableInterior = 0x05;
-
 } // namespace
 
 struct TTableTreeWriter::TImpl {
@@ -662,10 +745,9 @@ struct TTableTreeWriter::TImpl {
     uint32_t Root = 0;
     const std::atomic<bool>* Interrupted = nullptr;
     std::unique_ptr<TPageWriter> Out;
-    // The leaf being filled: its cell pointers and cells are in place, its count and content start
-    // go in when it is written.
+    // The leaf being filled; written (or, when it is the only one, made the root) once full.
     std::vector<uint8_t> Leaf;
-    uint32_t Cells = 0, Content = 0;
+    std::optional<TPageBuilder> Page;
     int64_t LastRowId = 0;
     bool Any = false;
     std::vector<std::pair<uint32_t, int64_t>> Children; // written leaves: page and largest rowid
@@ -673,18 +755,9 @@ struct TTableTreeWriter::TImpl {
     ~TImpl() {
         if (Fd >= 0) ::close(Fd);
     }
-    void CloseLeaf() {
-        Leaf[0] = TableLeaf;
-        PutBigEndian(Leaf.data() + 3, Cells, 2);
-        PutBigEndian(Leaf.data() + 5, Content == 65536 ? 0 : Content, 2);
-    }
-    void StartLeaf() {
-        std::fill(Leaf.begin(), Leaf.end(), uint8_t{0});
-        Cells = 0;
-        Content = Header.PageSize;
-    }
+    void StartLeaf() { Page.emplace(Leaf.data(), Header.PageSize, Format::TableLeaf); }
     void WriteLeaf() {
-        CloseLeaf();
+        Page->Finish();
         uint32_t number;
         std::memcpy(Out->NewPage(&number), Leaf.data(), Leaf.size());
         Out->Done(*Interrupted);
@@ -706,9 +779,9 @@ std::unique_ptr<TTableTreeWriter> TTableTreeWriter::Open(const fs::path& File, u
     if (m.Fd < 0) throw ETableError("'" + File.string() + "' cannot be opened: " + std::strerror(errno));
     if (!ReadHeader(m.Fd, File, m.Header) || RootPage < 2 || RootPage > m.Header.Pages) return nullptr;
     // The table must be empty: its root an empty leaf.
-    uint8_t root[8];
+    uint8_t root[Format::LeafHeader];
     ReadExactly(m.Fd, root, sizeof root, static_cast<off_t>(RootPage - 1) * m.Header.PageSize, File);
-    if (root[0] != TableLeaf || GetBigEndian(root + 3, 2) != 0) return nullptr;
+    if (root[0] != Format::TableLeaf || GetBigEndian(root + Format::CellCountAt, 2) != 0) return nullptr;
     m.Root = RootPage;
     m.Out = std::make_unique<TPageWriter>(m.Fd, m.Header.PageSize, m.Header.Pages + 1,
                                           LockBytePage(m.Header.PageSize), m.File);
@@ -718,7 +791,7 @@ std::unique_ptr<TTableTreeWriter> TTableTreeWriter::Open(const fs::path& File, u
 }
 
 uint32_t TTableTreeWriter::MaxRecord() const {
-    return FImpl->Header.PageSize - 35;
+    return Format::MaxLocalTableLeaf(FImpl->Header.PageSize);
 }
 
 void TTableTreeWriter::Add(int64_t RowId, const std::vector<uint8_t>& Record) {
@@ -727,11 +800,8 @@ void TTableTreeWriter::Add(int64_t RowId, const std::vector<uint8_t>& Record) {
     const uint32_t size = static_cast<uint32_t>(Record.size());
     if (size > MaxRecord()) throw ETableError("'" + m.File.string() + "': a row too large for a page.");
     const uint32_t cell = static_cast<uint32_t>(VarintSize(size) + RowIdSize(RowId)) + size;
-    if (8 + 2 * (m.Cells + 1) + (m.Header.PageSize - m.Content) + cell > m.Header.PageSize) m.WriteLeaf();
-    m.Content -= cell;
-    std::memcpy(PutRowId(PutVarint(m.Leaf.data() + m.Content, size), RowId), Record.data(), size);
-    PutBigEndian(m.Leaf.data() + 8 + 2 * m.Cells, m.Content, 2);
-    ++m.Cells;
+    if (!m.Page->Fits(cell)) m.WriteLeaf();
+    std::memcpy(PutRowId(PutVarint(m.Page->AddCell(cell), size), RowId), Record.data(), size);
     m.LastRowId = RowId;
     m.Any = true;
 }
@@ -739,57 +809,47 @@ void TTableTreeWriter::Add(int64_t RowId, const std::vector<uint8_t>& Record) {
 void TTableTreeWriter::Finish() {
     TImpl& m = *FImpl;
     const uint32_t pageSize = m.Header.PageSize;
-    std::vector<uint8_t> page(pageSize);
     const auto writeRoot = [&](const uint8_t* Page) {
         WriteExactly(m.Fd, Page, pageSize, static_cast<off_t>(m.Root - 1) * pageSize, m.File);
     };
     if (m.Children.empty()) { // one leaf holds every row: it is the root
-        m.CloseLeaf();
+        m.Page->Finish();
         writeRoot(m.Leaf.data());
     } else {
         m.WriteLeaf();
-        // Interior levels: a page holds children [i, j), a cell (child, its largest rowid) for each
-        // but the last, which is the right child; every page keeps two children at least.
+        // Interior levels, packed as an index's: a unit is a child but the last one, with its largest
+        // rowid; the unit that goes up is a page's right child, its rowid the page's largest.
+        std::vector<uint8_t> root(pageSize);
         for (std::vector<std::pair<uint32_t, int64_t>> level = std::move(m.Children);;) {
-            std::vector<std::pair<size_t, size_t>> pages;
-            for (size_t i = 0, j; i < level.size(); i = j) {
-                uint32_t used = 12;
-                for (j = i + 1; j < level.size(); ++j) {
-                    const uint32_t cell = 4 + static_cast<uint32_t>(RowIdSize(level[j - 1].second)) + 2;
-                    if (used + cell > pageSize) break;
-                    used += cell;
+            TLevel pages;
+            std::vector<uint32_t> up;
+            const auto cellSize = [&](uint32_t u) {
+                return Format::ChildPointer + static_cast<uint32_t>(RowIdSize(level[u].second));
+            };
+            Pack(static_cast<uint32_t>(level.size() - 1), pageSize - Format::InteriorHeader, cellSize, pages,
+                 up);
+            std::vector<std::pair<uint32_t, int64_t>> next;
+            for (size_t k = 0; k < pages.Starts.size(); ++k) {
+                const bool isRoot = pages.Starts.size() == 1;
+                uint32_t number = m.Root;
+                TPageBuilder page(isRoot ? root.data() : m.Out->NewPage(&number), pageSize,
+                                  Format::TableInterior);
+                for (uint32_t u = pages.Starts[k]; u < pages.Ends[k]; ++u) {
+                    uint8_t* cell = page.AddCell(cellSize(u));
+                    PutBigEndian(cell, level[u].first, 4);
+                    PutRowId(cell + Format::ChildPointer, level[u].second);
                 }
-                if (j == i + 1 && !pages.empty()) { // a lone last child: the page before gives up one
-                    --pages.back().second;
-                    i = pages.back().second;
-                }
-                pages.emplace_back(i, j);
-            }
-            std::vector<std::pair<uint32_t, int64_t>> up;
-            for (const auto& [first, end] : pages) {
-                std::fill(page.begin(), page.end(), uint8_t{0});
-                page[0] = TableInterior;
-                uint32_t content = pageSize, cells = 0;
-                for (size_t c = first; c + 1 < end; ++c, ++cells) {
-                    content -= 4 + static_cast<uint32_t>(RowIdSize(level[c].second));
-                    PutBigEndian(page.data() + content, level[c].first, 4);
-                    PutRowId(page.data() + content + 4, level[c].second);
-                    PutBigEndian(page.data() + 12 + 2 * cells, content, 2);
-                }
-                PutBigEndian(page.data() + 3, cells, 2);
-                PutBigEndian(page.data() + 5, content == 65536 ? 0 : content, 2);
-                PutBigEndian(page.data() + 8, level[end - 1].first, 4);
-                if (pages.size() == 1) {
-                    writeRoot(page.data());
-                    break;
-                }
-                uint32_t number;
-                std::memcpy(m.Out->NewPage(&number), page.data(), pageSize);
+                const auto& right = level[pages.Ends[k]];
+                page.Finish(right.first);
+                if (isRoot) break;
                 m.Out->Done(*m.Interrupted);
-                up.emplace_back(number, level[end - 1].second);
+                next.emplace_back(number, right.second);
             }
-            if (pages.size() == 1) break;
-            level = std::move(up);
+            if (pages.Starts.size() == 1) {
+                writeRoot(root.data());
+                break;
+            }
+            level = std::move(next);
         }
     }
     m.Out->Flush(*m.Interrupted);
@@ -832,6 +892,21 @@ void ExecOn(sqlite3* Db, const std::string& Sql, const fs::path& File) {
     if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) SqlFailure(Db, File);
 }
 
+} // namespace
+
+bool AllowSchemaWrites(sqlite3* Db) {
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    if (sqlite3_exec(Db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    sqlite3_stmt* probe = nullptr;
+    const bool writable = sqlite3_prepare_v2(Db, "INSERT INTO sqlite_master (type) SELECT NULL WHERE 0", -1,
+                                             &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    sqlite3_exec(Db, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
+    return writable;
+}
+
+namespace {
+
 // The key columns of every row; false when a value is NULL or of another storage class than the
 // column's first one (SQLite's comparison across classes is not reproduced here).
 bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
@@ -841,7 +916,8 @@ bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
     for (const auto& c : Columns)
         sql += ", " + SqlName(c);
     TStatement s = PrepareOn(Db, sql + " FROM " + SqlName(Table) + " ORDER BY rowid", File);
-    Rows.Columns.assign(Columns.size(), {});
+    Rows.Columns.clear();
+    Rows.Columns.resize(Columns.size());
     Rows.Names = Columns;
     for (auto& c : Rows.Columns)
         c.TextStarts.push_back(0);
@@ -868,9 +944,9 @@ bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
             case SQLITE_TEXT: {
                 c.Kind = TKeyColumn::TKind::Text;
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), col));
-                c.Text.append(t, static_cast<size_t>(sqlite3_column_bytes(s.get(), col)));
-                if (c.Text.size() > 0xFFFFFFFFu) return false;
-                c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
+                const auto bytes = static_cast<size_t>(sqlite3_column_bytes(s.get(), col));
+                if (c.Text.size() + bytes > 0xFFFFFFFFu) return false;
+                c.AddText(std::string_view(t, bytes));
                 break;
             }
             default:
@@ -937,11 +1013,15 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         }
     }
 
+    // The trees are of no use unless their schema rows may go in: asked before they are written.
+    if (!AllowSchemaWrites(OpenDb(File).get())) return false;
     const auto roots = AppendIndexTrees(File, rows, keys, Interrupted, Threads);
     if (!roots) return false;
     rows = {};
 
     TDb db = OpenDb(File);
+    if (!AllowSchemaWrites(db.get()))
+        throw ETableError("'" + File.string() + "': the schema became read-only.");
     ExecOn(db.get(), "PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN", File);
     TStatement add = PrepareOn(
         db.get(),
@@ -956,6 +1036,13 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         sqlite3_reset(add.get());
     }
     add.reset();
+    // Schema rows written as rows move no schema cookie: moved here as CREATE INDEX moves it, so
+    // that every connection reads the schema anew.
+    TStatement cookie = PrepareOn(db.get(), "PRAGMA schema_version", File);
+    if (sqlite3_step(cookie.get()) != SQLITE_ROW) SqlFailure(db.get(), File);
+    const int64_t version = sqlite3_column_int64(cookie.get(), 0);
+    cookie.reset();
+    ExecOn(db.get(), "PRAGMA schema_version=" + std::to_string(version + 1), File);
     ExecOn(db.get(), "COMMIT; PRAGMA writable_schema=OFF", File);
     return true;
 }

@@ -454,8 +454,7 @@ void TTable::TImpl::CollectKeys() {
             c.Reals.push_back(std::get<double>(v));
         } else if (c.Kind == TKeyColumn::TKind::Text && std::holds_alternative<std::string>(v) &&
                    c.Text.size() + std::get<std::string>(v).size() <= 0xFFFFFFFFu) {
-            c.Text += std::get<std::string>(v);
-            c.TextStarts.push_back(static_cast<uint32_t>(c.Text.size()));
+            c.AddText(std::get<std::string>(v));
         } else {
             return BulkKeys.reset();
         }
@@ -1448,7 +1447,9 @@ void TTable::BeginBulkAppend(bool Ordered) {
                        DataTable + "' AND sql IS NOT NULL ORDER BY rowid");
     // The rows' pages written directly: only into an empty replacement (thrown away whole on any
     // failure, so it needs no record of the dropped indexes), and only rows that fit their pages.
-    const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0;
+    // Where SQLite will not let schema rows be written, its own statements build the whole table.
+    const bool direct = Ordered && !m.Replacement.empty() && m.PrimaryField >= 0 && RecordCount() == 0 &&
+                        AllowSchemaWrites(m.Db);
     Exec(m.Db, "BEGIN IMMEDIATE", FTableName);
     try {
         uint32_t root = 0;

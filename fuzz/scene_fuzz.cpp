@@ -13,6 +13,7 @@
 #include "FuzzCheck.h"
 #include "SceneFile.h"
 #include "SolarSystem.h"
+#include "StandInBodies.h"
 #include "plt404.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ size_t RotationOffset(std::span<const uint8_t> Bytes) {
 TSolarSystem* NewComponent() {
     auto* s = new TSolarSystem;
     s->SetUpdateThreads(1);
-    s->StandInBodies = true;
+    UseStandInBodies(*s);
     s->Recompute(); // positions are saved: none may be left from the theories
     return s;
 }
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static TSolarSystem* const reader = [] {
         TSolarSystem* s = NewComponent();
-        s->StandInOrbitPoints = false; // never drawn
+        UseStandInBodies(*s, false); // never drawn
         return s;
     }();
     static TSolarSystem* const mirror = NewComponent();
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     reader->SetObjectColor(MinorBodyColorIndex, reader->GetObjectColor(MinorBodyColorIndex));
     const std::vector<uint8_t> saved = WriteScene(first, record);
     // Orbit points are not saved, so only the mirror of a scene about to be drawn needs them.
-    mirror->StandInOrbitPoints = result.Status == TSceneLoadStatus::Loaded;
+    UseStandInBodies(*mirror, result.Status == TSceneLoadStatus::Loaded);
     TSolarSystemScene second(*mirror);
     TSceneRecord again;
     const TSceneLoadResult back = ReadScene(saved, "saved.orb", second, again);

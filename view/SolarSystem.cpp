@@ -1,12 +1,10 @@
 #include "SolarSystem.h"
 
-#include "KeplerOrbit.h"
 #include "Obliquity.h"
 #include "precess404.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,65 +49,6 @@ int32_t TruncLow32(Extended V) {
 // 32-bit sums wrap around like the platform's integer arithmetic.
 int32_t WrapAdd(int32_t A, int32_t B) {
     return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
-}
-
-// The cosine and sine of 360 eccentric anomalies one degree apart.
-const std::array<std::array<Extended, 2>, OrbitPointCount>& DegreeCircle() {
-    static const auto table = [] {
-        std::array<std::array<Extended, 2>, OrbitPointCount> t{};
-        for (int k = 0; k < OrbitPointCount; ++k)
-            SinCosExtended(DegToRad(Extended(k + 1)), t[size_t(k)][1], t[size_t(k)][0]);
-        return t;
-    }();
-    return table;
-}
-
-void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
-    static const TVector none{std::numeric_limits<Extended>::quiet_NaN(),
-                              std::numeric_limits<Extended>::quiet_NaN(),
-                              std::numeric_limits<Extended>::quiet_NaN()};
-    auto* planet = dynamic_cast<TPlanet*>(&Body);
-    if (planet) {
-        const TOrbitalElements e = PlanetMeanElements(planet->BodyNumber, MeanElementsOfDate, JD);
-        planet->Elements = e;
-        planet->SemiAxis = e.A;
-        planet->Period = 360 / e.N;
-        // Satellites on a fixed circle of their mean distance in the ecliptic, whatever the date.
-        for (const auto& satellite : planet->Satellites) {
-            const Extended r = satellite->SemiAxis / 149597870.7L;
-            satellite->Position = TVector{r, 0, 0};
-            if (!Points) continue;
-            // The points through a plain reference: through the object, the fuzzing build checks
-            // its dynamic type at every point.
-            const auto& circle = DegreeCircle();
-            TOrbitPoints& points = satellite->OrbitPoints;
-            for (size_t k = 0; k < points.size(); ++k)
-                points[k] = TVector{r * circle[k][0], r * circle[k][1], 0};
-        }
-    }
-    const TOrbitalElements e = Body.Elements;
-    auto* orbital = Points ? dynamic_cast<TOrbitalObject*>(&Body) : nullptr;
-    if (!IsEllipticOrbit(e)) {
-        Body.Position = none;
-        if (orbital) orbital->OrbitPoints.fill(none);
-        return;
-    }
-    const TKeplerOrbit orbit(e);
-    // A chosen minor body turns to the frame of the date as TAsteroid::Update does.
-    const bool turn = dynamic_cast<TAsteroid*>(&Body) != nullptr;
-    const TMatrix frame = turn ? EclipticJ2000ToDate(JD) : TMatrix{};
-    Body.Position = turn ? MatTransform(orbit.PositionAt(JD), frame) : orbit.PositionAt(JD);
-    if (!orbital) return;
-    if (!(e.N > 0)) {
-        orbital->OrbitPoints.fill(none);
-        return;
-    }
-    const auto& circle = DegreeCircle();
-    TOrbitPoints& points = orbital->OrbitPoints;
-    for (size_t k = 0; k < points.size(); ++k) {
-        const TVector p = orbit.PointAt(circle[k][0], circle[k][1]);
-        points[k] = turn ? MatTransform(p, frame) : p;
-    }
 }
 
 } // namespace
@@ -178,10 +117,10 @@ void TSolarSystem::Recompute() {
     auto updateDots = [this, jd, &frame] { FAsteroidsFullList->Update(jd, frame, FUpdateThreads); };
     std::jthread dots;
     if (FUpdateThreads > 1 && FAsteroidsFullList->Count() > 0) dots = std::jthread(updateDots);
-    if (StandInBodies) {
+    if (UpdateBody) {
         for (const TOEObjectList* list : {FPlanetsList.get(), FAsteroidsList.get()})
             for (const auto& body : *list)
-                StandInUpdate(*body, jd, StandInOrbitPoints);
+                UpdateBody(*body, jd);
     } else {
         // Planets (each with its satellites) share the obliquity and lunar state, so they run here
         // in list order; the chosen minor bodies touch nothing shared. A satellite keeps its orbit

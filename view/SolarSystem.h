@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,16 +51,9 @@ class TSolarSystem {
     // Threads for the all-objects list (default: the processor count); 1 runs it on the caller's.
     unsigned UpdateThreads() const { return FUpdateThreads; }
     void SetUpdateThreads(unsigned Threads) { FUpdateThreads = Threads < 1 ? 1 : Threads; }
-    // For fuzzing the readers and the drawing: Recompute gives every body a cheap stand-in for its
-    // theory, with values of the same kinds (NaN without an elliptic orbit, huge for huge
-    // elements): planets on their mean elements of the date, each position from one solution of
-    // Kepler's equation, orbit points evenly spaced in eccentric anomaly on the same ellipse,
-    // satellites on fixed circles of their mean distance. A hundredth of the cost of the real
-    // recomputation.
-    bool StandInBodies = false;
-    // With StandInBodies, false leaves every orbit point as it is: for a component that is not
-    // drawn, since the orbit points are most of the stand-ins' cost.
-    bool StandInOrbitPoints = true;
+    // When set, Recompute hands every planet, chosen and all-objects body to it, on the caller's
+    // thread, instead of the theories: the fuzz targets' cheap stand-in bodies (fuzz/StandInBodies.h).
+    std::function<void(TOEObject& Body, Extended JD)> UpdateBody;
 
     // --- View ---------------------------------------------------------------------------------
     Extended Dim() const { return FDim; }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -326,4 +327,180 @@ TEST(BulkTrees, ATableReplacedInBulkHasItsIndexesInOrder) {
         }
         EXPECT_EQ(dumps[0], dumps[1]);
     }
+}
+
+// The writer's pages carry what SQLite's own commit would leave: a zero real of either sign stored
+// as SQLite's insert stores it (the table page is byte for byte SQLite's), the writing library's
+// version at offset 96, and a new schema cookie once index rows are in the schema.
+TEST(BulkTrees, PagesAndHeaderAsSqliteLeavesThem) {
+    TTempDir dir;
+    std::vector<std::string> pages;
+    for (const bool direct : {false, true}) {
+        const fs::path file = dir.Path / (direct ? "direct.db" : "sqlite.db");
+        auto db = std::make_unique<TDb>(file);
+        db->Exec(
+            "PRAGMA page_size=512; PRAGMA journal_mode=OFF; CREATE TABLE records (NO INTEGER PRIMARY KEY, "
+            "A REAL NOT NULL)");
+        const std::vector<double> values = {-0.0, 0.0, 2.5, -1e300, 1e-310};
+        if (direct) {
+            db.reset();
+            const std::atomic<bool> interrupted{false};
+            auto writer = TTableTreeWriter::Open(file, 2, interrupted);
+            ASSERT_TRUE(writer);
+            std::vector<uint8_t> record;
+            for (size_t i = 0; i < values.size(); ++i) {
+                EncodeRecord({std::monostate{}, values[i]}, 0, record);
+                writer->Add(static_cast<int64_t>(i + 1), record);
+            }
+            writer->Finish();
+        } else {
+            for (size_t i = 0; i < values.size(); ++i) {
+                sqlite3_stmt* s = nullptr;
+                sqlite3_prepare_v2(db->Db, "INSERT INTO records VALUES (?, ?)", -1, &s, nullptr);
+                sqlite3_bind_int64(s, 1, static_cast<int64_t>(i + 1));
+                sqlite3_bind_double(s, 2, values[i]);
+                ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
+                sqlite3_finalize(s);
+            }
+            db.reset();
+        }
+        pages.push_back(Bytes(file).substr(512, 512));
+        EXPECT_EQ(TDb(file).Column("SELECT quote(A) FROM records WHERE rowid = 1"),
+                  std::vector<std::string>{"0.0"});
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+
+    const fs::path file = dir.Path / "direct.db";
+    {
+        // As if another version of SQLite had written the file last.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(96);
+        f.write("\0\0\0\1", 4);
+    }
+    const std::string cookie = TDb(file).Column("PRAGMA schema_version")[0];
+    const std::atomic<bool> interrupted{false};
+    ASSERT_TRUE(WriteIndexes(file, "records", Specs({{"IDXA", {"A"}}}), interrupted));
+    EXPECT_EQ(std::stoll(TDb(file).Column("PRAGMA schema_version")[0]), std::stoll(cookie) + 1);
+    const std::string header = Bytes(file).substr(0, 100);
+    const auto at = [&](size_t Offset) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(header[Offset + i]);
+        return v;
+    };
+    EXPECT_EQ(at(96), static_cast<uint32_t>(sqlite3_libversion_number()));
+    EXPECT_EQ(at(92), at(24)); // the page count stays valid
+    ExpectIndexesLikeSqlite(file, Specs({{"IDXA", {"A"}}}));
+}
+
+namespace {
+
+// Hardened builds open every connection in defensive mode; some environments go further and refuse
+// the writable schema altogether (here: an authorizer denying the pragma).
+int DefensiveOn(sqlite3* Db, const char**, const sqlite3_api_routines*) {
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return SQLITE_OK;
+}
+int WritableSchemaDenied(sqlite3* Db, const char**, const sqlite3_api_routines*) {
+    DefensiveOn(Db, nullptr, nullptr);
+    sqlite3_set_authorizer(
+        Db,
+        [](void*, int Action, const char* Name, const char*, const char*, const char*) {
+            return Action == SQLITE_PRAGMA && Name && sqlite3_stricmp(Name, "writable_schema") == 0
+                       ? SQLITE_DENY
+                       : SQLITE_OK;
+        },
+        nullptr);
+    return SQLITE_OK;
+}
+using TExtension = int (*)(sqlite3*, const char**, const sqlite3_api_routines*);
+
+struct TEveryConnection {
+    TExtension Init;
+    explicit TEveryConnection(TExtension F) : Init(F) {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(F));
+    }
+    ~TEveryConnection() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(Init)); }
+};
+
+// A replacement of the store's minor-body table appended in order, as an import does it.
+std::string ImportInBulk(const fs::path& Dir) {
+    TTable t;
+    t.SetLocation(Dir.string());
+    t.SetTableName("bulk");
+    t.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
+    t.BeginBulkAppend(true);
+    std::mt19937 random(9);
+    for (int i = 1; i <= 3000; ++i) {
+        t.Append();
+        t.SetField("NO", int64_t{i});
+        t.SetField("NAME", "N" + std::to_string(random() % 500));
+        t.SetField("A", i % 10 ? 1 + (random() % 300) / 100.0 : -0.0);
+        t.SetField("E", (random() % 100) / 100.0);
+        t.SetField("CLASS", std::string(random() % 4 ? "MBA" : "Apollo"));
+        t.Post();
+    }
+    t.EndBulkAppend();
+    t.CommitReplacement();
+    EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
+    t.Close();
+    std::vector<TIndexSpec> specs;
+    for (const auto& idx : MinorBodyIndexes())
+        if (!idx.Name.empty()) specs.push_back({idx.Name, "", idx.Fields});
+    ExpectIndexesLikeSqlite(Dir / "bulk.db", specs);
+    return Dump2(Dir / "bulk.db");
+}
+
+} // namespace
+
+// Defensive mode is switched off on the writer's own connections; where the writable schema is
+// refused, the index trees are left to SQLite (file unchanged) and an import goes through SQLite's
+// statements. Either way the table is the same.
+TEST(BulkTrees, DefensiveSqliteIsSwitchedOffOrLeftToItsOwnStatements) {
+    TTempDir dir;
+    fs::create_directories(dir.Path / "plain");
+    const std::string expected = ImportInBulk(dir.Path / "plain");
+    for (const TExtension mode : {TExtension(DefensiveOn), TExtension(WritableSchemaDenied)}) {
+        const bool refused = mode == TExtension(WritableSchemaDenied);
+        SCOPED_TRACE(refused ? "writable schema refused" : "defensive");
+        const fs::path sub = dir.Path / (refused ? "refused" : "defensive");
+        fs::create_directories(sub);
+        const fs::path file = sub / "t.db";
+        FillTable(file, 300, 512, 4, true);
+        const TEveryConnection hook(mode);
+        {
+            const TDb db(file);
+            int on = -1;
+            sqlite3_db_config(db.Db, SQLITE_DBCONFIG_DEFENSIVE, -1, &on);
+            EXPECT_EQ(on, 1);
+            EXPECT_EQ(AllowSchemaWrites(db.Db), !refused);
+        }
+        const std::string before = Bytes(file);
+        const std::atomic<bool> interrupted{false};
+        EXPECT_EQ(WriteIndexes(file, "records", TestIndexes, interrupted), !refused);
+        if (refused)
+            EXPECT_EQ(Bytes(file), before);
+        else
+            ExpectIndexesLikeSqlite(file, TestIndexes);
+        EXPECT_EQ(ImportInBulk(sub), expected);
+    }
+}
+
+// The key columns grow in place past the size where growth turns from doubling to an eighth, and
+// keep every value when moved.
+TEST(BulkTrees, KeyColumnsKeepTheirValuesAsTheyGrow) {
+    TKeyColumn c;
+    c.TextStarts.push_back(0);
+    constexpr int64_t Count = 3'000'000; // 24 MB of integers: growth by an eighth from 16 MB on
+    for (int64_t i = 0; i < Count; ++i) {
+        c.Integers.push_back(i * 7919);
+        if (i % 1000 == 0) c.AddText(std::to_string(i));
+    }
+    const TKeyColumn moved = std::move(c);
+    ASSERT_EQ(moved.Integers.size(), static_cast<size_t>(Count));
+    for (int64_t i = 0; i < Count; ++i)
+        if (moved.Integers[static_cast<size_t>(i)] != i * 7919) FAIL() << "value " << i;
+    EXPECT_EQ(moved.TextAt(0), "0");
+    EXPECT_EQ(moved.TextAt(2999), "2999000");
+    EXPECT_TRUE(c.Integers.empty());
 }

@@ -1,7 +1,7 @@
 // Scene files: the 1.6 round trip, hand-made 1.5 and 1.0 files, version detection, failures of
 // reading and saving. Fixture files are assembled byte by byte here, not with the writer under
 // test. With SOLVISTA_SCENE_SEEDS set to a directory, the tests also leave their files there as
-// seeds for the fuzzer (fuzz/corpus).
+// seeds for the fuzzer (fuzz/corpus/scene).
 #include "SceneFile.h"
 #include "SolarSystem.h"
 #include "TempDirTest.h"

@@ -1,7 +1,8 @@
-// The component's stand-in bodies (for fuzzing) must hand the drawing values of the same kinds as
+// The stand-in bodies of the fuzz targets must hand the drawing values of the same kinds as
 // the theories: the same Kepler position, orbit points on the same ellipse, NaN where the real
 // recomputation gives NaN, and planets on their elements of the date.
 #include "SolarSystem.h"
+#include "StandInBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ bool AllNaN(const TVector& V) {
 
 TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
     TSolarSystem real, standIn;
-    standIn.StandInBodies = true;
+    UseStandInBodies(standIn);
     struct TCase {
         const char* Name;
         Extended Ecc, N;
@@ -79,11 +80,10 @@ TEST(StandInBodies, WithoutOrbitPointsGiveTheSamePositionsAndLeaveThePoints) {
     TSolarSystem drawn, undrawn;
     for (TSolarSystem* s : {&drawn, &undrawn}) {
         s->SetUpdateThreads(1);
-        s->StandInBodies = true;
+        UseStandInBodies(*s, s == &drawn);
         s->AsteroidsList().Add(std::make_unique<TAsteroid>("ellipse", Ellipse(0.3L, 0.22L), 0));
         s->AsteroidsList().Add(std::make_unique<TAsteroid>("hyperbola", Ellipse(1.2L, 0.22L), 0));
     }
-    undrawn.StandInOrbitPoints = false;
     const TOrbitPoints before = static_cast<const TOrbitalObject&>(undrawn.Planet(2)).OrbitPoints;
     const TOrbitPoints moonBefore = undrawn.Planet(0).Satellites.Items(0)->OrbitPoints;
     for (TSolarSystem* s : {&drawn, &undrawn})
