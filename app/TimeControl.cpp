@@ -84,22 +84,23 @@ TStartArguments ParseStartArguments(const std::vector<std::string>& Parameters, 
 std::optional<TCalendarDate> StartDate(const TStartArguments& Args) {
     if (!Args.JulianDay) return std::nullopt;
     return JulianDayToCalendar(*Args.JulianDay, 0);
+}
 
-    int TFramePacer::Advance(double NowMs) {
-        const auto due = FStarted ? int64_t(std::floor((NowMs - FStartMs) / FrameMs)) - FShown : 0;
-        if (!FStarted || due > FramesPerTick || due < 0) {
-            // The first frame, or one after a stall: one frame's worth, and the clock starts here.
-            FStarted = true;
-            FStartMs = NowMs;
-            FShown = 0;
-            return 1;
-        }
-        if (due <= 0) return 0;
-        FShown += due;
-        return int(due);
+int TFramePacer::Advance(double NowMs) {
+    const auto due = FStarted ? int64_t(std::floor((NowMs - FStartMs) / FrameMs)) - FShown : 0;
+    if (!FStarted || due > FramesPerTick || due < 0) {
+        // The first frame, or one after a stall: one frame's worth, and the clock starts here.
+        FStarted = true;
+        FStartMs = NowMs;
+        FShown = 0;
+        return 1;
     }
+    if (due <= 0) return 0;
+    FShown += due;
+    return int(due);
+}
 
-    int TFramePacer::MsToNextFrame(double NowMs) const {
-        const double next = FStartMs + double(FShown + 1) * FrameMs;
-        return std::max(1, int(std::ceil(next - NowMs)));
-    }
+int TFramePacer::MsToNextFrame(double NowMs) const {
+    const double next = FStartMs + double(FShown + 1) * FrameMs;
+    return std::max(1, int(std::ceil(next - NowMs)));
+}

@@ -49,7 +49,7 @@ class SmoothAnimation : public ::testing::Test {
         options.UserDir = Dir.path();
         options.Dialogs = &Dialogs;
         Form = std::make_unique<TSolarSystemForm>(options);
-        Form->PageControl->setCurrentIndex(0);
+        Form->PageControl()->setCurrentIndex(0);
         Form->show();
         return *Form;
     }
@@ -60,18 +60,18 @@ class SmoothAnimation : public ::testing::Test {
 
 TEST_F(SmoothAnimation, FramesSpreadEachTicksStepAtTheTicksSpeedAndTheSwitchIsKept) {
     TSolarSystemForm& f = Open();
-    EXPECT_FALSE(f.CBSmoothAnimation->isChecked()) << "the ticks of 200 ms are the default";
-    QTest::mouseClick(f.CBSmoothAnimation, Qt::LeftButton);
-    ASSERT_TRUE(f.CBSmoothAnimation->isChecked());
+    EXPECT_FALSE(f.TimeTab().CBSmoothAnimation()->isChecked()) << "the ticks of 200 ms are the default";
+    QTest::mouseClick(f.TimeTab().CBSmoothAnimation(), Qt::LeftButton);
+    ASSERT_TRUE(f.TimeTab().CBSmoothAnimation()->isChecked());
     f.ShowDate({1, 1, 2020, 0, 0, 0, 0});
-    f.ETimeValue->setText("1");
-    QTest::mouseClick(f.SBDays, Qt::LeftButton);
+    f.TimeTab().ETimeValue()->setText("1");
+    QTest::mouseClick(f.TimeTab().SBDays(), Qt::LeftButton);
 
     const Extended start = CalendarToJulianDay(f.FDate);
     std::set<int64_t> seconds; // every date shown, in seconds after the start
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(f.SBStartAnimate, Qt::LeftButton);
+    QTest::mouseClick(f.TimeTab().SBStartAnimate(), Qt::LeftButton);
     // Until a few frames are seen (a loaded machine is slow to show the first ones).
     while (seconds.size() < 7 && clock.elapsed() < 20000) {
         QTest::qWait(3);
@@ -79,11 +79,11 @@ TEST_F(SmoothAnimation, FramesSpreadEachTicksStepAtTheTicksSpeedAndTheSwitchIsKe
         // Never ahead of the ticks: one day per 200 ms, and the first frame at once.
         ASSERT_LE(*seconds.rbegin(), (clock.elapsed() / 200.0 + 1.0 / 6) * 86400 + 1);
     }
-    QTest::mouseClick(f.SBPauseAnimate, Qt::LeftButton);
+    QTest::mouseClick(f.TimeTab().SBPauseAnimate(), Qt::LeftButton);
     const Extended paused = CalendarToJulianDay(f.FDate);
     QTest::qWait(300);
     EXPECT_EQ(CalendarToJulianDay(f.FDate), paused);
-    QTest::mouseClick(f.SBStopAnimate, Qt::LeftButton);
+    QTest::mouseClick(f.TimeTab().SBStopAnimate(), Qt::LeftButton);
     EXPECT_EQ(CalendarToJulianDay(f.FDate), start);
 
     // Sixths of a day (four hours), not only whole days.
