@@ -47,6 +47,10 @@ TAsterGrid::TAsterGrid(QWidget* Parent) : QTableView(Parent) {
     verticalHeader()->setFixedWidth(14);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A title click sorts and nothing else: the view's own handlers would make the top visible row
+    // of that column the current one, and OK would then add a body the user never chose.
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
 }
 
 void TAsterGrid::SetGridModel(TTableGridModel* Model) {
@@ -285,12 +289,15 @@ bool TAsterForm::EnsureIndexes(TTable& T) {
 
 void TAsterForm::DBGridTitleClick(int Column) {
     if (!Table.Active()) return;
+    bool sorted = false;
     Guarded([&] {
         if (!EnsureIndexes(Table) || Column < 0 || Column >= 8) return; // a cancelled build changes nothing
+        sorted = true;
         Table.SetIndexName(ColumnIndexes[Column]);
         DBGrid->horizontalHeader()->setSortIndicatorShown(true);
         DBGrid->horizontalHeader()->setSortIndicator(Column, Qt::AscendingOrder);
     });
+    if (!sorted) return; // "Reference", "Computer": the grid stays as it is
     Model->Reload();
     FollowTable();
     SetCaption();

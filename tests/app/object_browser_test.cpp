@@ -146,6 +146,47 @@ TEST_F(ObjectBrowser, TitleClicksSortByTheirIndexAndTheCaptionCountsTheTable) {
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 }
 
+// The user's row and selection stay through real clicks on the titles: the header must not make
+// the top visible row current, or OK would add a body the user never chose.
+TEST_F(ObjectBrowser, ClickingTitlesKeepsTheCurrentRecordAndTheSelection) {
+    std::vector<TBody> rows = Bodies;
+    for (int i = 0; i < 60; ++i) // enough rows to scroll
+        rows.push_back({"Z" + std::to_string(i), 3.0 + i * 0.01, 0.1, 5, "none", "", ""});
+    MakeTable("ast", rows);
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "ast"));
+    f.show();
+    QHeaderView* header = f.DBGrid->horizontalHeader();
+    auto clickTitle = [&](int Column) {
+        const QPoint at(header->sectionViewportPosition(Column) + header->sectionSize(Column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    ClickRow(40); // Z31, not on the top row
+    const std::string chosen = CurrentName();
+    ASSERT_EQ(chosen, "Z31");
+    for (int column : {8, 5, 1, 9, 2, 0}) { // "Reference", "Classification", "NAME", ...
+        clickTitle(column);
+        EXPECT_EQ(CurrentName(), chosen) << column;
+        EXPECT_EQ(f.Table.FieldAsString("NAME"), chosen) << column;
+    }
+    auto body = f.CreateCurrentObject();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->Name, chosen);
+
+    ClickRow(3);
+    ClickRow(5, Qt::ControlModifier);
+    ASSERT_EQ(f.SelectedCount(), 2);
+    for (int column : {8, 4, 0}) {
+        clickTitle(column);
+        EXPECT_EQ(f.SelectedCount(), 2) << column;
+        EXPECT_EQ(CurrentName(), "Aten") << column;
+    }
+    EXPECT_EQ(f.CreateSelectedObject(0)->Name, "Ceres");
+    EXPECT_EQ(f.CreateSelectedObject(1)->Name, "Aten");
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
+}
+
 TEST_F(ObjectBrowser, MissingIndexesAreBuiltOnceWithTheProgressWindow) {
     std::vector<TIndexDef> fewer = MinorBodyIndexes();
     fewer.resize(5); // without IDXCL, IDXNEA, IDXPHA
