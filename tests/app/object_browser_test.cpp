@@ -12,6 +12,7 @@
 #include "TestDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -586,6 +588,65 @@ TEST_F(ObjectBrowser, DataFileButtonSwitchesTablesAndCancelKeepsTheOldOne) {
     f.BDataFilesClick();
     EXPECT_EQ(Str(f.windowTitle()), "2 objects in current data file (two.db)");
     EXPECT_EQ(f.Table.IndexName(), "");
+}
+
+// OK and "Delete file" are enabled exactly while a table of the list is chosen, whatever an earlier
+// run of the dialog left: Enter on a dialog with nothing chosen does nothing.
+TEST_F(ObjectBrowser, DataFilesOkAndDeleteFollowTheChoiceInEveryRun) {
+    MakeTable("ast", Bodies);
+    MakeTable("two", {Bodies[0], Bodies[1]});
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "ast"));
+    TDataFilesDlg* d = f.DataFilesDlg;
+    auto buttons = [&] { return std::make_pair(d->OKBtn->isEnabled(), d->BDeleteTable->isEnabled()); };
+    auto clickItem = [&](const QString& Name) {
+        QListWidgetItem* item = d->TablesListBox->findItems(Name, Qt::MatchExactly).value(0);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(d->TablesListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d->TablesListBox->visualItemRect(item).center());
+    };
+    // The user in the real modal run: Play acts once the dialog shows; a dialog left open is cancelled.
+    std::function<void()> play;
+    Dialogs.Modal = [&](QDialog& D) {
+        QTimer::singleShot(0, &D, [&] {
+            play();
+            if (D.isVisible()) QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+        });
+        return D.exec();
+    };
+
+    play = [&] {
+        EXPECT_EQ(buttons(), std::make_pair(true, true)); // the browser's table is chosen
+        clickItem("two.db");
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    };
+    f.BDataFilesClick();
+    EXPECT_EQ(Str(f.windowTitle()), "2 objects in current data file (two.db)");
+
+    // A table that could not be opened leaves the browser closed.
+    EXPECT_FALSE(f.OpenTable(Loc(), "gone", false));
+    play = [&] {
+        EXPECT_EQ(d->TablesListBox->currentItem(), nullptr);
+        EXPECT_EQ(buttons(), std::make_pair(false, false));
+        QTest::keyClick(d, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        clickItem("ast.db");
+        EXPECT_EQ(buttons(), std::make_pair(true, true));
+        // The chosen table goes behind the dialog's back: "Refresh list" chooses nothing.
+        ASSERT_TRUE(QFile::remove(Dir.filePath("ast.db")));
+        QTest::mouseClick(d->BRefreshList, Qt::LeftButton);
+        EXPECT_EQ(buttons(), std::make_pair(false, false));
+        clickItem("two.db");
+        QTest::mouseClick(d->BRefreshList, Qt::LeftButton); // still there: still chosen
+        EXPECT_EQ(buttons(), std::make_pair(true, true));
+        EXPECT_EQ(Str(d->TablesListBox->currentItem()->text()), "two.db");
+        clickItem("two.db");
+        QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+    };
+    f.BDataFilesClick();
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
+    EXPECT_FALSE(f.Table.Active());
+    EXPECT_EQ(Str(f.windowTitle()), "Objects in current data file");
 }
 
 // ---- The main window's side ------------------------------------------------------------------
