@@ -108,6 +108,11 @@ void TSatellitesDlg::SetPlanets(const TOEObjectList& Planets) {
     FPlanets = &Planets;
     for (int i = 0; i < 22; ++i)
         if (const TSatellite* s = FindSatellite(Boxes[i].Body)) CheckBoxes[i]->setChecked(s->Visible);
+    // A leader that was already unchecked ran no handler: its followers still need disabling (they
+    // keep the state just given to them).
+    CBTelesto->setEnabled(CBTethys->isChecked());
+    CBCalypso->setEnabled(CBTethys->isChecked());
+    CBHelene->setEnabled(CBDione->isChecked());
 }
 
 void TSatellitesDlg::OKBtnClick() {
