@@ -1052,6 +1052,7 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
             FMonitorPlacement.Top = Loaded.MonitorTop;
         }
         ShowMonitor(Loaded.MonitorVisible);
+        if (v10 && MonitorForm) MonitorForm->move(Loaded.MonitorLeft, Loaded.MonitorTop); // shown before too
         RefreshMonitor();
         MonitorSelectObject(Q(Loaded.MonitorEntry));
     }
@@ -1094,11 +1095,26 @@ void TSolarSystemForm::LoadScene(const QString& Path) {
         return;
     }
     if (!result.ConvertQuestion.empty() && FDialogs->Confirm(this, Q(result.ConvertQuestion)))
-        SaveScene(Path);
+        SaveScene(Path, ConvertedScene(record));
+}
+
+TSceneRecord TSolarSystemForm::ConvertedScene(const TSceneRecord& Loaded) const {
+    // The file is rewritten in place: a table that could not be opened here keeps the reference
+    // the file had instead of the fallback.
+    TSceneRecord r = CollectScene();
+    if (!AsterForm->Table.Active()) {
+        r.TableLocation = Loaded.TableLocation;
+        r.TableName = Loaded.TableName;
+    }
+    return r;
 }
 
 bool TSolarSystemForm::SaveScene(const QString& Path) {
-    const std::string error = ::SaveScene(S(Path), *SolarSystem, CollectScene());
+    return SaveScene(Path, CollectScene());
+}
+
+bool TSolarSystemForm::SaveScene(const QString& Path, const TSceneRecord& Record) {
+    const std::string error = ::SaveScene(S(Path), *SolarSystem, Record);
     if (error.empty()) return true;
     if (SessionEnding())
         std::fprintf(stderr, "solvista: %s\n", error.c_str()); // nobody left to close a box

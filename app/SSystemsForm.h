@@ -436,6 +436,9 @@ class TSolarSystemForm : public QWidget {
     // The record handed to the scene file: the kept fields plus the window's own.
     TSceneRecord CollectScene() const;
     void ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded);
+    // What converting an old scene writes back over it.
+    TSceneRecord ConvertedScene(const TSceneRecord& Loaded) const;
+    bool SaveScene(const QString& Path, const TSceneRecord& Record);
     // Runs a handler; an exception that reaches it is shown in the application's error box.
     void Guarded(const std::function<void()>& Handler);
 
