@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,9 +110,16 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
     DBGrid = new TAsterGrid(this);
     Model = new TTableGridModel(Table, this);
     DBGrid->SetGridModel(Model);
+    // The design's widths, widened where the title (with the sort mark it gets) would be clipped.
     const auto& columns = TTableGridModel::Columns();
-    for (size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].Width > 0) DBGrid->setColumnWidth(static_cast<int>(c), columns[c].Width);
+    QHeaderView* titles = DBGrid->horizontalHeader();
+    titles->setSortIndicatorShown(true);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        const int design = columns[c].Width > 0 ? columns[c].Width : titles->defaultSectionSize();
+        DBGrid->setColumnWidth(column, std::max(design, titles->sectionSizeHint(column)));
+    }
+    titles->setSortIndicatorShown(false);
     layout->addWidget(DBGrid, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -159,7 +167,11 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
             [this] { GotoRow(std::max<int64_t>(0, CurrentRow() - 1)); });
     connect(NavNext, &QToolButton::clicked, this, [this] { GotoRow(CurrentRow() + 1); });
     connect(NavLast, &QToolButton::clicked, this, [this] { GotoRow(Model->Count() - 1); });
-    resize(760, 420);
+    // Wide enough for every column at once.
+    const QMargins margins = layout->contentsMargins();
+    const int grid = titles->length() + DBGrid->verticalHeader()->width() +
+                     DBGrid->verticalScrollBar()->sizeHint().width() + 2 * DBGrid->frameWidth();
+    resize(std::max(760, grid + margins.left() + margins.right()), 420);
     SetCaption();
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
@@ -244,6 +245,24 @@ TEST_F(SatelliteDialog, FirstOpeningWithHiddenLeadersDisablesTheirFollowers) {
     QTest::mouseClick(Dlg.CBTethys, Qt::LeftButton);
     EXPECT_TRUE(Dlg.CBTelesto->isEnabled() && Dlg.CBCalypso->isEnabled());
     EXPECT_FALSE(Dlg.CBHelene->isEnabled());
+}
+
+// Every box shows whole inside its group's frame, one under the other.
+TEST_F(SatelliteDialog, EveryBoxFitsInsideItsGroup) {
+    Dlg.SetPlanets(System.PlanetsList());
+    Dlg.show();
+    for (int i = 0; i < 22; ++i) {
+        QCheckBox* b = Dlg.CheckBoxes[i];
+        const auto* group = static_cast<QWidget*>(b->parent());
+        EXPECT_GE(b->height(), b->sizeHint().height()) << Str(b->text());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << Str(b->text());
+        EXPECT_TRUE(group->contentsRect().contains(b->geometry())) << Str(b->text());
+        for (int j = 0; j < i; ++j)
+            if (Dlg.CheckBoxes[j]->parent() == group)
+                EXPECT_FALSE(b->geometry().intersects(Dlg.CheckBoxes[j]->geometry())) << Str(b->text());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Dlg.OKBtn, Dlg.CancelBtn, Dlg.GroupBox1, Dlg.GBSaturn})
+        EXPECT_TRUE(Dlg.rect().contains(w->geometry()));
 }
 
 TEST_F(SatelliteDialog, AFollowerSetAfterItsLeaderKeepsItsFlagButStaysDisabled) {

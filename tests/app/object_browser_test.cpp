@@ -189,6 +189,24 @@ TEST_F(ObjectBrowser, ClickingTitlesKeepsTheCurrentRecordAndTheSelection) {
     EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
 }
 
+// Every title shows whole, also with the sort mark of a click; the design's widths are the least.
+TEST_F(ObjectBrowser, ColumnTitlesAreNotClipped) {
+    MakeTable("ast", Bodies);
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "ast"));
+    f.show();
+    QHeaderView* header = f.DBGrid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int c = 0; c < f.Model->columnCount(); ++c) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(c) + 4, header->height() / 2));
+        const QString title = f.Model->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << Str(title);
+        EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(title) + 8) << Str(title);
+        EXPECT_GE(header->sectionSize(c), TTableGridModel::Columns()[c].Width) << Str(title);
+    }
+}
+
 TEST_F(ObjectBrowser, MissingIndexesAreBuiltOnceWithTheProgressWindow) {
     std::vector<TIndexDef> fewer = MinorBodyIndexes();
     fewer.resize(5); // without IDXCL, IDXNEA, IDXPHA
