@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -1396,6 +1397,17 @@ void TSolarSystemForm::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     if (FOptions.InfoBox) FOptions.InfoBox->hide();
     Guarded([this] { UpdateControls(); });
+}
+
+void TSolarSystemForm::closeEvent(QCloseEvent* Event) {
+    QWidget::closeEvent(Event);
+    if (!Event->isAccepted()) return;
+    // Written before anything else closes, so last.orb records the monitor and the description as
+    // they are on screen. The secondary windows then go with the main one: one left visible (the
+    // description refuses to close by itself) would keep the program from ending.
+    FormDestroy();
+    if (MonitorForm) MonitorForm->hide();
+    if (DescriptionForm) DescriptionForm->hide();
 }
 
 void TSolarSystemForm::changeEvent(QEvent* Event) {

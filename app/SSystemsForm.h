@@ -409,6 +409,9 @@ class TSolarSystemForm : public QWidget {
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    // Closing the window (Exit, the close box, the end of the session) ends the program: the scene
+    // is kept with the secondary windows as the user left them, then they go too.
+    void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
