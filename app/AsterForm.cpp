@@ -238,6 +238,7 @@ void TAsterForm::TableChanged() {
     Model->Reload();
     FollowTable();
     SetCaption();
+    emit TableSwitched();
 }
 
 void TAsterForm::FollowTable() {

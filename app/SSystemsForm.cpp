@@ -7,6 +7,7 @@
 #include "Icons.h"
 #include "InfoBoxes.h"
 #include "IniFile.h"
+#include "KeyPreview.h"
 #include "MonitorForm.h"
 #include "NumberFormat.h"
 #include "QtCanvas.h"
@@ -336,6 +337,11 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     RTTimer = new QTimer(this);
     RTTimer->setInterval(60000);
     connect(RTTimer, &QTimer::timeout, this, [this] { Guarded([this] { RTTimerTimer(); }); });
+
+    TKeyPreview::Install(*this); // the window's shortcuts act in its edits too
+    // "Show all objects" needs an open table, whoever opened or switched it.
+    connect(AsterForm, &TAsterForm::TableSwitched, this,
+            [this] { SBAllObjects->setEnabled(AsterForm->Table.Active() || AllObjectsLoading()); });
 
     // The creation handler proper.
     setAcceptDrops(true);
@@ -933,7 +939,7 @@ void TSolarSystemForm::ReadSettings() {
     d.StayOnTop = ini.ReadBool("DescriptionForm", "StayOnTop", false);
     DescriptionForm->move(d.Left, d.Top);
     if (d.Width > 0 && d.Height > 0) DescriptionForm->resize(d.Width, d.Height);
-    DescriptionForm->setWindowFlag(Qt::WindowStaysOnTopHint, d.StayOnTop);
+    DescriptionForm->SetStayOnTop(d.StayOnTop);
     TWindowPlacement& m = FMonitorPlacement;
     m.Top = ini.ReadInteger("MonitorForm", "Top", m.Top);
     m.Left = ini.ReadInteger("MonitorForm", "Left", m.Left);
@@ -1009,9 +1015,7 @@ void TSolarSystemForm::CreateDescriptionForm() {
             [this](bool On) { Guarded([=, this] { ShowDescription(On); }); });
     connect(CBDescriptionStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
         FDescriptionPlacement.StayOnTop = On;
-        const bool shown = DescriptionForm->isVisible();
-        DescriptionForm->setWindowFlag(Qt::WindowStaysOnTopHint, On);
-        if (shown) DescriptionForm->show(); // changing the flags hides a window
+        DescriptionForm->SetStayOnTop(On);
     });
 }
 
