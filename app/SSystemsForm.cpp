@@ -562,7 +562,10 @@ QWidget* TSolarSystemForm::CreateTimeTab() {
     g->addWidget(SBNow, 4, 5);
 
     ETime = new QLineEdit(GBTime);
-    g->addWidget(ETime, 5, 1, 1, 2);
+    // Wide enough for a time typed as hh:mm:ss (frame and inner margins besides the text); it
+    // takes the room under the date's spin button too, so the row keeps within the panel.
+    ETime->setMinimumWidth(ETime->fontMetrics().horizontalAdvance("00:00:00") + 12);
+    g->addWidget(ETime, 5, 0, 1, 3);
     Label1 = new QLabel("UT", GBTime);
     g->addWidget(Label1, 5, 3);
     SBZero = MakeSpeedButton("Z", "zero time", GBTime);
@@ -754,12 +757,17 @@ QWidget* TSolarSystemForm::CreateViewTab() {
     CBDescriptionStayOnTop = new QCheckBox("Stay on top", GBWindows);
     SBMonitor = MakeSpeedButton("Monitor", "view monitor", GBWindows, true);
     CBMonitorStayOnTop = new QCheckBox("Stay on top", GBWindows);
-    SBDescription->setFixedSize(56, 19);
-    SBMonitor->setFixedSize(56, 19);
-    win->addWidget(SBDescription, 0, 0);
-    win->addWidget(CBDescriptionStayOnTop, 0, 1);
-    win->addWidget(SBMonitor, 1, 0);
-    win->addWidget(CBMonitorStayOnTop, 1, 1);
+    // A button and its switch beside it do not fit the panel's width with the captions whole:
+    // each switch goes under its button. One size for both buttons, enough for the longer caption.
+    const QSize windowButton = QSize(56, 19).expandedTo(SBDescription->sizeHint());
+    SBDescription->setFixedSize(windowButton);
+    SBMonitor->setFixedSize(windowButton);
+    win->addWidget(SBDescription, 0, 0, 1, 2, Qt::AlignLeft);
+    win->addWidget(CBDescriptionStayOnTop, 1, 1);
+    win->addWidget(SBMonitor, 2, 0, 1, 2, Qt::AlignLeft);
+    win->addWidget(CBMonitorStayOnTop, 3, 1);
+    win->setColumnMinimumWidth(0, 10);
+    win->setColumnStretch(1, 1);
     layout->addWidget(GBWindows);
     layout->addStretch(1);
     ConnectViewTab();

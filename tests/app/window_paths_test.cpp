@@ -133,4 +133,27 @@ TEST_F(WindowPaths, ShowAllObjectsFollowsATableChosenWithDataFile) {
     EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
 }
 
+// Every control of every tab lies inside the control panel, the window buttons show their
+// captions whole and the time edit holds hh:mm:ss.
+TEST_F(WindowPaths, PanelControlsFitTheirCaptionsAndThePanel) {
+    TSolarSystemForm& f = Open();
+    for (int tab = 0; tab < f.PageControl->count(); ++tab) {
+        f.PageControl->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QRect panel = f.ControlPanel->rect();
+        for (QWidget* w : f.PageControl->currentWidget()->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow()) continue;
+            const QRect at(w->mapTo(f.ControlPanel, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(panel.contains(at))
+                << tab << " " << Str(w->metaObject()->className()) << " " << Str(w->objectName()) << " "
+                << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        }
+    }
+    for (QToolButton* b : {f.SBDescription, f.SBMonitor})
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 6) << Str(b->text());
+    f.ETime->setText("02:00:00");
+    f.ETime->setCursorPosition(8);
+    EXPECT_GE(f.ETime->width(), f.ETime->fontMetrics().horizontalAdvance("02:00:00") + 10);
+}
+
 } // namespace
