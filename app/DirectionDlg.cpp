@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "Obliquity.h"
-#include "SSystemsForm.h"
+#include "PanelControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -12,38 +12,38 @@
 namespace {
 
 // Runs Work, then draws the screen again, also when Work throws.
-template <typename F> void ThenDrawScreen(TPaintBox* PaintBox, F&& Work) {
+template <typename F> void ThenDrawScreen(TPaintBox* FPaintBox, F&& Work) {
     try {
         Work();
     } catch (...) {
-        PaintBox->DrawScene();
+        FPaintBox->DrawScene();
         throw;
     }
-    PaintBox->DrawScene();
+    FPaintBox->DrawScene();
 }
 
 } // namespace
 
 void TSolarSystemForm::ActPrintExecute() {
-    if (!PrintDlg) PrintDlg = new TPrintDlg(*FDialogs, this);
-    PrintDlg->Prepare();
-    if (FDialogs->RunModal(*PrintDlg) != QDialog::Accepted) return;
-    const uint8_t scheme = PrintDlg->ColorScheme();
-    PrintDlg->ApplyToPrinter();
-    ThenDrawScreen(PaintBox, [&] { PrintScenePage(PrintDlg->Printer(), *SolarSystem, scheme); });
+    if (!FPrintDlg) FPrintDlg = new TPrintDlg(*FDialogs, this);
+    FPrintDlg->Prepare();
+    if (FDialogs->RunModal(*FPrintDlg) != QDialog::Accepted) return;
+    const uint8_t scheme = FPrintDlg->ColorScheme();
+    FPrintDlg->ApplyToPrinter();
+    ThenDrawScreen(FPaintBox, [&] { PrintScenePage(FPrintDlg->Printer(), *FSolarSystem, scheme); });
 }
 
 void TSolarSystemForm::ActSaveAsBitmapExecute() {
-    if (!SaveAsBitmapDlg) SaveAsBitmapDlg = new TSaveAsBitmapDlg(*FDialogs, this);
+    if (!FSaveAsBitmapDlg) FSaveAsBitmapDlg = new TSaveAsBitmapDlg(*FDialogs, this);
     // The automatic scene proposes the remembered folder alone, which shows as "default.png".
     const QString proposal = FSceneFileName != "last.orb"
                                  ? FBitmapPath + QFileInfo(FSceneFileName).completeBaseName() + ".png"
                                  : FBitmapPath;
-    SaveAsBitmapDlg->SetFileName(proposal);
-    SaveAsBitmapDlg->SetGraphicSize(FBitmapSize);
-    if (FDialogs->RunModal(*SaveAsBitmapDlg) != QDialog::Accepted) return;
-    FBitmapSize = SaveAsBitmapDlg->GraphicSize();
-    FBitmapPath = SaveAsBitmapDlg->Directory();
-    const QString file = SaveAsBitmapDlg->GetFileName();
-    ThenDrawScreen(PaintBox, [&] { SaveSceneGraphic(*SolarSystem, FBitmapSize, file.toStdString()); });
+    FSaveAsBitmapDlg->SetFileName(proposal);
+    FSaveAsBitmapDlg->SetGraphicSize(FBitmapSize);
+    if (FDialogs->RunModal(*FSaveAsBitmapDlg) != QDialog::Accepted) return;
+    FBitmapSize = FSaveAsBitmapDlg->GraphicSize();
+    FBitmapPath = FSaveAsBitmapDlg->Directory();
+    const QString file = FSaveAsBitmapDlg->GetFileName();
+    ThenDrawScreen(FPaintBox, [&] { SaveSceneGraphic(*FSolarSystem, FBitmapSize, file.toStdString()); });
 }

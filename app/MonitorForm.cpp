@@ -1,7 +1,8 @@
 #include "MonitorForm.h"
 
 #include "NumberFormat.h"
-#include "SSystemsForm.h"
+#include "SolarSystem.h"
+#include "ZoomScale.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -39,8 +39,8 @@ class TIndentDelegate : public QStyledItemDelegate {
 
 } // namespace
 
-TMonitorForm::TMonitorForm(TSolarSystemForm* MainForm)
-    : QWidget(MainForm, Qt::Tool | Qt::WindowStaysOnTopHint), FMain(MainForm) {
+TMonitorForm::TMonitorForm(QWidget* Parent, TMonitorView* View)
+    : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint), FView(View) {
     setWindowTitle("Monitor");
     QPalette pal = palette();
     pal.setColor(QPalette::Text, Navy);
@@ -196,26 +196,18 @@ void TMonitorForm::CBObjectChange(int Index) {
 
 void TMonitorForm::SBShowObjectClick() {
     TAstronomialObject* body = SelectedObject();
-    if (!body || !FMain) return;
+    if (!body || !FView) return;
     const TMonitorFrame f = MonitorShowFrame(*body);
     SolarSystem->SetCenterObject(f.CenterObject);
-    {
-        const QSignalBlocker block(FMain->CBCenterObject);
-        FMain->CBCenterObject->setCurrentIndex(f.CenterItem);
-    }
+    FView->ShowCenterItem(f.CenterItem);
     if (f.TrackPosition > 0) {
         // The track bar's position and the dimension it stands for; then the exact dimension,
         // which the component refuses beyond its range (the position's dimension then stays).
-        QSlider* bar = FMain->TBDim;
-        const int position = std::clamp(f.TrackPosition, bar->minimum(), bar->maximum());
-        if (bar->value() != position) {
-            const QSignalBlocker block(bar);
-            bar->setValue(position);
-            SolarSystem->SetDim(0.003L * std::exp(Extended(position) / 15));
-        }
+        if (const auto position = FView->MoveZoomBar(f.TrackPosition))
+            SolarSystem->SetDim(DimOfZoomPosition(*position));
         SolarSystem->SetDim(f.Dim);
     }
-    if (FMain->PaintBox) FMain->PaintBox->update();
+    FView->RepaintScene();
     ShowValues(); // distances from the new centre
 }
 

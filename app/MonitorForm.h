@@ -7,19 +7,33 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QTableWidget;
 class QToolButton;
-class TSolarSystemForm;
+
+// What "Show" changes on the main view; the main window implements it.
+class TMonitorView {
+  public:
+    virtual ~TMonitorView() = default;
+    // The centre list shows item Item of its ten (Sun, Mercury ... Pluto); its handler does not run.
+    virtual void ShowCenterItem(int Item) = 0;
+    // Moves the zoom bar to Position, clamped to the bar, without running its handler. The position
+    // taken when the bar moved, else empty.
+    virtual std::optional<int> MoveZoomBar(int Position) = 0;
+    // The scene is drawn again at the next paint.
+    virtual void RepaintScene() = 0;
+};
 
 class TMonitorForm : public QWidget {
     Q_OBJECT
   public:
-    // A tool window owned by the main window, whose Monitor button, centre list and zoom it sets.
-    explicit TMonitorForm(TSolarSystemForm* MainForm);
+    // A tool window owned by Parent (the main window); Show frames the body through View (none:
+    // Show does nothing).
+    TMonitorForm(QWidget* Parent, TMonitorView* View);
 
     // Rebuilds the list (minor bodies only while the component can show them), selects
     // SelectedName again (the Earth when it is gone) and shows its values. Runs while hidden too.
@@ -62,7 +76,7 @@ class TMonitorForm : public QWidget {
   private:
     void FitToRows(int Rows);
 
-    TSolarSystemForm* FMain;
+    TMonitorView* FView;
     std::vector<std::string> FEntries;
     int FSelectedEntry = MonitorEarthEntry;
     bool FChangingStyle = false;

@@ -1,27 +1,35 @@
 // Tab Objects of the main window: the Sun, the planets and satellites, and the minor bodies (the
 // chosen list, and "Show all objects" read from the browser's table on a worker thread).
+#include "ObjectsTab.h"
+
 #include "AllObjects.h"
 #include "Dialogs.h"
-#include "SSystemsForm.h"
+#include "PanelControls.h"
+#include "PanelHost.h"
 #include "SatellitesDlg.h"
+#include "SolarSystem.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <thread>
 
 // One reading of a table for Show all objects. The worker fills its own vector and touches
 // nothing of the window or the component; the window takes the bodies on its own thread.
 class TAllObjectsLoad {
   public:
-    TAllObjectsLoad(TSolarSystemForm* Form, std::string Location, std::string TableName, TColor Color) {
+    TAllObjectsLoad(TObjectsTab* Form, std::string Location, std::string TableName, TColor Color) {
         static unsigned loads = 0;
         Id = ++loads;
         Thread = std::thread(
@@ -30,11 +38,7 @@ class TAllObjectsLoad {
                     Report = ReadAllObjects(
                         Location, TableName, Color, Bodies, [this, Form](int64_t Done, int64_t Total) {
                             QMetaObject::invokeMethod(
-                                Form,
-                                [Form, Done, Total] {
-                                    Form->PBAllObjects->setRange(0, int(std::min<int64_t>(Total, INT32_MAX)));
-                                    Form->PBAllObjects->setValue(int(std::min<int64_t>(Done, INT32_MAX)));
-                                },
+                                Form, [Form, Done, Total] { Form->AllObjectsProgress(Done, Total); },
                                 Qt::QueuedConnection);
                             return !Cancel.load();
                         });
@@ -63,275 +67,386 @@ class TAllObjectsLoad {
     std::thread Thread;
 };
 
-void TSolarSystemForm::ConnectObjectsTab() {
-    connect(CBSun, &QCheckBox::toggled, this, [this] { Guarded([&] { CBSunClick(); }); });
-    connect(ShSun, &TColorSwatch::MouseDown, this, [this] { Guarded([&] { ShSunMouseDown(); }); });
-    for (int body = 0; body < 9; ++body) {
-        connect(PlanetBoxes[body], &QCheckBox::toggled, this,
-                [this, body] { Guarded([&] { PlanetBoxClick(body); }); });
-        connect(PlanetSwatches[body], &TColorSwatch::MouseDown, this,
-                [this, body] { Guarded([&] { ObjectSwatchMouseDown(body); }); });
+TObjectsTab::TObjectsTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(Host) {
+    QWidget* page = this;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(1, 3, 1, 3);
+    layout->setSpacing(3);
+    auto tight = [](QLayout* l) {
+        l->setContentsMargins(2, 1, 2, 1);
+        l->setSpacing(1);
+    };
+
+    FGBSun = new QGroupBox(page);
+    auto* sun = new QHBoxLayout(FGBSun);
+    tight(sun);
+    FCBSun = new QCheckBox("Sun", FGBSun);
+    FShSun = new TColorSwatch(55, 11, FGBSun);
+    sun->addWidget(FCBSun);
+    sun->addWidget(FShSun, 0, Qt::AlignRight);
+    layout->addWidget(FGBSun);
+
+    FGBPlanets = new QGroupBox("&Planets", page);
+    auto* planets = new QGridLayout(FGBPlanets);
+    tight(planets);
+    const char* names[9] = {"Mercury", "Venus",  "Earth",   "Mars", "Jupiter",
+                            "Saturn",  "Uranus", "Neptune", "Pluto"};
+    const int bodies[9] = {1, 2, 0, 3, 4, 5, 6, 7, 8};
+    for (int row = 0; row < 9; ++row) {
+        const int body = bodies[row];
+        FPlanetBoxes[body] = new QCheckBox(names[row], FGBPlanets);
+        FPlanetSwatches[body] = new TColorSwatch(55, 11, FGBPlanets);
+        planets->addWidget(FPlanetBoxes[body], row, 0);
+        planets->addWidget(FPlanetSwatches[body], row, 1, Qt::AlignRight);
     }
-    connect(ShSatellites, &TColorSwatch::MouseDown, this,
-            [this] { Guarded([&] { ObjectSwatchMouseDown(SatelliteColorIndex); }); });
-    connect(ShAsteroids, &TColorSwatch::MouseDown, this,
-            [this] { Guarded([&] { ObjectSwatchMouseDown(MinorBodyColorIndex); }); });
-    connect(CBSatellites, &QCheckBox::toggled, this, [this] { Guarded([&] { CBSatellitesClick(); }); });
-    connect(SBShowSatellites, &QToolButton::clicked, this,
-            [this] { Guarded([&] { SBShowSatellitesClick(); }); });
-    connect(SBSelAll, &QToolButton::clicked, this, [this] { Guarded([&] { SBSelAllClick(0); }); });
-    connect(SBDeselAll, &QToolButton::clicked, this, [this] { Guarded([&] { SBSelAllClick(1); }); });
-    connect(ObjectsListBox, &QListWidget::itemClicked, this,
-            [this] { Guarded([&] { ObjectsListBoxClick(); }); });
-    connect(ObjectsListBox, &QListWidget::currentRowChanged, this, [this] { UpdateObjectButtons(); });
-    connect(SBAddObject, &QToolButton::clicked, this, [this] { Guarded([&] { SBAddObjectClick(); }); });
-    connect(SBRemoveObject, &QToolButton::clicked, this, [this] { Guarded([&] { SBRemoveObjectClick(); }); });
-    connect(SBClearObjects, &QToolButton::clicked, this, [this] { Guarded([&] { SBClearObjectsClick(); }); });
-    connect(SBAllObjects, &QToolButton::clicked, this, [this] { Guarded([&] { SBAllObjectsClick(); }); });
-    connect(SBDatabase, &QToolButton::clicked, this, [this] { Guarded([&] { SBDatabaseClick(); }); });
+    auto* sats = new QHBoxLayout;
+    FCBSatellites = new QCheckBox("Satellites", FGBPlanets);
+    FShSatellites = new TColorSwatch(25, 11, FGBPlanets);
+    FSBShowSatellites = MakeSpeedButton(":::", "", FGBPlanets);
+    FSBShowSatellites->setFixedSize(22, 16);
+    sats->addWidget(FCBSatellites);
+    sats->addWidget(FShSatellites);
+    sats->addWidget(FSBShowSatellites);
+    planets->addLayout(sats, 9, 0, 1, 2);
+    auto* all = new QHBoxLayout;
+    FSBSelAll = MakeSpeedButton("All", "", FGBPlanets);
+    FSBDeselAll = MakeSpeedButton("None", "", FGBPlanets);
+    all->addWidget(FSBSelAll);
+    all->addWidget(FSBDeselAll);
+    planets->addLayout(all, 10, 0, 1, 2);
+    layout->addWidget(FGBPlanets);
+
+    FGBOtherObjects = new QGroupBox("&Other objects", page);
+    auto* other = new QGridLayout(FGBOtherObjects);
+    tight(other);
+    FObjectsListBox = new QListWidget(FGBOtherObjects);
+    FObjectsListBox->setMinimumHeight(70);
+    other->addWidget(FObjectsListBox, 0, 0, 1, 3);
+    FSBAddObject = MakeSpeedButton("Add", "", FGBOtherObjects);
+    FSBRemoveObject = MakeSpeedButton("Rem.", "", FGBOtherObjects);
+    FSBClearObjects = MakeSpeedButton("Clear", "", FGBOtherObjects);
+    other->addWidget(FSBAddObject, 1, 0);
+    other->addWidget(FSBRemoveObject, 1, 1);
+    other->addWidget(FSBClearObjects, 1, 2);
+    FShAsteroids = new TColorSwatch(93, 11, FGBOtherObjects);
+    other->addWidget(FShAsteroids, 2, 0, 1, 3, Qt::AlignHCenter);
+    FSBAllObjects =
+        MakeSpeedButton("Show all objects", "show all objects of database", FGBOtherObjects, true);
+    other->addWidget(FSBAllObjects, 3, 0, 1, 3);
+    FSBDatabase = MakeSpeedButton("Data file", "", FGBOtherObjects);
+    other->addWidget(FSBDatabase, 4, 0, 1, 3);
+    for (QToolButton* b : {FSBAddObject, FSBRemoveObject, FSBClearObjects, FSBAllObjects, FSBDatabase}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumWidth(30);
+    }
+    layout->addWidget(FGBOtherObjects, 1);
+    Connect();
+}
+
+TObjectsTab::~TObjectsTab() = default;
+
+void TObjectsTab::Connect() {
+    connect(FCBSun, &QCheckBox::toggled, this, [this] { FHost.Guarded([&] { CBSunClick(); }); });
+    connect(FShSun, &TColorSwatch::MouseDown, this, [this] { FHost.Guarded([&] { ShSunMouseDown(); }); });
+    for (int body = 0; body < 9; ++body) {
+        connect(FPlanetBoxes[body], &QCheckBox::toggled, this,
+                [this, body] { FHost.Guarded([&] { PlanetBoxClick(body); }); });
+        connect(FPlanetSwatches[body], &TColorSwatch::MouseDown, this,
+                [this, body] { FHost.Guarded([&] { ObjectSwatchMouseDown(body); }); });
+    }
+    connect(FShSatellites, &TColorSwatch::MouseDown, this,
+            [this] { FHost.Guarded([&] { ObjectSwatchMouseDown(SatelliteColorIndex); }); });
+    connect(FShAsteroids, &TColorSwatch::MouseDown, this,
+            [this] { FHost.Guarded([&] { ObjectSwatchMouseDown(MinorBodyColorIndex); }); });
+    connect(FCBSatellites, &QCheckBox::toggled, this,
+            [this] { FHost.Guarded([&] { CBSatellitesClick(); }); });
+    connect(FSBShowSatellites, &QToolButton::clicked, this,
+            [this] { FHost.Guarded([&] { SBShowSatellitesClick(); }); });
+    connect(FSBSelAll, &QToolButton::clicked, this, [this] { FHost.Guarded([&] { SBSelAllClick(0); }); });
+    connect(FSBDeselAll, &QToolButton::clicked, this, [this] { FHost.Guarded([&] { SBSelAllClick(1); }); });
+    connect(FObjectsListBox, &QListWidget::itemClicked, this,
+            [this] { FHost.Guarded([&] { ObjectsListBoxClick(); }); });
+    connect(FObjectsListBox, &QListWidget::currentRowChanged, this, [this] { UpdateObjectButtons(); });
+    connect(FSBAddObject, &QToolButton::clicked, this,
+            [this] { FHost.Guarded([&] { SBAddObjectClick(); }); });
+    connect(FSBRemoveObject, &QToolButton::clicked, this,
+            [this] { FHost.Guarded([&] { SBRemoveObjectClick(); }); });
+    connect(FSBClearObjects, &QToolButton::clicked, this,
+            [this] { FHost.Guarded([&] { SBClearObjectsClick(); }); });
+    connect(FSBAllObjects, &QToolButton::clicked, this,
+            [this] { FHost.Guarded([&] { SBAllObjectsClick(); }); });
+    connect(FSBDatabase, &QToolButton::clicked, this, [this] { FHost.Guarded([&] { SBDatabaseClick(); }); });
     auto* insert =
-        new QShortcut(QKeySequence(Qt::Key_Insert), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(insert, &QShortcut::activated, this, [this] { Guarded([&] { SBAddObjectClick(); }); });
+        new QShortcut(QKeySequence(Qt::Key_Insert), FObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(insert, &QShortcut::activated, this, [this] { FHost.Guarded([&] { SBAddObjectClick(); }); });
     auto* del =
-        new QShortcut(QKeySequence(Qt::Key_Delete), ObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(del, &QShortcut::activated, this, [this] { Guarded([&] { SBRemoveObjectClick(); }); });
+        new QShortcut(QKeySequence(Qt::Key_Delete), FObjectsListBox, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] { FHost.Guarded([&] { SBRemoveObjectClick(); }); });
 
     // Progress of Show all objects, under its button while a table is read.
-    auto* grid = static_cast<QGridLayout*>(GBOtherObjects->layout());
-    PBAllObjects = new QProgressBar(GBOtherObjects);
-    PBAllObjects->setFixedHeight(12);
-    PBAllObjects->setTextVisible(false);
-    PBAllObjects->setRange(0, 0);
-    SBCancelAllObjects = new QToolButton(GBOtherObjects);
-    SBCancelAllObjects->setText("Cancel");
-    SBCancelAllObjects->setFocusPolicy(Qt::NoFocus);
-    SBCancelAllObjects->setCursor(Qt::ArrowCursor);
-    LAllObjects = new QLabel(GBOtherObjects);
-    LAllObjects->setWordWrap(true);
-    grid->addWidget(PBAllObjects, 5, 0, 1, 2);
-    grid->addWidget(SBCancelAllObjects, 5, 2);
-    grid->addWidget(LAllObjects, 6, 0, 1, 3);
-    for (QWidget* w : std::initializer_list<QWidget*>{PBAllObjects, SBCancelAllObjects, LAllObjects})
+    auto* grid = static_cast<QGridLayout*>(FGBOtherObjects->layout());
+    FPBAllObjects = new QProgressBar(FGBOtherObjects);
+    FPBAllObjects->setFixedHeight(12);
+    FPBAllObjects->setTextVisible(false);
+    FPBAllObjects->setRange(0, 0);
+    FSBCancelAllObjects = new QToolButton(FGBOtherObjects);
+    FSBCancelAllObjects->setText("Cancel");
+    FSBCancelAllObjects->setFocusPolicy(Qt::NoFocus);
+    FSBCancelAllObjects->setCursor(Qt::ArrowCursor);
+    FLAllObjects = new QLabel(FGBOtherObjects);
+    FLAllObjects->setWordWrap(true);
+    grid->addWidget(FPBAllObjects, 5, 0, 1, 2);
+    grid->addWidget(FSBCancelAllObjects, 5, 2);
+    grid->addWidget(FLAllObjects, 6, 0, 1, 3);
+    for (QWidget* w : std::initializer_list<QWidget*>{FPBAllObjects, FSBCancelAllObjects, FLAllObjects})
         w->hide();
-    connect(SBCancelAllObjects, &QToolButton::clicked, this, [this] {
-        SBAllObjects->setChecked(false);
-        Guarded([&] { SBAllObjectsClick(); });
+    connect(FSBCancelAllObjects, &QToolButton::clicked, this, [this] {
+        FSBAllObjects->setChecked(false);
+        FHost.Guarded([&] { SBAllObjectsClick(); });
     });
 }
 
-void TSolarSystemForm::UpdateObjectsControls() {
-    TSolarSystem& s = *SolarSystem;
+void TObjectsTab::UpdateControls() {
+    TSolarSystem& s = FHost.System();
     // Setting a check box runs its handler, which gives the component the value it has.
-    CBSun->setChecked(s.ShowSun);
+    FCBSun->setChecked(s.ShowSun);
     for (int body = 0; body < 9; ++body)
-        PlanetBoxes[body]->setChecked(s.Planet(body).Visible);
-    CBSatellites->setChecked(s.ShowSatellites);
-    ShSun->SetColor(s.SunColor);
+        FPlanetBoxes[body]->setChecked(s.Planet(body).Visible);
+    FCBSatellites->setChecked(s.ShowSatellites);
+    FShSun->SetColor(s.SunColor);
     for (int body = 0; body < 9; ++body)
-        PlanetSwatches[body]->SetColor(s.Planet(body).Color);
-    ShAsteroids->SetColor(s.GetObjectColor(MinorBodyColorIndex));
-    ShSatellites->SetColor(s.GetObjectColor(SatelliteColorIndex));
+        FPlanetSwatches[body]->SetColor(s.Planet(body).Color);
+    FShAsteroids->SetColor(s.GetObjectColor(MinorBodyColorIndex));
+    FShSatellites->SetColor(s.GetObjectColor(SatelliteColorIndex));
     RefillObjectsList();
-    if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(0);
+    if (FObjectsListBox->count() > 0) FObjectsListBox->setCurrentRow(0);
     UpdateOtherObjectsCaption();
     UpdateObjectButtons();
     std::string location, table;
-    SBAllObjects->setEnabled(BrowserTable(location, table) || AllObjectsLoading());
-    GBOtherObjects->setEnabled(s.CanShowObjects());
-    RefreshMonitor();
+    FSBAllObjects->setEnabled(FHost.BrowserTable(location, table) || AllObjectsLoading());
+    FGBOtherObjects->setEnabled(s.CanShowObjects());
+    FHost.RefreshMonitor();
 }
 
-void TSolarSystemForm::RefillObjectsList() {
-    const bool blocked = ObjectsListBox->blockSignals(true);
-    ObjectsListBox->clear();
-    for (const auto& body : SolarSystem->AsteroidsList())
-        ObjectsListBox->addItem(QString::fromStdString(body->Name));
-    ObjectsListBox->blockSignals(blocked);
+void TObjectsTab::UpdateOtherObjectsEnabled() {
+    FGBOtherObjects->setEnabled(FHost.System().CanShowObjects());
 }
 
-void TSolarSystemForm::UpdateObjectButtons() {
-    const bool any = SolarSystem->AsteroidsList().Count() > 0;
-    SBRemoveObject->setEnabled(any && ObjectsListBox->currentRow() >= 0);
-    SBClearObjects->setEnabled(any);
+void TObjectsTab::UpdateOtherObjectsCaption() {
+    const int n = FObjectsListBox->count();
+    FGBOtherObjects->setTitle(n > 0 ? QString("&Other objects (%1)").arg(n) : QString("&Other objects"));
 }
 
-void TSolarSystemForm::CBSunClick() {
-    SolarSystem->ShowSun = CBSun->isChecked();
-    PaintBox->update();
+bool TObjectsTab::ShowAllObjects() const {
+    return FSBAllObjects->isChecked();
 }
 
-void TSolarSystemForm::ShSunMouseDown() {
-    if (const auto chosen = Dialogs().GetColor(this, SolarSystem->SunColor)) {
-        SolarSystem->SunColor = *chosen;
-        ShSun->SetColor(*chosen);
-        PaintBox->update();
+void TObjectsTab::SetShowAllObjects(bool On) {
+    SetCheckedQuietly(FSBAllObjects, On);
+    SBAllObjectsClick();
+}
+
+void TObjectsTab::ShowAllObjectsQuietly(bool On) {
+    SetCheckedQuietly(FSBAllObjects, On);
+}
+
+void TObjectsTab::RefillObjectsList() {
+    const bool blocked = FObjectsListBox->blockSignals(true);
+    FObjectsListBox->clear();
+    for (const auto& body : FHost.System().AsteroidsList())
+        FObjectsListBox->addItem(QString::fromStdString(body->Name));
+    FObjectsListBox->blockSignals(blocked);
+}
+
+void TObjectsTab::UpdateObjectButtons() {
+    const bool any = FHost.System().AsteroidsList().Count() > 0;
+    FSBRemoveObject->setEnabled(any && FObjectsListBox->currentRow() >= 0);
+    FSBClearObjects->setEnabled(any);
+}
+
+void TObjectsTab::CBSunClick() {
+    FHost.System().ShowSun = FCBSun->isChecked();
+    FHost.RepaintScene();
+}
+
+void TObjectsTab::ShSunMouseDown() {
+    if (const auto chosen = FHost.Dialogs().GetColor(this, FHost.System().SunColor)) {
+        FHost.System().SunColor = *chosen;
+        FShSun->SetColor(*chosen);
+        FHost.RepaintScene();
     }
 }
 
-void TSolarSystemForm::PlanetBoxClick(int Body) {
+void TObjectsTab::PlanetBoxClick(int Body) {
     if (Body < 0 || Body > 8) return;
-    SolarSystem->Planet(Body).Visible = PlanetBoxes[Body]->isChecked();
-    PaintBox->update();
+    FHost.System().Planet(Body).Visible = FPlanetBoxes[Body]->isChecked();
+    FHost.RepaintScene();
 }
 
-void TSolarSystemForm::ObjectSwatchMouseDown(int Index) {
-    TColorSwatch* swatch = Index >= 0 && Index < 9        ? PlanetSwatches[Index]
-                           : Index == SatelliteColorIndex ? ShSatellites
-                           : Index == MinorBodyColorIndex ? ShAsteroids
+void TObjectsTab::ObjectSwatchMouseDown(int Index) {
+    TColorSwatch* swatch = Index >= 0 && Index < 9        ? FPlanetSwatches[Index]
+                           : Index == SatelliteColorIndex ? FShSatellites
+                           : Index == MinorBodyColorIndex ? FShAsteroids
                                                           : nullptr;
     if (!swatch) return;
-    if (const auto chosen = Dialogs().GetColor(this, SolarSystem->GetObjectColor(Index))) {
-        SolarSystem->SetObjectColor(Index, *chosen);
+    if (const auto chosen = FHost.Dialogs().GetColor(this, FHost.System().GetObjectColor(Index))) {
+        FHost.System().SetObjectColor(Index, *chosen);
         swatch->SetColor(*chosen);
-        PaintBox->update();
+        FHost.RepaintScene();
     }
 }
 
-void TSolarSystemForm::CBSatellitesClick() {
-    SolarSystem->ShowSatellites = CBSatellites->isChecked();
-    PaintBox->update();
+void TObjectsTab::CBSatellitesClick() {
+    FHost.System().ShowSatellites = FCBSatellites->isChecked();
+    FHost.RepaintScene();
 }
 
-void TSolarSystemForm::SBShowSatellitesClick() {
-    if (!SatellitesDlg) SatellitesDlg = new TSatellitesDlg(this);
-    SatellitesDlg->SetPlanets(SolarSystem->PlanetsList());
-    Dialogs().RunModal(*SatellitesDlg);
-    RepaintWindow();
+void TObjectsTab::SBShowSatellitesClick() {
+    if (!FSatellitesDlg) FSatellitesDlg = new TSatellitesDlg(this);
+    FSatellitesDlg->SetPlanets(FHost.System().PlanetsList());
+    FHost.Dialogs().RunModal(*FSatellitesDlg);
+    FHost.RepaintWindow();
 }
 
-void TSolarSystemForm::SBSelAllClick(int Tag) {
+void TObjectsTab::SBSelAllClick(int Tag) {
     const bool on = Tag == 0;
     for (int body = 0; body < 9; ++body)
-        SolarSystem->Planet(body).Visible = on;
-    SolarSystem->ShowSatellites = on;
-    UpdateControls();
+        FHost.System().Planet(body).Visible = on;
+    FHost.System().ShowSatellites = on;
+    FHost.UpdateControls();
 }
 
 // --- Minor bodies -------------------------------------------------------------------------------
 
-void TSolarSystemForm::SBAddObjectClick() {
+void TObjectsTab::SBAddObjectClick() {
     std::vector<std::unique_ptr<TAsteroid>> chosen;
-    const bool ok = RunObjectBrowser(chosen);
+    const bool ok = FHost.RunObjectBrowser(chosen);
     AddChosenObjects(ok, std::move(chosen));
 }
 
-void TSolarSystemForm::AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen) {
+void TObjectsTab::AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen) {
     if (Ok) {
         for (auto& body : Chosen)
-            AddMinorBody(std::move(body));
-        SolarSystem->Recompute();
+            FHost.AddMinorBody(std::move(body));
+        FHost.System().Recompute();
         RefillObjectsList();
     }
-    if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(ObjectsListBox->count() - 1);
+    if (FObjectsListBox->count() > 0) FObjectsListBox->setCurrentRow(FObjectsListBox->count() - 1);
     UpdateOtherObjectsCaption();
-    SolarSystem->SetObjectColor(MinorBodyColorIndex, ShAsteroids->Color());
-    RefreshMonitor();
+    FHost.System().SetObjectColor(MinorBodyColorIndex, FShAsteroids->Color());
+    FHost.RefreshMonitor();
     UpdateObjectButtons();
-    PaintBox->update();
+    FHost.RepaintScene();
 }
 
-void TSolarSystemForm::SBRemoveObjectClick() {
-    if (ObjectsListBox->count() == 0 || !ObjectsListBox->currentItem()) return;
-    SolarSystem->AsteroidsList().RemoveByName(ObjectsListBox->currentItem()->text().toStdString());
+void TObjectsTab::SBRemoveObjectClick() {
+    if (FObjectsListBox->count() == 0 || !FObjectsListBox->currentItem()) return;
+    FHost.System().AsteroidsList().RemoveByName(FObjectsListBox->currentItem()->text().toStdString());
     RefillObjectsList();
-    if (ObjectsListBox->count() > 0) ObjectsListBox->setCurrentRow(0);
+    if (FObjectsListBox->count() > 0) FObjectsListBox->setCurrentRow(0);
     UpdateObjectButtons();
     UpdateOtherObjectsCaption();
-    RefreshMonitor();
-    PaintBox->update();
+    FHost.RefreshMonitor();
+    FHost.RepaintScene();
 }
 
-void TSolarSystemForm::SBClearObjectsClick() {
-    ObjectsListBox->clear();
+void TObjectsTab::SBClearObjectsClick() {
+    FObjectsListBox->clear();
     UpdateOtherObjectsCaption();
-    SolarSystem->AsteroidsList().Clear();
-    SBRemoveObject->setEnabled(false);
-    SBClearObjects->setEnabled(false);
-    RefreshMonitor();
-    PaintBox->update();
+    FHost.System().AsteroidsList().Clear();
+    FSBRemoveObject->setEnabled(false);
+    FSBClearObjects->setEnabled(false);
+    FHost.RefreshMonitor();
+    FHost.RepaintScene();
 }
 
-void TSolarSystemForm::ObjectsListBoxClick() {
-    if (QListWidgetItem* item = ObjectsListBox->currentItem()) MonitorSelectObject(item->text());
+void TObjectsTab::ObjectsListBoxClick() {
+    if (QListWidgetItem* item = FObjectsListBox->currentItem()) FHost.MonitorSelectObject(item->text());
 }
 
-void TSolarSystemForm::SBDatabaseClick() {
+void TObjectsTab::SBDatabaseClick() {
     std::string location, table;
-    BrowserTable(location, table);
-    if (!RunDataFilesDialog(location, table)) return;
-    OpenBrowserTable(location, table);
+    FHost.BrowserTable(location, table);
+    if (!FHost.RunDataFilesDialog(location, table)) return;
+    FHost.OpenBrowserTable(location, table);
     SBAddObjectClick();
 }
 
 // --- Show all objects ---------------------------------------------------------------------------
 
-void TSolarSystemForm::SBAllObjectsClick() {
+void TObjectsTab::SBAllObjectsClick() {
     StopAllObjects();
-    SolarSystem->AsteroidsFullList().Clear();
-    LAllObjects->hide();
-    if (SBAllObjects->isChecked()) {
+    FHost.System().AsteroidsFullList().Clear();
+    FLAllObjects->hide();
+    if (FSBAllObjects->isChecked()) {
         StartAllObjects();
         return; // recomputed and drawn when the table is read
     }
-    SolarSystem->Recompute();
-    PaintBox->repaint();
+    FHost.System().Recompute();
+    FHost.RedrawSceneNow();
 }
 
-void TSolarSystemForm::StartAllObjects() {
+void TObjectsTab::StartAllObjects() {
     std::string location, table;
-    BrowserTable(location, table);
+    FHost.BrowserTable(location, table);
     if (table.empty()) {
-        SetCheckedQuietly(SBAllObjects, false);
+        SetCheckedQuietly(FSBAllObjects, false);
         return;
     }
-    setCursor(Qt::WaitCursor);
-    PBAllObjects->setRange(0, 0); // busy until the count is known
-    PBAllObjects->show();
-    SBCancelAllObjects->show();
+    window()->setCursor(Qt::WaitCursor);
+    FPBAllObjects->setRange(0, 0); // busy until the count is known
+    FPBAllObjects->show();
+    FSBCancelAllObjects->show();
     FAllObjectsLoad = std::make_shared<TAllObjectsLoad>(this, location, table,
-                                                        SolarSystem->GetObjectColor(MinorBodyColorIndex));
+                                                        FHost.System().GetObjectColor(MinorBodyColorIndex));
 }
 
-void TSolarSystemForm::StopAllObjects() {
+void TObjectsTab::StopAllObjects() {
     if (!FAllObjectsLoad) return;
     FAllObjectsLoad.reset(); // cancels and waits for the worker (one batch at most)
-    unsetCursor();
-    PBAllObjects->hide();
-    SBCancelAllObjects->hide();
+    window()->unsetCursor();
+    FPBAllObjects->hide();
+    FSBCancelAllObjects->hide();
 }
 
-bool TSolarSystemForm::AllObjectsLoading() const {
+bool TObjectsTab::AllObjectsLoading() const {
     return FAllObjectsLoad != nullptr;
 }
 
-void TSolarSystemForm::WaitForAllObjects() {
+void TObjectsTab::WaitForAllObjects() {
     if (!FAllObjectsLoad) return;
     FAllObjectsLoad->Join();
     FinishAllObjects();
 }
 
-void TSolarSystemForm::AllObjectsRead(unsigned Load) {
+void TObjectsTab::AllObjectsProgress(int64_t Done, int64_t Total) {
+    if (!FAllObjectsLoad) return; // a note from a load that was cancelled since
+    FPBAllObjects->setRange(0, int(std::min<int64_t>(Total, INT32_MAX)));
+    FPBAllObjects->setValue(int(std::min<int64_t>(Done, INT32_MAX)));
+}
+
+void TObjectsTab::AllObjectsRead(unsigned Load) {
     // A note from a load that was cancelled since is stale.
     if (FAllObjectsLoad && FAllObjectsLoad->Id == Load) WaitForAllObjects();
 }
 
-void TSolarSystemForm::FinishAllObjects() {
+void TObjectsTab::FinishAllObjects() {
     const std::shared_ptr<TAllObjectsLoad> load = std::move(FAllObjectsLoad);
-    unsetCursor();
-    PBAllObjects->hide();
-    SBCancelAllObjects->hide();
+    window()->unsetCursor();
+    FPBAllObjects->hide();
+    FSBCancelAllObjects->hide();
     if (!load->Error.empty()) {
-        SetCheckedQuietly(SBAllObjects, false);
-        Dialogs().ShowError(this, QString::fromStdString(load->Error));
+        SetCheckedQuietly(FSBAllObjects, false);
+        FHost.Dialogs().ShowError(this, QString::fromStdString(load->Error));
     } else if (load->Report.Cancelled) {
-        SetCheckedQuietly(SBAllObjects, false);
+        SetCheckedQuietly(FSBAllObjects, false);
     } else {
-        AppendBodies(SolarSystem->AsteroidsFullList(), std::move(load->Bodies));
+        AppendBodies(FHost.System().AsteroidsFullList(), std::move(load->Bodies));
         if (load->Report.Skipped > 0) {
-            LAllObjects->setText(QString("%1 records skipped (no ellipse)").arg(load->Report.Skipped));
-            LAllObjects->show();
+            FLAllObjects->setText(QString("%1 records skipped (no ellipse)").arg(load->Report.Skipped));
+            FLAllObjects->show();
         }
     }
-    SolarSystem->Recompute();
-    PaintBox->repaint();
+    FHost.System().Recompute();
+    FHost.RedrawSceneNow();
 }

@@ -1,15 +1,20 @@
 #pragma once
 // The main window: a paint box that shows the solar-system component, and a control panel with a
-// tool bar and the tabs Time, View and Objects. It reads sv.ini at start and writes it at the end,
-// takes a Julian Day and a scene-file name from the command line, keeps the last scene in
-// "last.orb", and drives the date: typed dates and times, steps, now, real-time mode and the
-// animation.
+// tool bar and the tabs Time, View and Objects (each a class of its own, TimeTab.h, ViewTab.h,
+// ObjectsTab.h). The window holds the date, reads sv.ini at start and writes it at the end, takes
+// a Julian Day and a scene-file name from the command line, keeps the last scene in "last.orb", and
+// links the secondary windows: monitor, description and object browser.
+#include "ControlPanel.h"
 #include "DatesAndTimes.h"
+#include "MonitorForm.h"
+#include "ObjectsTab.h"
+#include "PanelControls.h"
+#include "PanelHost.h"
 #include "SceneFile.h"
 #include "SolarSystem.h"
+#include "TimeTab.h"
+#include "ViewTab.h"
 
-#include <QFrame>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,37 +25,13 @@
 #include <vector>
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
-class QProgressBar;
-class QPainter;
-class QRadioButton;
-class QSlider;
 class QTabWidget;
-class QTimer;
-class QToolBar;
-class QAbstractButton;
-class QToolButton;
-class TAsteroid;
 class TAsterForm;
 class TDescriptionForm;
 class TDialogs;
-class TMonitorForm;
 class TPrintDlg;
 class TSaveAsBitmapDlg;
-class TDirectionsDlg;
-class TSatellitesDlg;
-class TQtCanvas;
-class TSolarSystemForm;
-
-// Sets a check box or button without running its handler (for states the handler itself set).
-void SetCheckedQuietly(QAbstractButton* B, bool On);
 
 // Where the window finds its files and what it was started with.
 struct TFormOptions {
@@ -64,70 +45,13 @@ struct TFormOptions {
     QWidget* InfoBox = nullptr;  // hidden when the window is shown or activated; not owned
 };
 
-// A colour shown as a filled rectangle.
-class TColorSwatch : public QFrame {
-    Q_OBJECT
-  public:
-    TColorSwatch(int Width, int Height, QWidget* Parent);
-    void SetColor(TColor Color);
-    TColor Color() const { return FColor; }
-  signals:
-    void MouseDown();
-
-  protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-
-  private:
-    TColor FColor = 0;
-};
-
-// An up and a down arrow, stacked.
-class TSpinButton : public QWidget {
-    Q_OBJECT
-  public:
-    explicit TSpinButton(QWidget* Parent);
-    QToolButton* UpButton = nullptr;
-    QToolButton* DownButton = nullptr;
-  signals:
-    void UpClick();
-    void DownClick();
-};
-
-// Draws the component into an image that lives as long as the box, so the component's last canvas
-// is always a live one (its Redraw may run at any time, for example while a scene loads).
-class TPaintBox : public QWidget {
-    Q_OBJECT
-  public:
-    TPaintBox(TSolarSystemForm& Form, QWidget* Parent);
-    ~TPaintBox() override;
-    // The picture of the last paint.
-    const QImage& Picture() const { return FImage; }
-    // Draws the scene now (the screen's canvas becomes the component's last one) and asks for a
-    // paint; after printing or exporting, which drew on other canvases.
-    void DrawScene();
-
-  protected:
-    void paintEvent(QPaintEvent* Event) override;
-
-  private:
-    void DrawOnImage();
-    void GuardedDraw();
-    void LogOnce(const std::string& What);
-    TSolarSystemForm& FForm;
-    std::string FLastFailure;
-    QImage FImage;
-    std::unique_ptr<QPainter> FPainter;
-    std::unique_ptr<TQtCanvas> FCanvas;
-};
-
 // Position, size and stay-on-top switch of a secondary window as sv.ini keeps them.
 struct TWindowPlacement {
     int Top = 0, Left = 0, Width = 0, Height = 0;
     bool StayOnTop = false;
 };
 
-class TSolarSystemForm : public QWidget {
+class TSolarSystemForm : public QWidget, public TPanelHost, private TMonitorView {
     Q_OBJECT
   public:
     explicit TSolarSystemForm(const TFormOptions& Options, QWidget* Parent = nullptr);
@@ -137,12 +61,11 @@ class TSolarSystemForm : public QWidget {
     // --- Operations -----------------------------------------------------------------------------
     // Takes D when its Julian Day lies in the shown span, then shows FDate everywhere and gives it
     // to the component.
-    void ShowDate(const TCalendarDate& D);
+    void ShowDate(const TCalendarDate& D) override;
     // Every control of the control panel from the component and the window's fields.
-    void UpdateControls();
+    void UpdateControls() override;
     void ReadSettings();
     void WriteSettings();
-    void UpdateOtherObjectsCaption();
     // Reads a scene file into the component and the window. A file that cannot be opened throws
     // ESceneOpenError; read errors are shown in error boxes.
     void LoadScene(const QString& Path);
@@ -154,31 +77,7 @@ class TSolarSystemForm : public QWidget {
     // Makes the paint box square again (the window follows the mouse over it and the panel).
     void KeepPaintBoxSquare();
 
-    // Time control.
-    void CommitTimeStep();
-    void UpdateTimeStepLabel();
-    void StepForward();
-    void StepBackward();
-    void SetRealTime(bool On);
-    void StartAnimation();
-    void StopAnimation();
-
-    // Handlers, callable from the tests as the controls call them.
-    void SBDateUpDownUpClick();
-    void SBDateUpDownDownClick();
-    void SBNowClick();
-    void SBZeroClick();
-    void SBRealTimeClick();
-    void UnitButtonClick();
-    void EDateEnter();
-    void EDateExit();
-    void ETimeExit();
-    void ETimeValueExit();
-    void SBStartAnimateClick();
-    void SBStopAnimateClick();
-    void SBPauseAnimateClick();
-    void TimerTimer();
-    void RTTimerTimer();
+    // Handlers of the window's actions, callable from the tests as the actions call them.
     void ActOpenExecute();
     void ActSaveExecute();
     void ActLoadTemplateExecute();
@@ -188,78 +87,68 @@ class TSolarSystemForm : public QWidget {
     void ActPrintExecute();
     void ActSaveAsBitmapExecute();
 
-    // Tabs View and Objects (app/ViewTab.cpp, app/ObjectsTab.cpp). Setting one of their check
-    // boxes, radio buttons or track bars runs the handler, as a user's change would.
-    void PlaneButtonClick(int Plane);
-    void GridButtonClick(int Mode);
-    void CBShowClick(QCheckBox* Box);
-    void ViewSwatchMouseDown(TColorSwatch* Swatch);
-    void CBCenterObjectChange();
-    void TBDimChange();
-    void TBRotXChange();
-    void TBRotZChange();
-    void ActZoomInExecute();
-    void ActZoomOutExecute();
-    void ActRotZ0Execute();
-    void ActRotZ1Execute();
-    void ActRotX0Execute();
-    void ActRotX1Execute();
-    void SBLinesClick();
-    void CBSunClick();
-    void ShSunMouseDown();
-    void PlanetBoxClick(int Body);
-    // Planet swatches by body number, ShSatellites with 12, ShAsteroids with 11.
-    void ObjectSwatchMouseDown(int Index);
-    void CBSatellitesClick();
-    void SBShowSatellitesClick();
-    void SBSelAllClick(int Tag); // 0 All, 1 None
-    void SBAllObjectsClick();
-    void SBAddObjectClick();
-    // The second half of Add: the bodies the browser gave (Ok false: it was cancelled).
-    void AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen);
-    void SBRemoveObjectClick();
-    void SBClearObjectsClick();
-    void ObjectsListBoxClick();
-    void SBDatabaseClick();
-    // Show all objects at work: true from the button's press until the table is read.
-    bool AllObjectsLoading() const;
-    // Waits for a running load to end and shows its bodies (for tests and scripts).
-    void WaitForAllObjects();
-    // The worker's note that load number Load has ended.
-    void AllObjectsRead(unsigned Load);
+    // --- The tabs and the window's parts ----------------------------------------------------------
+    TTimeTab& TimeTab() const { return *FTimeTab; }
+    TViewTab& ViewTab() const { return *FViewTab; }
+    TObjectsTab& ObjectsTab() const { return *FObjectsTab; }
+    TPaintBox* PaintBox() const { return FPaintBox; }
+    QTabWidget* PageControl() const { return FPageControl; }
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    QAction* ActOpen() const { return FActOpen; }
+    QAction* ActSave() const { return FActSave; }
+    QAction* ActPrint() const { return FActPrint; }
+    QAction* ActSaveAsBitmap() const { return FActSaveAsBitmap; }
+    QAction* ActAbout() const { return FActAbout; }
+    QAction* ActExit() const { return FActExit; }
+    QAction* ActNextTab() const { return FActNextTab; }
+    QAction* ActZoomIn() const { return FActZoomIn; }
+    QAction* ActZoomOut() const { return FActZoomOut; }
+    QAction* ActRotZ0() const { return FActRotZ0; }
+    QAction* ActRotZ1() const { return FActRotZ1; }
+    QAction* ActRotX0() const { return FActRotX0; }
+    QAction* ActRotX1() const { return FActRotX1; }
+    QAction* ActLoadTemplate() const { return FActLoadTemplate; }
+    // Secondary windows, owned as child windows.
+    TMonitorForm* MonitorForm() const { return FMonitorForm; }
+    TAsterForm* AsterForm() const { return FAsterForm; } // the object browser
+    TDescriptionForm* DescriptionForm() const { return FDescriptionForm; }
+
+    // --- What the tabs use of the window ----------------------------------------------------------
+    TSolarSystem& System() override { return *FSolarSystem; }
+    TDialogs& Dialogs() const override { return *FDialogs; }
+    void Guarded(const std::function<void()>& Handler) override;
+    void RepaintScene() override;
+    void RedrawSceneNow() override;
+    void RepaintWindow() override;
+    const TCalendarDate& Date() const override { return FDate; }
+    void SetDateUnshown(const TCalendarDate& D) override { FDate = D; }
 
     // --- Links to the secondary windows (app/WindowLinks.cpp) -----------------------------------
     // Offers a new minor body to AsteroidsList: appended when its name is new, else renamed to
     // "name (n)" on Yes or discarded on No. True when it was appended.
-    bool AddMinorBody(std::unique_ptr<TAsteroid> Object);
+    bool AddMinorBody(std::unique_ptr<TAsteroid> Object) override;
     // The monitor window reads the component again (its list, the selected body, every value).
-    void RefreshMonitor();
+    void RefreshMonitor() override;
     // The monitor window selects the body of that name (list selection in the Objects tab).
-    void MonitorSelectObject(const QString& Name);
+    void MonitorSelectObject(const QString& Name) override;
     // The object browser's table: true while it is open, with its location and table name.
-    bool BrowserTable(std::string& Location, std::string& TableName) const;
-    // The monitor window, its Monitor and stay-on-top controls and the refresh on centre changes.
-    void CreateMonitor();
+    bool BrowserTable(std::string& Location, std::string& TableName) const override;
     // Scene loading, in file order: the monitor's visibility, the browser's table (closed, then
     // reopened on Location and TableName; a store error leaves it closed on "MPC" with no name),
     // and "Show all objects" as the button's click would do it.
     void ShowMonitor(bool Visible);
-    void OpenBrowserTable(const std::string& Location, const std::string& TableName);
+    void OpenBrowserTable(const std::string& Location, const std::string& TableName) override;
     void SetShowAllObjects(bool On);
     // The object browser, run modally for Add: its chosen bodies (the selection, else the current
     // row); false on Cancel.
-    bool RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen);
+    bool RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen) override;
     // The data-files dialog preset with Location and TableName; on OK true with the choice.
-    bool RunDataFilesDialog(std::string& Location, std::string& TableName);
+    bool RunDataFilesDialog(std::string& Location, std::string& TableName) override;
     // The Description button: shows or hides the description window.
     void ShowDescription(bool Visible);
 
     // --- Fields ---------------------------------------------------------------------------------
     TCalendarDate FDate;
-    TCalendarDate FAnimationStart;
-    Extended FTimeStep = 1;
-    int32_t FTimeUnit = 3;
-    bool FRealTime = false;
     QString FSceneFileName;
     QString FIniFileName;
     QString FBitmapPath;
@@ -272,139 +161,6 @@ class TSolarSystemForm : public QWidget {
 
     QString ProgramDir() const { return FProgramDir; }
     QString UserDir() const { return FUserDir; }
-    TDialogs& Dialogs() const { return *FDialogs; }
-
-    std::unique_ptr<TSolarSystem> SolarSystem;
-    // Secondary windows, owned as child windows.
-    TMonitorForm* MonitorForm = nullptr;
-    TAsterForm* AsterForm = nullptr; // the object browser, a child window of this one
-    TDescriptionForm* DescriptionForm = nullptr;
-    bool FDescriptionShown = false;
-
-    // --- Controls -------------------------------------------------------------------------------
-    TPaintBox* PaintBox = nullptr;
-    QFrame* ControlPanel = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QTabWidget* PageControl = nullptr;
-    QWidget* TSTime = nullptr;
-    QWidget* TSView = nullptr;
-    QWidget* TSObjects = nullptr;
-    QTimer* Timer = nullptr;
-    QTimer* RTTimer = nullptr;
-    QMenu* PopupMenu = nullptr;
-    TPrintDlg* PrintDlg = nullptr;               // made at the first print
-    TSaveAsBitmapDlg* SaveAsBitmapDlg = nullptr; // made at the first export
-
-    QAction* ActOpen = nullptr;
-    QAction* ActSave = nullptr;
-    QAction* ActPrint = nullptr;
-    QAction* ActSaveAsBitmap = nullptr;
-    QAction* ActAbout = nullptr;
-    QAction* ActExit = nullptr;
-    QAction* ActNextTab = nullptr;
-    QAction* ActZoomIn = nullptr;
-    QAction* ActZoomOut = nullptr;
-    QAction* ActRotZ0 = nullptr;
-    QAction* ActRotZ1 = nullptr;
-    QAction* ActRotX0 = nullptr;
-    QAction* ActRotX1 = nullptr;
-    QAction* ActLoadTemplate = nullptr;
-
-    // Tab Time.
-    QGroupBox* GBTime = nullptr;
-    QLineEdit* ETimeValue = nullptr;
-    QToolButton* SBSidYears = nullptr;
-    QToolButton* SBDays = nullptr;
-    QToolButton* SBHours = nullptr;
-    QToolButton* SBMinutes = nullptr;
-    QButtonGroup* UnitButtons = nullptr; // ids are the unit codes
-    QLabel* Label2 = nullptr;
-    QLabel* LTimeStep = nullptr;
-    TSpinButton* SBDateUpDown = nullptr;
-    QLineEdit* EDate = nullptr;
-    QToolButton* SBNow = nullptr;
-    QLineEdit* ETime = nullptr;
-    QLabel* Label1 = nullptr;
-    QToolButton* SBZero = nullptr;
-    QToolButton* SBRealTime = nullptr;
-    QLabel* JDLabel = nullptr;
-    QGroupBox* GBAnimate = nullptr;
-    QToolButton* SBStartAnimate = nullptr;
-    QToolButton* SBStopAnimate = nullptr;
-    QToolButton* SBPauseAnimate = nullptr;
-    QToolButton* SBInvert = nullptr;
-
-    // Tab View.
-    QGroupBox* GBGrid = nullptr;
-    QRadioButton* RBNone = nullptr;
-    QRadioButton* RBRectangular = nullptr;
-    QRadioButton* RBRadial = nullptr;
-    QButtonGroup* GridButtons = nullptr; // ids are the grid modes
-    TColorSwatch* ShpGrid = nullptr;
-    QGroupBox* GBView = nullptr;
-    QRadioButton* RBXY = nullptr;
-    QRadioButton* RBXZ = nullptr;
-    QRadioButton* RBZY = nullptr;
-    QRadioButton* RB3D = nullptr;
-    QButtonGroup* PlaneButtons = nullptr; // ids are the planes
-    QGroupBox* GBShow = nullptr;
-    QCheckBox* CBShowNames = nullptr;
-    QCheckBox* CBShowOrbits = nullptr;
-    QCheckBox* CBShowAxes = nullptr;
-    QCheckBox* CBShowRotation = nullptr;
-    QCheckBox* CBShowPerpendiculars = nullptr;
-    QCheckBox* CBShowApsides = nullptr;
-    QCheckBox* CBShowLinesOfNodes = nullptr;
-    QCheckBox* CBShowDirections = nullptr;
-    TColorSwatch* ShpAxes = nullptr;
-    TColorSwatch* ShpPerpendiculars = nullptr;
-    QToolButton* SBLines = nullptr;
-    QGroupBox* GBBackground = nullptr;
-    TColorSwatch* ShpBackground = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QComboBox* CBCenterObject = nullptr;
-    QGroupBox* GBDimension = nullptr;
-    QSlider* TBDim = nullptr;
-    QGroupBox* GBRotate = nullptr;
-    QSlider* TBRotX = nullptr;
-    QSlider* TBRotZ = nullptr;
-    QGroupBox* GBWindows = nullptr;
-    QToolButton* SBDescription = nullptr;
-    QCheckBox* CBDescriptionStayOnTop = nullptr;
-    QToolButton* SBMonitor = nullptr;
-    QCheckBox* CBMonitorStayOnTop = nullptr;
-
-    // Tab Objects.
-    QGroupBox* GBSun = nullptr;
-    QCheckBox* CBSun = nullptr;
-    TColorSwatch* ShSun = nullptr;
-    QGroupBox* GBPlanets = nullptr;
-    QCheckBox* PlanetBoxes[9] = {};       // by body number
-    TColorSwatch* PlanetSwatches[9] = {}; // by body number
-    QCheckBox *CBMercury = nullptr, *CBVenus = nullptr, *CBEarth = nullptr, *CBMars = nullptr,
-              *CBJupiter = nullptr, *CBSaturn = nullptr, *CBUranus = nullptr, *CBNeptune = nullptr,
-              *CBPluto = nullptr;
-    TColorSwatch *SHMercury = nullptr, *ShVenus = nullptr, *SHEarth = nullptr, *SHMars = nullptr,
-                 *SHJupiter = nullptr, *ShSaturn = nullptr, *ShUranus = nullptr, *ShNeptune = nullptr,
-                 *ShPluto = nullptr;
-    QCheckBox* CBSatellites = nullptr;
-    TColorSwatch* ShSatellites = nullptr;
-    QToolButton* SBShowSatellites = nullptr;
-    QToolButton* SBSelAll = nullptr;
-    QToolButton* SBDeselAll = nullptr;
-    QGroupBox* GBOtherObjects = nullptr;
-    QListWidget* ObjectsListBox = nullptr;
-    QToolButton* SBAddObject = nullptr;
-    QToolButton* SBRemoveObject = nullptr;
-    QToolButton* SBClearObjects = nullptr;
-    TColorSwatch* ShAsteroids = nullptr;
-    QToolButton* SBAllObjects = nullptr;
-    QToolButton* SBDatabase = nullptr;
-    QProgressBar* PBAllObjects = nullptr;      // shown while Show all objects reads the table
-    QToolButton* SBCancelAllObjects = nullptr; // "Cancel" beside it
-    QLabel* LAllObjects = nullptr;             // records skipped as no ellipse
-    TDirectionsDlg* DirectionsDlg = nullptr;
-    TSatellitesDlg* SatellitesDlg = nullptr;
 
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -418,23 +174,12 @@ class TSolarSystemForm : public QWidget {
     void dropEvent(QDropEvent* Event) override;
 
   private:
+    // What the monitor's Show changes (app/WindowLinks.cpp).
+    void ShowCenterItem(int Item) override;
+    std::optional<int> MoveZoomBar(int Position) override;
+
     void CreateActions();
-    void CreateControlPanel();
-    QWidget* CreateTimeTab();
-    QWidget* CreateViewTab();
-    QWidget* CreateObjectsTab();
-    void SetAnimationIdle();
-    void ConnectViewTab();
-    void ConnectObjectsTab();
-    // UpdateControls in three parts: View (steps 1-9), the time controls, Objects (14-20).
-    void UpdateViewControls();
-    void UpdateObjectsControls();
-    void RefillObjectsList();
-    void UpdateObjectButtons();
-    void RepaintWindow();
-    void StartAllObjects();
-    void FinishAllObjects();
-    void StopAllObjects();
+    void CreateMonitor();
     void CreateDescriptionForm();
     // The record handed to the scene file: the kept fields plus the window's own.
     TSceneRecord CollectScene() const;
@@ -442,8 +187,6 @@ class TSolarSystemForm : public QWidget {
     // What converting an old scene writes back over it.
     TSceneRecord ConvertedScene(const TSceneRecord& Loaded) const;
     bool SaveScene(const QString& Path, const TSceneRecord& Record);
-    // Runs a handler; an exception that reaches it is shown in the application's error box.
-    void Guarded(const std::function<void()>& Handler);
 
     TFormOptions FOptions;
     TDialogs* FDialogs = nullptr;
@@ -451,5 +194,34 @@ class TSolarSystemForm : public QWidget {
     QString FUserDir;  // sv.ini
     QString FSceneDir; // last.orb
     bool FDestroyed = false;
-    std::shared_ptr<class TAllObjectsLoad> FAllObjectsLoad; // shared: destroyed where its type is known
+    bool FDescriptionShown = false;
+    std::unique_ptr<TSolarSystem> FSolarSystem;
+
+    TMonitorForm* FMonitorForm = nullptr;
+    TAsterForm* FAsterForm = nullptr;
+    TDescriptionForm* FDescriptionForm = nullptr;
+    TPrintDlg* FPrintDlg = nullptr;               // made at the first print
+    TSaveAsBitmapDlg* FSaveAsBitmapDlg = nullptr; // made at the first export
+
+    TPaintBox* FPaintBox = nullptr;
+    TControlPanel* FControlPanel = nullptr;
+    QTabWidget* FPageControl = nullptr;
+    TTimeTab* FTimeTab = nullptr;
+    TViewTab* FViewTab = nullptr;
+    TObjectsTab* FObjectsTab = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QAction* FActOpen = nullptr;
+    QAction* FActSave = nullptr;
+    QAction* FActPrint = nullptr;
+    QAction* FActSaveAsBitmap = nullptr;
+    QAction* FActAbout = nullptr;
+    QAction* FActExit = nullptr;
+    QAction* FActNextTab = nullptr;
+    QAction* FActZoomIn = nullptr;
+    QAction* FActZoomOut = nullptr;
+    QAction* FActRotZ0 = nullptr;
+    QAction* FActRotZ1 = nullptr;
+    QAction* FActRotX0 = nullptr;
+    QAction* FActRotX1 = nullptr;
+    QAction* FActLoadTemplate = nullptr;
 };

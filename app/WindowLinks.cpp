@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QString>
 #include <QToolButton>
 
@@ -24,7 +25,7 @@ bool HasName(const TOEObjectList& List, const std::string& Name) {
 
 bool TSolarSystemForm::AddMinorBody(std::unique_ptr<TAsteroid> Object) {
     if (!Object) return false;
-    TOEObjectList& list = SolarSystem->AsteroidsList();
+    TOEObjectList& list = FSolarSystem->AsteroidsList();
     if (HasName(list, Object->Name)) {
         std::string renamed;
         for (int n = 1;; ++n) {
@@ -42,103 +43,94 @@ bool TSolarSystemForm::AddMinorBody(std::unique_ptr<TAsteroid> Object) {
 }
 
 void TSolarSystemForm::CreateMonitor() {
-    MonitorForm = new TMonitorForm(this);
-    MonitorForm->move(FMonitorPlacement.Left, FMonitorPlacement.Top);
-    connect(MonitorForm, &TMonitorForm::ObjectSelected, this,
+    FMonitorForm = new TMonitorForm(this, this);
+    FMonitorForm->move(FMonitorPlacement.Left, FMonitorPlacement.Top);
+    connect(FMonitorForm, &TMonitorForm::ObjectSelected, this,
             [this](const QString& Name) { FScene.MonitorEntry = Name.toStdString(); });
-    connect(MonitorForm, &TMonitorForm::Hidden, this, [this] {
-        const QSignalBlocker block(SBMonitor);
-        SBMonitor->setChecked(false);
+    connect(FMonitorForm, &TMonitorForm::Hidden, this, [this] {
+        FViewTab->ShowMonitorShown(false);
         FScene.MonitorVisible = false;
     });
-    connect(MonitorForm, &TMonitorForm::Moved, this, [this](const QPoint& P) {
+    connect(FMonitorForm, &TMonitorForm::Moved, this, [this](const QPoint& P) {
         FMonitorPlacement.Left = P.x();
         FMonitorPlacement.Top = P.y();
     });
-    SBMonitor->setEnabled(true);
-    CBMonitorStayOnTop->setEnabled(true);
-    connect(SBMonitor, &QToolButton::toggled, this,
+    connect(FViewTab, &TViewTab::MonitorToggled, this,
             [this](bool Down) { Guarded([&] { ShowMonitor(Down); }); });
-    connect(CBMonitorStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
+    connect(FViewTab, &TViewTab::MonitorStayOnTopToggled, this, [this](bool On) {
         FMonitorPlacement.StayOnTop = On;
-        MonitorForm->SetStayOnTop(On);
+        FMonitorForm->SetStayOnTop(On);
     });
-    // The centre changes the distances and elongations shown: refreshed once the centre list's own
-    // handler has set the new centre, whenever that one was connected. A click in the list of minor
-    // bodies shows that body.
-    connect(
-        CBCenterObject, &QComboBox::currentIndexChanged, this,
-        [this] { Guarded([this] { RefreshMonitor(); }); }, Qt::QueuedConnection);
-    connect(ObjectsListBox, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* Item) { Guarded([&] { MonitorSelectObject(Item->text()); }); });
+}
+
+void TSolarSystemForm::ShowCenterItem(int Item) {
+    FViewTab->ShowCenterItem(Item);
+}
+
+std::optional<int> TSolarSystemForm::MoveZoomBar(int Position) {
+    return FViewTab->MoveZoomBar(Position);
 }
 
 void TSolarSystemForm::RefreshMonitor() {
-    if (MonitorForm) MonitorForm->RefreshFromSystem(SolarSystem.get());
+    if (FMonitorForm) FMonitorForm->RefreshFromSystem(FSolarSystem.get());
 }
 
 void TSolarSystemForm::MonitorSelectObject(const QString& Name) {
-    if (!MonitorForm) return;
-    if (!MonitorForm->SolarSystem) MonitorForm->RefreshFromSystem(SolarSystem.get());
-    MonitorForm->SelectObject(Name);
-    FScene.MonitorEntry = MonitorForm->SelectedName.toStdString();
+    if (!FMonitorForm) return;
+    if (!FMonitorForm->SolarSystem) FMonitorForm->RefreshFromSystem(FSolarSystem.get());
+    FMonitorForm->SelectObject(Name);
+    FScene.MonitorEntry = FMonitorForm->SelectedName.toStdString();
 }
 
 bool TSolarSystemForm::BrowserTable(std::string& Location, std::string& TableName) const {
-    const bool open = AsterForm->Table.Active();
+    const bool open = FAsterForm->Table.Active();
     // A closed table keeps the location the scene loading fell back to (empty for old scenes).
-    Location = open ? AsterForm->Table.Location() : FScene.TableLocation;
-    TableName = AsterForm->TableName();
+    Location = open ? FAsterForm->Table.Location() : FScene.TableLocation;
+    TableName = FAsterForm->TableName();
     return open;
 }
 
 void TSolarSystemForm::ShowMonitor(bool Visible) {
     FScene.MonitorVisible = Visible;
-    {
-        const QSignalBlocker block(SBMonitor);
-        SBMonitor->setChecked(Visible);
-    }
-    if (!MonitorForm) return;
+    FViewTab->ShowMonitorShown(Visible);
+    if (!FMonitorForm) return;
     if (Visible) {
-        MonitorForm->SetStayOnTop(FMonitorPlacement.StayOnTop);
-        if (!MonitorForm->isVisible()) MonitorForm->move(FMonitorPlacement.Left, FMonitorPlacement.Top);
-        MonitorForm->show();
+        FMonitorForm->SetStayOnTop(FMonitorPlacement.StayOnTop);
+        if (!FMonitorForm->isVisible()) FMonitorForm->move(FMonitorPlacement.Left, FMonitorPlacement.Top);
+        FMonitorForm->show();
     } else {
-        MonitorForm->hide();
+        FMonitorForm->hide();
     }
 }
 
 void TSolarSystemForm::OpenBrowserTable(const std::string& Location, const std::string& TableName) {
     // Quietly: a scene whose table is gone still loads, with the table closed.
-    if (!AsterForm->OpenTable(Location, TableName, false)) AsterForm->ClearTable();
-    FScene.TableLocation = AsterForm->Table.Location();
-    FScene.TableName = AsterForm->TableName();
+    if (!FAsterForm->OpenTable(Location, TableName, false)) FAsterForm->ClearTable();
+    FScene.TableLocation = FAsterForm->Table.Location();
+    FScene.TableName = FAsterForm->TableName();
 }
 
 void TSolarSystemForm::SetShowAllObjects(bool On) {
     FScene.ShowAllObjects = On;
-    const bool blocked = SBAllObjects->blockSignals(true);
-    SBAllObjects->setChecked(On);
-    SBAllObjects->blockSignals(blocked);
-    SBAllObjectsClick();
+    FObjectsTab->SetShowAllObjects(On);
 }
 
 bool TSolarSystemForm::RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen) {
-    if (FDialogs->RunModal(*AsterForm) != QDialog::Accepted) return false;
+    if (FDialogs->RunModal(*FAsterForm) != QDialog::Accepted) return false;
     // The selected rows, else the current one; records that are no ellipse come back null.
-    const int selected = AsterForm->SelectedCount();
+    const int selected = FAsterForm->SelectedCount();
     if (selected > 0) {
         for (int i = 0; i < selected; ++i)
-            if (auto body = AsterForm->CreateSelectedObject(i)) Chosen.push_back(std::move(body));
-    } else if (auto body = AsterForm->CreateCurrentObject()) {
+            if (auto body = FAsterForm->CreateSelectedObject(i)) Chosen.push_back(std::move(body));
+    } else if (auto body = FAsterForm->CreateCurrentObject()) {
         Chosen.push_back(std::move(body));
     }
     return true;
 }
 
 bool TSolarSystemForm::RunDataFilesDialog(std::string& Location, std::string& TableName) {
-    if (!AsterForm->RunDataFiles()) return false;
-    Location = AsterForm->Table.Location();
-    TableName = AsterForm->TableName();
+    if (!FAsterForm->RunDataFiles()) return false;
+    Location = FAsterForm->Table.Location();
+    TableName = FAsterForm->TableName();
     return true;
 }

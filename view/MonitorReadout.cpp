@@ -5,6 +5,7 @@
 #include "Elements.h"
 #include "NumberFormat.h"
 #include "Obliquity.h"
+#include "ZoomScale.h"
 
 #include <algorithm>
 #include <array>
@@ -433,7 +434,7 @@ TMonitorFrame MonitorShowFrame(const TAstronomialObject& Body) {
         f.TrackPosition = 0;
         return f;
     }
-    const Extended position = std::trunc(15 * std::log(f.Dim / 0.003L));
+    const Extended position = ZoomPositionOfDim(f.Dim);
     f.TrackPosition = static_cast<int>(std::clamp<Extended>(position, 1, 150));
     return f;
 }

@@ -79,27 +79,27 @@ int main(int argc, char** argv) {
         form.KeepPaintBoxSquare();
         const char* names[] = {"main-window-time.png", "main-window-view.png", "main-window-objects.png"};
         for (int tab = 0; tab < 3; ++tab) {
-            form.PageControl->setCurrentIndex(tab);
+            form.PageControl()->setCurrentIndex(tab);
             QTest::qWait(150);
             ok = Save(form, out.filePath(names[tab])) && ok;
         }
         // The monitor in its four layouts; the minor body is the scene's first, if it has one.
         QStringList bodies{"Saturn", "Titan (S VI)", "Moon"};
-        if (form.SolarSystem->AsteroidsList().Count() > 0)
-            bodies << QString::fromStdString(form.SolarSystem->AsteroidsList().Items(0)->Name);
+        if (form.System().AsteroidsList().Count() > 0)
+            bodies << QString::fromStdString(form.System().AsteroidsList().Items(0)->Name);
         const char* layouts[] = {"monitor-planet.png", "monitor-satellite.png", "monitor-moon.png",
                                  "monitor-minor-body.png"};
         form.ShowMonitor(true);
         for (int i = 0; i < bodies.size(); ++i) {
             form.MonitorSelectObject(bodies[i]);
             QTest::qWait(100);
-            ok = Save(*form.MonitorForm, out.filePath(layouts[i])) && ok;
+            ok = Save(*form.MonitorForm(), out.filePath(layouts[i])) && ok;
         }
         form.ShowMonitor(false);
         // The description window with the scene's text (empty when the scene has none).
         form.ShowDescription(true);
         QTest::qWait(100);
-        ok = Save(*form.DescriptionForm, out.filePath("description-window.png")) && ok;
+        ok = Save(*form.DescriptionForm(), out.filePath("description-window.png")) && ok;
         // The dialogs of tabs View and Objects, filled from the scene.
         TDirectionList lines;
         lines.Add(std::make_unique<TDirection>(9, 0, 0x808080));
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         directions.DirectionDlg->hide();
         directions.DirectionDlg->SetLine(nullptr);
         TSatellitesDlg satellites(&form);
-        satellites.SetPlanets(form.SolarSystem->PlanetsList());
+        satellites.SetPlanets(form.System().PlanetsList());
         satellites.CBTethys->setChecked(false);
         satellites.show();
         QTest::qWait(50);
@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
         print.RBColorWBG->setChecked(true);
         print.ApplyToPrinter();
         try {
-            PrintScenePage(print.Printer(), *form.SolarSystem, print.ColorScheme());
+            PrintScenePage(print.Printer(), form.System(), print.ColorScheme());
             std::printf("wrote %s\n", qPrintable(out.filePath("printed-page.pdf")));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "could not print: %s\n", e.what());
             ok = false;
         }
-        form.PaintBox->DrawScene();
+        form.PaintBox()->DrawScene();
         TSaveAsBitmapDlg graphic(dialogs);
         graphic.SetFileName(QDir::homePath() + "/");
         graphic.SetGraphicSize(500);
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         // The object browser on the bundled table, sorted by class, three rows chosen; the data-files
         // dialog on the same location; the index window halfway.
         form.OpenBrowserTable("MPC", "asteroids.db");
-        TAsterForm& browser = *form.AsterForm;
+        TAsterForm& browser = *form.AsterForm();
         browser.show();
         browser.DBGridTitleClick(5);
         browser.GotoRow(12);

@@ -3,7 +3,7 @@
 
 Usage: generate_moon_tables.py DATA_FOLDER [OUTPUT_FILE]
 
-DATA_FOLDER holds LR.csv, MB.csv, LRT.csv, BT.csv, LRT2.csv, BT2.csv, mean_arguments.csv,
+DATA_FOLDER (ephemeris/tools/data in the repository) holds LR.csv, MB.csv, LRT.csv, BT.csv, LRT2.csv, BT2.csv, mean_arguments.csv,
 fitted_corrections.csv and explicit_terms.csv. Lines starting with '#' are comments; the
 first other line is the column header. OUTPUT_FILE defaults to generated/moon_tables.cpp
 next to this script's folder. Numbers are copied as written, so the C++ literals carry the

@@ -3,7 +3,7 @@
 
 Usage: generate_nutation.py REFERENCE_DIR [OUTPUT]
 
-REFERENCE_DIR holds iau1980.csv (terms 2..106 as rows 1..105) and iau1980_first_term.csv
+REFERENCE_DIR (ephemeris/tools/data in the repository) holds iau1980.csv (terms 2..106 as rows 1..105) and iau1980_first_term.csv
 (row 0), both with the columns row,l,lp,F,D,Om,dpsi,dpsi_rate,deps,deps_rate and '#' comments.
 OUTPUT defaults to ../generated/nutation_terms.cpp beside this script.
 """

@@ -3,7 +3,7 @@
 
 Usage: generate_satellite_tables.py DATA_FOLDER [OUTPUT_FOLDER]
 
-DATA_FOLDER holds the CSV files of the three theories:
+DATA_FOLDER (ephemeris/tools/data in the repository) holds the CSV files of the three theories:
   Jupiter  jupiter_e5_angles.csv, jupiter_e5_satellites.csv, jupiter_e5_terms.csv
            (abridged Lieske theory of the Explanatory Supplement, sec. 9.8.1);
   Saturn   saturn_constants.csv, saturn_linear.csv, saturn_inner_elements.csv, saturn_terms.csv

@@ -3,7 +3,7 @@
 
 Usage: generate_tables.py REFERENCE_FOLDER [OUTPUT_FOLDER]
 
-REFERENCE_FOLDER holds the VSOP87A series (vsop87a_<body>.csv), Meeus's Pluto terms
+REFERENCE_FOLDER (plan404/tools/data in the repository) holds the VSOP87A series (vsop87a_<body>.csv), Meeus's Pluto terms
 (pluto_meeus37.csv) and Standish's mean elements of Pluto (pluto_elements_standish.csv).
 OUTPUT_FOLDER defaults to ../generated next to this script.
 

@@ -194,10 +194,10 @@ TEST_F(DescriptionInMainWindow, SceneShowsTheDescriptionAndTheMonitorWithTheScen
     record.MonitorEntry = "Mars";
     WriteScene(Path("last.orb"), record);
     TSolarSystemForm& f = Open();
-    TDescriptionForm& d = *f.DescriptionForm;
+    TDescriptionForm& d = *f.DescriptionForm();
 
     EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(f.SBDescription->isChecked());
+    EXPECT_TRUE(f.ViewTab().SBDescription()->isChecked());
     EXPECT_EQ(d.windowTitle(), "File description");
     EXPECT_EQ(d.BackgroundColor(), 0x80FFFFu);
     EXPECT_EQ(d.Memo->palette().color(QPalette::Base), QColor(255, 255, 128));
@@ -212,8 +212,8 @@ TEST_F(DescriptionInMainWindow, SceneShowsTheDescriptionAndTheMonitorWithTheScen
     QApplication::sendEvent(&d, &close);
     EXPECT_FALSE(close.isAccepted());
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(f.SBDescription->isChecked());
-    f.SBDescription->click();
+    EXPECT_FALSE(f.ViewTab().SBDescription()->isChecked());
+    f.ViewTab().SBDescription()->click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.Memo->toPlainText(), "Comète de Halley\nUne visite en 1986.\npérihélie\naphélie\na\tb");
 
@@ -231,7 +231,7 @@ TEST_F(DescriptionInMainWindow, SceneShowsTheDescriptionAndTheMonitorWithTheScen
     WriteScene(Path("plain.orb"), TSceneRecord{});
     f.LoadScene(Path("plain.orb"));
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(f.SBDescription->isChecked());
+    EXPECT_FALSE(f.ViewTab().SBDescription()->isChecked());
     EXPECT_TRUE(d.Memo->document()->isEmpty());
 }
 
@@ -251,8 +251,8 @@ TEST_F(DescriptionInMainWindow, HostileDescriptionStillLetsTheSceneLoad) {
         WriteScene(Path("hostile.orb"), record);
         Form->LoadScene(Path("hostile.orb"));
         EXPECT_EQ(Form->FDate, (TCalendarDate{3, 3, 2003, 0, 0, 0, 0})) << i;
-        EXPECT_EQ(Form->DescriptionForm->Memo->toPlainText().toStdString(), expected[i]) << i;
-        EXPECT_TRUE(Form->DescriptionForm->isVisible()) << i;
+        EXPECT_EQ(Form->DescriptionForm()->Memo->toPlainText().toStdString(), expected[i]) << i;
+        EXPECT_TRUE(Form->DescriptionForm()->isVisible()) << i;
     }
     EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing last.orb at start
 }

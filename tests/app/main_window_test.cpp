@@ -100,7 +100,7 @@ class MainWindow : public ::testing::Test {
 
     // The window at a date, with a time step typed and a unit button clicked.
     void SetStep(const QString& Text, QToolButton* Unit) {
-        Form->ETimeValue->setText(Text);
+        Form->TimeTab().ETimeValue()->setText(Text);
         Unit->click();
     }
 
@@ -117,7 +117,7 @@ TEST_F(MainWindow, FirstStartOpensTheTemplateSilentlyButABrokenLastSceneIsReport
     WriteScene(Path("template.orb"), Date(3, 3, 2003, 3, 0), record);
     TSolarSystemForm& f = Open({"2451545"});
     EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("; "));
-    EXPECT_EQ(f.FTimeUnit, tuHour);
+    EXPECT_EQ(f.TimeTab().TimeUnit(), tuHour);
     EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
     EXPECT_EQ(CalendarToJulianDay(f.FDate), 2451545); // the command line's instant still applies
     Close();
@@ -139,12 +139,12 @@ TEST_F(MainWindow, FirstStartWithoutTemplateReportsItUsesDefaultsAndWritesBothFi
     EXPECT_TRUE(Dialogs.Errors[0].contains("template.orb")) << Str(Dialogs.Errors[0]);
     EXPECT_EQ(f.pos(), QPoint(508, 260));
     EXPECT_EQ(f.size(), QSize(744, 631));
-    EXPECT_EQ(f.PageControl->currentIndex(), 1);
+    EXPECT_EQ(f.PageControl()->currentIndex(), 1);
     EXPECT_EQ(f.FBitmapSize, 500);
     EXPECT_TRUE(f.FSceneFileName.isEmpty());
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
-    EXPECT_FALSE(f.Timer->isActive());
-    EXPECT_FALSE(f.RTTimer->isActive());
+    EXPECT_FALSE(f.TimeTab().AnimationTimer()->isActive());
+    EXPECT_FALSE(f.TimeTab().RealTimeTimer()->isActive());
     Close();
 
     const std::string ini = ReadFile(Path("sv.ini"));
@@ -171,19 +171,19 @@ TEST_F(MainWindow, SettingsAreAppliedAndUnknownKeysSurviveTheWrite) {
     TSolarSystemForm& f = Open();
     EXPECT_EQ(f.pos(), QPoint(50, 100));
     EXPECT_EQ(f.size(), QSize(800, 700));
-    EXPECT_EQ(f.PageControl->currentIndex(), 2);
+    EXPECT_EQ(f.PageControl()->currentIndex(), 2);
     EXPECT_EQ(f.FBitmapSize, 640);
     EXPECT_EQ(f.FBitmapPath, "/pictures/");
     f.UpdateControls();
-    EXPECT_TRUE(f.CBDescriptionStayOnTop->isChecked());
-    EXPECT_FALSE(f.CBMonitorStayOnTop->isChecked());
+    EXPECT_TRUE(f.ViewTab().CBDescriptionStayOnTop()->isChecked());
+    EXPECT_FALSE(f.ViewTab().CBMonitorStayOnTop()->isChecked());
 
     // Shift+Tab on the last tab goes round to Time.
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(&f, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(f.PageControl->currentIndex(), 0);
+    EXPECT_EQ(f.PageControl()->currentIndex(), 0);
     Close();
 
     const std::string ini = ReadFile(Path("sv.ini"));
@@ -233,7 +233,7 @@ TEST_F(MainWindow, WriteProtectedSettingsAndScenesAreKeptAndTheReasonIsShown) {
     const std::string scene = ReadFile(Path("kept.orb"));
     ASSERT_TRUE(QFile::setPermissions(Path("kept.orb"), QFile::ReadOwner));
     Dialogs.FileAnswer = Path("kept.orb");
-    f.ActSave->trigger();
+    f.ActSave()->trigger();
     Close();
     EXPECT_EQ(Dialogs.Errors,
               (QStringList{"Could not create file " + Path("kept.orb") + ".\nPermission denied.",
@@ -248,10 +248,10 @@ TEST_F(MainWindow, CommandLineJulianDayIsShownInLocalClockAfterLastOrb) {
     TSolarSystemForm& f = Open({"2451545"});
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
     EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
-    EXPECT_EQ(f.EDate->text(), "01.01.2000");
-    EXPECT_EQ(f.ETime->text(), "13:00");
+    EXPECT_EQ(f.TimeTab().EDate()->text(), "01.01.2000");
+    EXPECT_EQ(f.TimeTab().ETime()->text(), "13:00");
     EXPECT_EQ(f.FDate.ZoneMinutes, 60);
-    EXPECT_EQ(f.JDLabel->text(), "JD 2451545.000");
+    EXPECT_EQ(f.TimeTab().JDLabel()->text(), "JD 2451545.000");
 }
 
 TEST_F(MainWindow, CommandLineNumberOutsideTheRangeStartsTheSceneName) {
@@ -313,18 +313,18 @@ TEST_F(MainWindow, CaptionLabelsAndEditsFollowShowDate) {
     for (const Case& c : cases) {
         f.ShowDate(c.D);
         EXPECT_EQ(f.windowTitle(), c.Caption);
-        EXPECT_EQ(f.EDate->text(), c.DateText);
-        EXPECT_EQ(f.ETime->text(), c.TimeText);
-        EXPECT_EQ(f.JDLabel->text(), c.JD);
-        EXPECT_EQ(f.SolarSystem->Date(), c.D);
+        EXPECT_EQ(f.TimeTab().EDate()->text(), c.DateText);
+        EXPECT_EQ(f.TimeTab().ETime()->text(), c.TimeText);
+        EXPECT_EQ(f.TimeTab().JDLabel()->text(), c.JD);
+        EXPECT_EQ(f.System().Date(), c.D);
     }
     // The last shown instant is taken; a minute later is dropped and the kept date shown again.
     f.ShowDate(Date(2, 1, 6000));
     EXPECT_EQ(f.FDate, Date(2, 1, 6000));
-    f.EDate->setText("scribble");
+    f.TimeTab().EDate()->setText("scribble");
     f.ShowDate(Date(2, 1, 6000, 0, 1));
     EXPECT_EQ(f.FDate, Date(2, 1, 6000));
-    EXPECT_EQ(f.EDate->text(), "02.01.6000");
+    EXPECT_EQ(f.TimeTab().EDate()->text(), "02.01.6000");
 }
 
 TEST_F(MainWindow, TitlesCarryNoApplicationSuffix) {
@@ -344,10 +344,10 @@ TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
     TSolarSystemForm& f = Open();
     TOrbitalElements e{2460400.5L, 10.58759L,   80.25353L,  153.61443L,
                        2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
-    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
-    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Vesta", e, 0x008080));
+    f.System().AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
+    f.System().AsteroidsList().Add(std::make_unique<TAsteroid>("Vesta", e, 0x008080));
     f.ShowDate(Date(31, 12, 2050, 12, 0));
-    ASSERT_TRUE(f.GBOtherObjects->isEnabled());
+    ASSERT_TRUE(f.ObjectsTab().GBOtherObjects()->isEnabled());
     const QString warning =
         "One or more objects can not be shown for the selected date due to uncertainties in the "
         "calculation of the position(s):\nCeres, Vesta.";
@@ -356,15 +356,15 @@ TEST_F(MainWindow, MinorBodyWarningOnceEachTimeTheDateLeavesTheSpan) {
         B->click();
         QCoreApplication::processEvents();
     };
-    click(f.SBDateUpDown->UpButton); // into 2051
+    click(f.TimeTab().SBDateUpDown()->UpButton); // into 2051
     EXPECT_EQ(Dialogs.Messages, QStringList{warning});
-    EXPECT_FALSE(f.GBOtherObjects->isEnabled());
-    click(f.SBDateUpDown->UpButton);
+    EXPECT_FALSE(f.ObjectsTab().GBOtherObjects()->isEnabled());
+    click(f.TimeTab().SBDateUpDown()->UpButton);
     EXPECT_EQ(Dialogs.Messages.size(), 1);
-    click(f.SBDateUpDown->DownButton);
-    click(f.SBDateUpDown->DownButton); // back in 2050
-    EXPECT_TRUE(f.GBOtherObjects->isEnabled());
-    click(f.SBDateUpDown->UpButton);
+    click(f.TimeTab().SBDateUpDown()->DownButton);
+    click(f.TimeTab().SBDateUpDown()->DownButton); // back in 2050
+    EXPECT_TRUE(f.ObjectsTab().GBOtherObjects()->isEnabled());
+    click(f.TimeTab().SBDateUpDown()->UpButton);
     EXPECT_EQ(Dialogs.Messages, (QStringList{warning, warning}));
 }
 
@@ -390,11 +390,11 @@ TEST_F(MainWindow, AnimationKeepsSteppingBehindTheMinorBodyWarning) {
     reader.Form = &f;
     TOrbitalElements e{2460400.5L, 10.58759L,   80.25353L,  153.61443L,
                        2.7670775L, 0.21412733L, 0.0790274L, 256.56516L};
-    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
+    f.System().AsteroidsList().Add(std::make_unique<TAsteroid>("Ceres", e, 0x008080));
     f.ShowDate(Date(30, 12, 2050, 12, 0));
-    f.SBStartAnimate->click();
+    f.TimeTab().SBStartAnimate()->click();
     QTest::qWait(2000);
-    f.SBStopAnimate->click();
+    f.TimeTab().SBStopAnimate()->click();
     ASSERT_EQ(reader.Messages.size(), 1);
     EXPECT_EQ(reader.DayOpened, 1); // 1 January 2051
     EXPECT_GE(reader.DayClosed, 3) << "the date stood still while the box was open";
@@ -406,38 +406,35 @@ TEST_F(MainWindow, StepsWorkOnTheJulianDayInEveryUnit) {
     TSolarSystemForm& f = Open();
     struct Case {
         const char* StepText;
-        QToolButton* TSolarSystemForm::*Unit;
+        QToolButton* (TTimeTab::*Unit)() const;
         bool Up;
         TCalendarDate Start, Expected;
         const char* Label;
     } cases[] = {
-        {"2", &TSolarSystemForm::SBHours, true, Date(1, 1, 2000), Date(1, 1, 2000, 2, 0), "2 hour(s)"},
-        {"90", &TSolarSystemForm::SBMinutes, false, Date(1, 1, 2000), Date(31, 12, 1999, 22, 30),
-         "90 minute(s)"},
-        {"-1", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000), Date(31, 12, 1999), "-1 day(s)"},
-        {"1", &TSolarSystemForm::SBSidYears, true, Date(1, 1, 2000), Date(31, 12, 2000, 6, 9, 10),
-         "1 sid. year(s)"},
-        {"0.5", &TSolarSystemForm::SBDays, true, Date(1, 1, 2000, 18, 0), Date(2, 1, 2000, 6, 0),
-         "0.5 day(s)"},
+        {"2", &TTimeTab::SBHours, true, Date(1, 1, 2000), Date(1, 1, 2000, 2, 0), "2 hour(s)"},
+        {"90", &TTimeTab::SBMinutes, false, Date(1, 1, 2000), Date(31, 12, 1999, 22, 30), "90 minute(s)"},
+        {"-1", &TTimeTab::SBDays, true, Date(1, 1, 2000), Date(31, 12, 1999), "-1 day(s)"},
+        {"1", &TTimeTab::SBSidYears, true, Date(1, 1, 2000), Date(31, 12, 2000, 6, 9, 10), "1 sid. year(s)"},
+        {"0.5", &TTimeTab::SBDays, true, Date(1, 1, 2000, 18, 0), Date(2, 1, 2000, 6, 0), "0.5 day(s)"},
         // Refused at the limits: the date stays.
-        {"1", &TSolarSystemForm::SBSidYears, true, Date(31, 12, 5999), Date(31, 12, 5999), "1 sid. year(s)"},
-        {"1", &TSolarSystemForm::SBDays, false, Date(2, 1, -2000), Date(2, 1, -2000), "1 day(s)"},
+        {"1", &TTimeTab::SBSidYears, true, Date(31, 12, 5999), Date(31, 12, 5999), "1 sid. year(s)"},
+        {"1", &TTimeTab::SBDays, false, Date(2, 1, -2000), Date(2, 1, -2000), "1 day(s)"},
     };
     for (const Case& c : cases) {
         f.ShowDate(c.Start);
-        SetStep(c.StepText, f.*c.Unit);
-        (c.Up ? f.SBDateUpDown->UpButton : f.SBDateUpDown->DownButton)->click();
+        SetStep(c.StepText, (f.TimeTab().*c.Unit)());
+        (c.Up ? f.TimeTab().SBDateUpDown()->UpButton : f.TimeTab().SBDateUpDown()->DownButton)->click();
         EXPECT_EQ(f.FDate, c.Expected) << c.StepText << " " << FormatDateNumeric(f.FDate) << " "
                                        << FormatTime(f.FDate, tfHourMinuteSecond);
-        EXPECT_EQ(f.LTimeStep->text(), c.Label);
-        EXPECT_EQ(f.ETimeValue->text(), c.StepText);
+        EXPECT_EQ(f.TimeTab().LTimeStep()->text(), c.Label);
+        EXPECT_EQ(f.TimeTab().ETimeValue()->text(), c.StepText);
     }
     // A step that is no number keeps the last one.
-    SetStep("abc", f.SBHours);
-    EXPECT_EQ(f.FTimeStep, 1);
-    EXPECT_EQ(f.ETimeValue->text(), "1");
-    EXPECT_EQ(f.LTimeStep->text(), "1 hour(s)");
-    EXPECT_EQ(f.FTimeUnit, tuHour);
+    SetStep("abc", f.TimeTab().SBHours());
+    EXPECT_EQ(f.TimeTab().TimeStep(), 1);
+    EXPECT_EQ(f.TimeTab().ETimeValue()->text(), "1");
+    EXPECT_EQ(f.TimeTab().LTimeStep()->text(), "1 hour(s)");
+    EXPECT_EQ(f.TimeTab().TimeUnit(), tuHour);
 }
 
 TEST_F(MainWindow, StepsThatLeaveTheSpanOnEitherSideAreRefused) {
@@ -465,11 +462,11 @@ TEST_F(MainWindow, StepsThatLeaveTheSpanOnEitherSideAreRefused) {
     // A typed step beyond the range of reals is no number: the last step stays.
     TSolarSystemForm& f = Open();
     f.ShowDate(Date(1, 1, 2000));
-    SetStep("-1e5000", f.SBDays);
-    EXPECT_EQ(f.FTimeStep, 1);
-    EXPECT_EQ(f.ETimeValue->text(), "1");
-    SetStep("-1e7", f.SBDays);
-    f.SBDateUpDown->UpButton->click();
+    SetStep("-1e5000", f.TimeTab().SBDays());
+    EXPECT_EQ(f.TimeTab().TimeStep(), 1);
+    EXPECT_EQ(f.TimeTab().ETimeValue()->text(), "1");
+    SetStep("-1e7", f.TimeTab().SBDays());
+    f.TimeTab().SBDateUpDown()->UpButton->click();
     EXPECT_EQ(f.FDate, Date(1, 1, 2000));
     EXPECT_EQ(Dialogs.Errors.size(), 1); // only the missing template
 }
@@ -481,41 +478,43 @@ TEST_F(MainWindow, ZeroAndAnimationStartKeepTheFirstDayInTheSpan) {
     const TCalendarDate early{2, 1, -2000, 1, 30, 0, 60};
     f.ShowDate(early);
     ASSERT_EQ(f.FDate, early);
-    f.SBZero->click();
+    f.TimeTab().SBZero()->click();
     EXPECT_EQ(f.FDate, early);
-    EXPECT_EQ(f.ETime->text(), "1:30");
-    f.SBStartAnimate->click();
-    f.Timer->stop();
+    EXPECT_EQ(f.TimeTab().ETime()->text(), "1:30");
+    f.TimeTab().SBStartAnimate()->click();
+    f.TimeTab().AnimationTimer()->stop();
     EXPECT_EQ(f.FDate, early);
-    f.SBInvert->click();
-    f.TimerTimer(); // a step back is refused; the date stays where it was
+    f.TimeTab().SBInvert()->click();
+    f.TimeTab().TimerTimer(); // a step back is refused; the date stays where it was
     EXPECT_EQ(f.FDate, early);
-    EXPECT_EQ(f.SolarSystem->Date(), early);
-    f.SBStopAnimate->click();
+    EXPECT_EQ(f.System().Date(), early);
+    f.TimeTab().SBStopAnimate()->click();
     EXPECT_EQ(f.FDate, early);
 }
 
 TEST_F(MainWindow, LongStepsShowWholeInTheFieldAndTheLabelKeepsTheUnit) {
     TSolarSystemForm& f = Open();
-    f.PageControl->setCurrentIndex(0);
+    f.PageControl()->setCurrentIndex(0);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     for (const char* step : {"0.000694444444444", "-0.00069444444444", "1", "365.256363004"}) {
-        for (QToolButton* unit : {f.SBMinutes, f.SBSidYears}) {
+        for (QToolButton* unit : {f.TimeTab().SBMinutes(), f.TimeTab().SBSidYears()}) {
             SetStep(step, unit);
             for (int i = 0; i < 4; ++i) { // the label's new height goes up and down the layouts
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 QCoreApplication::processEvents();
             }
-            const QString field = f.ETimeValue->text();
+            const QString field = f.TimeTab().ETimeValue()->text();
             EXPECT_EQ(field, step);
             // The text fits inside the field's frame and margins.
-            const int room = f.ETimeValue->width() - 8 - f.ETimeValue->textMargins().left() -
-                             f.ETimeValue->textMargins().right();
-            EXPECT_LE(f.ETimeValue->fontMetrics().horizontalAdvance(field), room) << Str(field);
+            const int room = f.TimeTab().ETimeValue()->width() - 8 -
+                             f.TimeTab().ETimeValue()->textMargins().left() -
+                             f.TimeTab().ETimeValue()->textMargins().right();
+            EXPECT_LE(f.TimeTab().ETimeValue()->fontMetrics().horizontalAdvance(field), room) << Str(field);
             // Every word of the label shows: wrapped within its width and height.
-            const QLabel& label = *f.LTimeStep;
-            ASSERT_TRUE(label.text().endsWith(unit == f.SBMinutes ? " minute(s)" : " sid. year(s)"));
+            const QLabel& label = *f.TimeTab().LTimeStep();
+            ASSERT_TRUE(
+                label.text().endsWith(unit == f.TimeTab().SBMinutes() ? " minute(s)" : " sid. year(s)"));
             const int flags = label.wordWrap() ? int(Qt::TextWordWrap) : 0;
             const QRect needed =
                 label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 1000), flags, label.text());
@@ -538,14 +537,15 @@ double Lightness(QWidget* W) {
 
 TEST_F(MainWindow, CheckedUnitAndRealTimeButtonsArePlainlyDifferent) {
     TSolarSystemForm& f = Open();
-    f.PageControl->setCurrentIndex(0);
+    f.PageControl()->setCurrentIndex(0);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.SBDays->click();
-    f.SetRealTime(false);
-    const double up = Lightness(f.SBHours), down = Lightness(f.SBDays), realOff = Lightness(f.SBRealTime);
-    f.SetRealTime(true);
-    const double realOn = Lightness(f.SBRealTime);
+    f.TimeTab().SBDays()->click();
+    f.TimeTab().SetRealTime(false);
+    const double up = Lightness(f.TimeTab().SBHours()), down = Lightness(f.TimeTab().SBDays()),
+                 realOff = Lightness(f.TimeTab().SBRealTime());
+    f.TimeTab().SetRealTime(true);
+    const double realOn = Lightness(f.TimeTab().SBRealTime());
     EXPECT_GE(std::abs(up - down), 60) << up << " " << down;
     EXPECT_GE(std::abs(realOff - realOn), 60) << realOff << " " << realOn;
 }
@@ -555,15 +555,15 @@ TEST_F(MainWindow, TropicalYearComesOnlyFromASceneFile) {
     record.TimeUnit = tuTropicalYear;
     WriteScene(Path("last.orb"), Date(1, 1, 2000), record);
     TSolarSystemForm& f = Open();
-    EXPECT_EQ(f.FTimeUnit, tuTropicalYear);
-    EXPECT_EQ(f.LTimeStep->text(), "1 trop. year(s)");
-    EXPECT_EQ(f.UnitButtons->checkedId(), tuDay); // no button stands for it
-    f.SBDateUpDown->UpButton->click();
+    EXPECT_EQ(f.TimeTab().TimeUnit(), tuTropicalYear);
+    EXPECT_EQ(f.TimeTab().LTimeStep()->text(), "1 trop. year(s)");
+    EXPECT_EQ(f.TimeTab().UnitButtons()->checkedId(), tuDay); // no button stands for it
+    f.TimeTab().SBDateUpDown()->UpButton->click();
     EXPECT_NEAR(static_cast<double>(SecondsBetween(f.FDate, Date(1, 1, 2000))), 365.24219879 * 86400, 0.5);
     Close();
     // And it is kept in the scene written at exit.
     Open();
-    EXPECT_EQ(Form->FTimeUnit, tuTropicalYear);
+    EXPECT_EQ(Form->TimeTab().TimeUnit(), tuTropicalYear);
 }
 
 TEST_F(MainWindow, BadDateAndTimeTextsAreRestoredSilently) {
@@ -584,7 +584,7 @@ TEST_F(MainWindow, BadDateAndTimeTextsAreRestoredSilently) {
     };
     for (const Case& c : cases) {
         f.ShowDate(start);
-        QLineEdit* edit = c.DateEdit ? f.EDate : f.ETime;
+        QLineEdit* edit = c.DateEdit ? f.TimeTab().EDate() : f.TimeTab().ETime();
         edit->setText(c.Typed);
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(f.FDate, c.Expected) << c.Typed;
@@ -594,52 +594,52 @@ TEST_F(MainWindow, BadDateAndTimeTextsAreRestoredSilently) {
 
     // Zero keeps the day.
     f.ShowDate(Date(3, 3, 2003, 17, 45, 12));
-    f.SBZero->click();
+    f.TimeTab().SBZero()->click();
     EXPECT_EQ(f.FDate, Date(3, 3, 2003));
-    EXPECT_EQ(f.ETime->text(), "0:00");
+    EXPECT_EQ(f.TimeTab().ETime()->text(), "0:00");
 }
 
 TEST_F(MainWindow, DateEditIsEnteredAndLeftOnlyFromAndForOtherControls) {
     TSolarSystemForm& f = Open();
     f.ShowDate(Date(1, 1, 2000));
-    f.EDate->setText("5.5.19");
+    f.TimeTab().EDate()->setText("5.5.19");
     // A look at another window and back keeps the half-typed text and the date.
     for (QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
         QFocusEvent e(type, Qt::ActiveWindowFocusReason);
-        QApplication::sendEvent(f.EDate, &e);
+        QApplication::sendEvent(f.TimeTab().EDate(), &e);
     }
-    EXPECT_EQ(f.EDate->text(), "5.5.19");
+    EXPECT_EQ(f.TimeTab().EDate()->text(), "5.5.19");
     EXPECT_EQ(f.FDate, Date(1, 1, 2000));
     // Tabbing out commits it.
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(f.EDate, &out);
+    QApplication::sendEvent(f.TimeTab().EDate(), &out);
     EXPECT_EQ(f.FDate, Date(5, 5, 19));
-    f.EDate->setText("scribble");
+    f.TimeTab().EDate()->setText("scribble");
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(f.EDate, &in);
-    EXPECT_EQ(f.EDate->text(), "05.05.19");
+    QApplication::sendEvent(f.TimeTab().EDate(), &in);
+    EXPECT_EQ(f.TimeTab().EDate()->text(), "05.05.19");
 }
 
 TEST_F(MainWindow, RealTimeModeFollowsTheClockUntilADateAction) {
     TSolarSystemForm& f = Open();
     f.ShowDate(Date(1, 1, 2000));
-    f.SBRealTime->click();
-    EXPECT_TRUE(f.FRealTime);
-    EXPECT_TRUE(f.RTTimer->isActive());
-    EXPECT_EQ(f.RTTimer->interval(), 60000);
+    f.TimeTab().SBRealTime()->click();
+    EXPECT_TRUE(f.TimeTab().RealTime());
+    EXPECT_TRUE(f.TimeTab().RealTimeTimer()->isActive());
+    EXPECT_EQ(f.TimeTab().RealTimeTimer()->interval(), 60000);
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
 
-    f.SBDateUpDown->UpButton->click();
-    EXPECT_FALSE(f.FRealTime);
-    EXPECT_FALSE(f.RTTimer->isActive());
-    EXPECT_FALSE(f.SBRealTime->isChecked());
+    f.TimeTab().SBDateUpDown()->UpButton->click();
+    EXPECT_FALSE(f.TimeTab().RealTime());
+    EXPECT_FALSE(f.TimeTab().RealTimeTimer()->isActive());
+    EXPECT_FALSE(f.TimeTab().SBRealTime()->isChecked());
     EXPECT_NEAR(static_cast<double>(SecondsBetween(f.FDate, CurrentUT())), 86400, 5);
 
     // Now switches it off too, and goes to the present instant.
-    f.SBRealTime->click();
+    f.TimeTab().SBRealTime()->click();
     f.ShowDate(Date(1, 1, 2000));
-    f.SBNow->click();
-    EXPECT_FALSE(f.FRealTime);
+    f.TimeTab().SBNow()->click();
+    EXPECT_FALSE(f.TimeTab().RealTime());
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
 }
 
@@ -647,49 +647,50 @@ TEST_F(MainWindow, AnimationStartPauseReverseAndStopBackToTheStart) {
     TSolarSystemForm& f = Open();
     const TCalendarDate start = Date(15, 3, 2001, 15, 30);
     f.ShowDate(start);
-    f.SBRealTime->click();
+    f.TimeTab().SBRealTime()->click();
     f.ShowDate(start);
     auto idle = [&] {
-        EXPECT_TRUE(f.SBStartAnimate->isEnabled());
-        EXPECT_FALSE(f.SBStartAnimate->isChecked());
-        EXPECT_FALSE(f.SBStopAnimate->isEnabled());
-        EXPECT_FALSE(f.SBPauseAnimate->isEnabled() || f.SBPauseAnimate->isChecked());
-        EXPECT_FALSE(f.SBInvert->isEnabled() || f.SBInvert->isChecked());
-        EXPECT_FALSE(f.Timer->isActive());
+        EXPECT_TRUE(f.TimeTab().SBStartAnimate()->isEnabled());
+        EXPECT_FALSE(f.TimeTab().SBStartAnimate()->isChecked());
+        EXPECT_FALSE(f.TimeTab().SBStopAnimate()->isEnabled());
+        EXPECT_FALSE(f.TimeTab().SBPauseAnimate()->isEnabled() || f.TimeTab().SBPauseAnimate()->isChecked());
+        EXPECT_FALSE(f.TimeTab().SBInvert()->isEnabled() || f.TimeTab().SBInvert()->isChecked());
+        EXPECT_FALSE(f.TimeTab().AnimationTimer()->isActive());
     };
     idle();
 
-    f.SBStartAnimate->click();
-    EXPECT_FALSE(f.FRealTime);
-    EXPECT_TRUE(f.Timer->isActive());
-    EXPECT_EQ(f.Timer->interval(), 200);
-    EXPECT_FALSE(f.SBStartAnimate->isEnabled());
-    EXPECT_TRUE(f.SBStartAnimate->isChecked());
-    EXPECT_TRUE(f.SBStopAnimate->isEnabled() && f.SBPauseAnimate->isEnabled() && f.SBInvert->isEnabled());
+    f.TimeTab().SBStartAnimate()->click();
+    EXPECT_FALSE(f.TimeTab().RealTime());
+    EXPECT_TRUE(f.TimeTab().AnimationTimer()->isActive());
+    EXPECT_EQ(f.TimeTab().AnimationTimer()->interval(), 200);
+    EXPECT_FALSE(f.TimeTab().SBStartAnimate()->isEnabled());
+    EXPECT_TRUE(f.TimeTab().SBStartAnimate()->isChecked());
+    EXPECT_TRUE(f.TimeTab().SBStopAnimate()->isEnabled() && f.TimeTab().SBPauseAnimate()->isEnabled() &&
+                f.TimeTab().SBInvert()->isEnabled());
     // The real timer steps: the first tick shows the next day at midnight.
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.FDate.Day != 15; }, 2000));
     EXPECT_EQ(f.FDate, Date(16, 3, 2001));
 
-    f.SBPauseAnimate->click();
-    EXPECT_FALSE(f.Timer->isActive());
+    f.TimeTab().SBPauseAnimate()->click();
+    EXPECT_FALSE(f.TimeTab().AnimationTimer()->isActive());
     const TCalendarDate paused = f.FDate;
     QTest::qWait(450);
     EXPECT_EQ(f.FDate, paused);
-    f.SBPauseAnimate->click();
-    EXPECT_TRUE(f.Timer->isActive());
+    f.TimeTab().SBPauseAnimate()->click();
+    EXPECT_TRUE(f.TimeTab().AnimationTimer()->isActive());
 
-    f.Timer->stop(); // the rest tick by hand
+    f.TimeTab().AnimationTimer()->stop(); // the rest tick by hand
     f.ShowDate(Date(20, 3, 2001));
-    f.SBInvert->click();
-    f.TimerTimer();
+    f.TimeTab().SBInvert()->click();
+    f.TimeTab().TimerTimer();
     EXPECT_EQ(f.FDate, Date(19, 3, 2001));
-    f.SBInvert->click();
-    f.TimerTimer();
+    f.TimeTab().SBInvert()->click();
+    f.TimeTab().TimerTimer();
     EXPECT_EQ(f.FDate, Date(20, 3, 2001));
 
-    f.SBStopAnimate->click();
+    f.TimeTab().SBStopAnimate()->click();
     EXPECT_EQ(f.FDate, start);
-    EXPECT_EQ(f.ETime->text(), "15:30");
+    EXPECT_EQ(f.TimeTab().ETime()->text(), "15:30");
     idle();
 }
 
@@ -705,11 +706,11 @@ TEST_F(MainWindow, OpenAndSaveProposeTheSceneNameButNeverLastOrb) {
     };
     for (const Case& c : cases) {
         f.FSceneFileName = c.Scene;
-        f.ActOpen->trigger();
+        f.ActOpen()->trigger();
         EXPECT_EQ(Dialogs.ProposedTitle, "Open file");
         EXPECT_EQ(Dialogs.ProposedDirectory, c.Directory);
         EXPECT_EQ(Dialogs.ProposedName, c.Name);
-        f.ActSave->trigger();
+        f.ActSave()->trigger();
         EXPECT_EQ(Dialogs.ProposedTitle, "Save file");
         EXPECT_EQ(Dialogs.ProposedName, c.Name);
         EXPECT_EQ(f.FSceneFileName, c.Scene); // cancelled: nothing changes
@@ -717,11 +718,11 @@ TEST_F(MainWindow, OpenAndSaveProposeTheSceneNameButNeverLastOrb) {
     // Save, then open what was saved.
     f.ShowDate(Date(4, 7, 1990, 8, 15));
     Dialogs.FileAnswer = Path("saved.orb");
-    f.ActSave->trigger();
+    f.ActSave()->trigger();
     EXPECT_EQ(f.FSceneFileName, Path("saved.orb"));
     f.ShowDate(Date(1, 1, 2000));
     f.FSceneFileName = Path("last.orb");
-    f.ActOpen->trigger();
+    f.ActOpen()->trigger();
     EXPECT_EQ(f.FDate, Date(4, 7, 1990, 8, 15));
     EXPECT_EQ(f.FSceneFileName, Path("saved.orb"));
 }
@@ -767,9 +768,9 @@ TEST_F(MainWindow, FieldsOfWindowsNotBuiltYetSurviveLoadAndSave) {
     record.DescriptionLines = WriteRtfLines(OneParagraph("Notes on the scene", 20, true, TRtfAlign::Center));
     WriteScene(Path("last.orb"), Date(2, 2, 2002), record);
     TSolarSystemForm& f = Open();
-    EXPECT_EQ(f.ETimeValue->text(), "2.5");
-    EXPECT_EQ(f.LTimeStep->text(), "2.5 hour(s)");
-    EXPECT_EQ(f.UnitButtons->checkedId(), tuHour);
+    EXPECT_EQ(f.TimeTab().ETimeValue()->text(), "2.5");
+    EXPECT_EQ(f.TimeTab().LTimeStep()->text(), "2.5 hour(s)");
+    EXPECT_EQ(f.TimeTab().UnitButtons()->checkedId(), tuHour);
     Close();
 
     TSolarSystem system;
@@ -787,9 +788,9 @@ TEST_F(MainWindow, RealTimeSceneOpensOnThePresentInstant) {
     record.RealTime = true;
     WriteScene(Path("last.orb"), Date(1, 1, 1990), record);
     TSolarSystemForm& f = Open();
-    EXPECT_TRUE(f.FRealTime);
-    EXPECT_TRUE(f.SBRealTime->isChecked());
-    EXPECT_TRUE(f.RTTimer->isActive());
+    EXPECT_TRUE(f.TimeTab().RealTime());
+    EXPECT_TRUE(f.TimeTab().SBRealTime()->isChecked());
+    EXPECT_TRUE(f.TimeTab().RealTimeTimer()->isActive());
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
 }
 
@@ -889,8 +890,8 @@ TEST_F(MainWindow, ConvertingAnOldSceneKeepsTheTableItNamesEvenWhenItCannotBeOpe
 TEST_F(MainWindow, Version10SceneMovesAMonitorThatIsAlreadyShown) {
     TSolarSystemForm& f = Open();
     f.show();
-    QTest::mouseClick(f.SBMonitor, Qt::LeftButton);
-    ASSERT_TRUE(f.MonitorForm->isVisible());
+    QTest::mouseClick(f.ViewTab().SBMonitor(), Qt::LeftButton);
+    ASSERT_TRUE(f.MonitorForm()->isVisible());
     TOldScene old;
     old.MonitorVisible = true;
     old.MonitorLeft = 123;
@@ -898,8 +899,8 @@ TEST_F(MainWindow, Version10SceneMovesAMonitorThatIsAlreadyShown) {
     const std::vector<uint8_t> bytes = Version10Scene(old);
     WriteFile(Path("old.orb"), std::string(bytes.begin(), bytes.end()));
     f.FilesDropped({Path("old.orb")});
-    EXPECT_TRUE(f.MonitorForm->isVisible());
-    EXPECT_EQ(f.MonitorForm->pos(), QPoint(123, 145));
+    EXPECT_TRUE(f.MonitorForm()->isVisible());
+    EXPECT_EQ(f.MonitorForm()->pos(), QPoint(123, 145));
 }
 
 TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
@@ -915,9 +916,9 @@ TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(f.FDate, Date(6, 6, 1996, 6, 0));
     EXPECT_EQ(f.pos(), QPoint(40, 30));
     EXPECT_EQ(f.size(), QSize(700, 600));
-    EXPECT_EQ(f.LTimeStep->text(), "3 hour(s)");
-    EXPECT_TRUE(f.DescriptionForm->isVisible());
-    EXPECT_EQ(f.DescriptionForm->Memo->toPlainText(), "old notes");
+    EXPECT_EQ(f.TimeTab().LTimeStep()->text(), "3 hour(s)");
+    EXPECT_TRUE(f.DescriptionForm()->isVisible());
+    EXPECT_EQ(f.DescriptionForm()->Memo->toPlainText(), "old notes");
     const std::string bytes = ReadFile(Path("old.orb"));
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), old);
 
@@ -963,16 +964,16 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
     if (!QFile::exists(shipped)) GTEST_SKIP() << "template.orb is made by the build in the programs' folder";
     ASSERT_TRUE(QFile::copy(shipped, Path("template.orb")));
     TSolarSystemForm& f = Open();
-    f.ActLoadTemplate->trigger();
+    f.ActLoadTemplate()->trigger();
     EXPECT_TRUE(Dialogs.Errors.isEmpty()); // the first start opened it already
     EXPECT_EQ(f.FSceneFileName, Path("last.orb"));
-    EXPECT_TRUE(f.FRealTime);
+    EXPECT_TRUE(f.TimeTab().RealTime());
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
-    EXPECT_EQ(f.SolarSystem->AsteroidsList().Count(), 6);
-    EXPECT_EQ(f.ObjectsListBox->count(), 6);
-    EXPECT_EQ(f.ObjectsListBox->item(0)->text(), "(1) Ceres");
-    EXPECT_FALSE(f.SolarSystem->Planet(4).Visible);
-    EXPECT_TRUE(f.SolarSystem->Planet(3).Visible);
+    EXPECT_EQ(f.System().AsteroidsList().Count(), 6);
+    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->count(), 6);
+    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->item(0)->text(), "(1) Ceres");
+    EXPECT_FALSE(f.System().Planet(4).Visible);
+    EXPECT_TRUE(f.System().Planet(3).Visible);
     // Axes, rotation arcs and perpendiculars stand out from the background (and the grid).
     auto contrast = [](TColor A, TColor B) {
         int most = 0;
@@ -980,7 +981,7 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
             most = std::max(most, std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)));
         return most;
     };
-    const TSolarSystem& s = *f.SolarSystem;
+    const TSolarSystem& s = f.System();
     EXPECT_GE(contrast(s.AxesColor, s.BgColor), 0x80) << std::hex << s.AxesColor;
     EXPECT_GE(contrast(s.PerpendicularColor, s.BgColor), 0x80) << std::hex << s.PerpendicularColor;
     EXPECT_GE(contrast(s.PerpendicularColor, s.GridColor), 0x30) << std::hex << s.PerpendicularColor;
@@ -996,14 +997,14 @@ TEST_F(MainWindow, PaintBoxIsKeptSquareAndShowsTheScene) {
     f.KeepPaintBoxSquare();
     EXPECT_EQ(f.size(), QSize(700 + 156, 700));
     QTest::qWait(50);
-    EXPECT_EQ(f.PaintBox->width(), f.PaintBox->height());
+    EXPECT_EQ(f.PaintBox()->width(), f.PaintBox()->height());
     f.resize(760, 800);
     QTest::qWait(20);
     f.KeepPaintBoxSquare();
     EXPECT_EQ(f.size(), QSize(760, 760 - 156));
 
     // The Sun, yellow, in the middle of a black background.
-    const QImage picture = f.PaintBox->grab().toImage();
+    const QImage picture = f.PaintBox()->grab().toImage();
     const QPoint centre(picture.width() / 2, picture.height() / 2);
     EXPECT_EQ(QColor(picture.pixel(centre)), QColor(255, 255, 0));
     EXPECT_EQ(QColor(picture.pixel(2, picture.height() - 3)), QColor(Qt::black));
@@ -1012,16 +1013,16 @@ TEST_F(MainWindow, PaintBoxIsKeptSquareAndShowsTheScene) {
 TEST_F(MainWindow, SceneWithABodyThatIsNoEllipseIsPaintedAndAnimated) {
     TSolarSystemForm& f = Open();
     TOrbitalElements e{2451545, 10, 80, 150, 2.5L, 0.25L, 1.2L, 10};
-    f.SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Odd", e, 0x008080));
-    f.SolarSystem->ShowApsides = f.SolarSystem->ShowLineOfNodes = f.SolarSystem->ShowPerpendiculars = true;
-    f.SolarSystem->SetDim(3);
+    f.System().AsteroidsList().Add(std::make_unique<TAsteroid>("Odd", e, 0x008080));
+    f.System().ShowApsides = f.System().ShowLineOfNodes = f.System().ShowPerpendiculars = true;
+    f.System().SetDim(3);
     f.ShowDate(Date(1, 1, 2000));
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.SBStartAnimate->click();
+    f.TimeTab().SBStartAnimate()->click();
     QTest::qWait(450);
-    f.PaintBox->repaint();
-    f.SBStopAnimate->click();
+    f.PaintBox()->repaint();
+    f.TimeTab().SBStopAnimate()->click();
     EXPECT_TRUE(Dialogs.Errors.size() <= 1) << Str(Dialogs.Errors.join("; ")); // the missing template only
     EXPECT_EQ(f.FDate, Date(1, 1, 2000));
 }
@@ -1037,11 +1038,11 @@ TEST_F(MainWindow, RotationTrackBarsRoundHalvesToEvenAndClampToTheirRange) {
         {-3, 200, 0, 180},
     };
     for (const Case& c : cases) {
-        f.SolarSystem->SetRotX(c.RotX);
-        f.SolarSystem->SetRotZ(c.RotZ);
+        f.System().SetRotX(c.RotX);
+        f.System().SetRotZ(c.RotZ);
         f.UpdateControls();
-        EXPECT_EQ(f.TBRotX->value(), c.X) << static_cast<double>(c.RotX);
-        EXPECT_EQ(f.TBRotZ->value(), c.Z) << static_cast<double>(c.RotZ);
+        EXPECT_EQ(f.ViewTab().TBRotX()->value(), c.X) << static_cast<double>(c.RotX);
+        EXPECT_EQ(f.ViewTab().TBRotZ()->value(), c.Z) << static_cast<double>(c.RotZ);
     }
 }
 
@@ -1052,17 +1053,17 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsHintsAndShortcuts) {
         const char *Caption, *Hint;
         QKeySequence Key;
     } cases[] = {
-        {f.ActOpen, "&Open file", "open file", QKeySequence("Ctrl+O")},
-        {f.ActSave, "&Save file", "save file", QKeySequence("Ctrl+S")},
-        {f.ActPrint, "&Print", "print the current plot", QKeySequence("Ctrl+P")},
-        {f.ActSaveAsBitmap, "Save &as bitmap", "save the current plot as a bitmap file", QKeySequence()},
-        {f.ActAbout, "A&bout", "about this program", QKeySequence()},
-        {f.ActExit, "E&xit", "exit program", QKeySequence()},
-        {f.ActLoadTemplate, "Load &template file", "load template file (template.orb)",
+        {f.ActOpen(), "&Open file", "open file", QKeySequence("Ctrl+O")},
+        {f.ActSave(), "&Save file", "save file", QKeySequence("Ctrl+S")},
+        {f.ActPrint(), "&Print", "print the current plot", QKeySequence("Ctrl+P")},
+        {f.ActSaveAsBitmap(), "Save &as bitmap", "save the current plot as a bitmap file", QKeySequence()},
+        {f.ActAbout(), "A&bout", "about this program", QKeySequence()},
+        {f.ActExit(), "E&xit", "exit program", QKeySequence()},
+        {f.ActLoadTemplate(), "Load &template file", "load template file (template.orb)",
          QKeySequence("Ctrl+T")},
-        {f.ActNextTab, "", "", QKeySequence("Shift+Tab")},
-        {f.ActZoomIn, "", "", QKeySequence("Alt+Up")},
-        {f.ActRotX1, "", "", QKeySequence("Ctrl+Down")},
+        {f.ActNextTab(), "", "", QKeySequence("Shift+Tab")},
+        {f.ActZoomIn(), "", "", QKeySequence("Alt+Up")},
+        {f.ActRotX1(), "", "", QKeySequence("Ctrl+Down")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.Action->text(), c.Caption);
@@ -1070,11 +1071,11 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsHintsAndShortcuts) {
         EXPECT_EQ(c.Action->shortcut(), c.Key) << c.Caption;
     }
     QStringList menu;
-    for (QAction* a : f.PopupMenu->actions())
+    for (QAction* a : f.PopupMenu()->actions())
         menu << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(menu, (QStringList{"&Open file", "&Save file", "&Print", "Save &as bitmap",
                                  "Load &template file", "-", "A&bout"}));
-    f.ActAbout->trigger();
+    f.ActAbout()->trigger();
     EXPECT_EQ(Dialogs.ModalRuns, 1);
 }
 

@@ -42,7 +42,7 @@ class MonitorWindow : public ::testing::Test {
         options.Dialogs = &Dialogs;
         Form = std::make_unique<TSolarSystemForm>(options);
         Form->ShowDate(Date(1, 1, 2000));
-        Monitor = Form->MonitorForm;
+        Monitor = Form->MonitorForm();
         ASSERT_NE(Monitor, nullptr);
     }
 
@@ -56,8 +56,8 @@ class MonitorWindow : public ::testing::Test {
     QString Label(int Row) const { return Monitor->StringGrid->item(Row, 0)->text(); }
     QString Value(int Row) const { return Monitor->StringGrid->item(Row, 1)->text(); }
     void AddMinorBody(const std::string& Name, Extended A) {
-        Form->SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>(Name, Circular(A), 0));
-        Form->SolarSystem->Recompute();
+        Form->System().AsteroidsList().Add(std::make_unique<TAsteroid>(Name, Circular(A), 0));
+        Form->System().Recompute();
     }
 
     QTemporaryDir Dir;
@@ -70,37 +70,37 @@ TEST_F(MonitorWindow, MonitorButtonShowsAndClosingReleasesIt) {
     EXPECT_FALSE(Monitor->isVisible());
     EXPECT_EQ(Monitor->windowTitle(), "Monitor");
     EXPECT_TRUE(Monitor->windowFlags().testFlag(Qt::Tool));
-    ASSERT_TRUE(Form->SBMonitor->isEnabled());
-    Form->SBMonitor->click();
+    ASSERT_TRUE(Form->ViewTab().SBMonitor()->isEnabled());
+    Form->ViewTab().SBMonitor()->click();
     EXPECT_TRUE(Monitor->isVisible());
     EXPECT_TRUE(Form->FScene.MonitorVisible);
     EXPECT_EQ(Monitor->CBObject->currentText(), "Earth");
     EXPECT_EQ(Monitor->StringGrid->rowCount(), 20);
 
     // Stay on top switches the style and keeps the window shown and the button down.
-    Form->CBMonitorStayOnTop->click();
+    Form->ViewTab().CBMonitorStayOnTop()->click();
     EXPECT_TRUE(Monitor->StayOnTop());
     EXPECT_TRUE(Monitor->isVisible());
-    EXPECT_TRUE(Form->SBMonitor->isChecked());
-    Form->CBMonitorStayOnTop->click();
+    EXPECT_TRUE(Form->ViewTab().SBMonitor()->isChecked());
+    Form->ViewTab().CBMonitorStayOnTop()->click();
     EXPECT_FALSE(Monitor->StayOnTop());
     EXPECT_TRUE(Monitor->isVisible());
 
     Monitor->close(); // the window's close box
     EXPECT_FALSE(Monitor->isVisible());
-    EXPECT_FALSE(Form->SBMonitor->isChecked());
+    EXPECT_FALSE(Form->ViewTab().SBMonitor()->isChecked());
     EXPECT_FALSE(Form->FScene.MonitorVisible);
     Form->UpdateControls();
-    EXPECT_FALSE(Form->SBMonitor->isChecked());
-    Form->SBMonitor->click();
+    EXPECT_FALSE(Form->ViewTab().SBMonitor()->isChecked());
+    Form->ViewTab().SBMonitor()->click();
     Form->UpdateControls();
-    EXPECT_TRUE(Form->SBMonitor->isChecked());
-    Form->SBMonitor->click();
+    EXPECT_TRUE(Form->ViewTab().SBMonitor()->isChecked());
+    Form->ViewTab().SBMonitor()->click();
     EXPECT_FALSE(Monitor->isVisible());
 }
 
 TEST_F(MonitorWindow, LayoutFollowsTheChosenBody) {
-    Form->SBMonitor->click();
+    Form->ViewTab().SBMonitor()->click();
     struct TCase {
         const char* Entry;
         int Rows;
@@ -128,18 +128,18 @@ TEST_F(MonitorWindow, LayoutFollowsTheChosenBody) {
     // The main window's list of minor bodies selects in the monitor as well.
     AddMinorBody("Ceres", 2.77L);
     Form->UpdateControls();
-    Form->ObjectsListBox->setCurrentRow(0);
-    emit Form->ObjectsListBox->itemClicked(Form->ObjectsListBox->item(0));
+    Form->ObjectsTab().ObjectsListBox()->setCurrentRow(0);
+    emit Form->ObjectsTab().ObjectsListBox()->itemClicked(Form->ObjectsTab().ObjectsListBox()->item(0));
     EXPECT_EQ(Monitor->CBObject->currentText(), "Ceres");
     EXPECT_EQ(Monitor->StringGrid->rowCount(), 16);
 }
 
 TEST_F(MonitorWindow, ShowCentresAndZoomsTheMainView) {
-    TSolarSystem& s = *Form->SolarSystem;
+    TSolarSystem& s = Form->System();
     Choose("Titan (S VI)");
     Monitor->SBShowObject->click();
     EXPECT_EQ(s.CenterObject(), 5);
-    EXPECT_EQ(Form->CBCenterObject->currentIndex(), 6);
+    EXPECT_EQ(Form->ViewTab().CBCenterObject()->currentIndex(), 6);
     EXPECT_NEAR(static_cast<double>(s.Dim()), 1.2 * 1221830 / 149597870.0, 1e-12);
 
     Choose("Saturn");
@@ -147,9 +147,9 @@ TEST_F(MonitorWindow, ShowCentresAndZoomsTheMainView) {
     EXPECT_EQ(Value(6), "0");
     Monitor->SBShowObject->click();
     EXPECT_EQ(s.CenterObject(), SunBodyNumber);
-    EXPECT_EQ(Form->CBCenterObject->currentIndex(), 0);
+    EXPECT_EQ(Form->ViewTab().CBCenterObject()->currentIndex(), 0);
     EXPECT_EQ(s.Dim(), 1.2L * s.Planet(5).SemiAxis);
-    EXPECT_EQ(Form->TBDim->value(), 123);
+    EXPECT_EQ(Form->ViewTab().TBDim()->value(), 123);
     EXPECT_EQ(Value(14), "n.c."); // the values follow the new centre at once
 
     // 1.4 x 90 AU is beyond the component's range: the dimension of position 150 stays.
@@ -157,7 +157,7 @@ TEST_F(MonitorWindow, ShowCentresAndZoomsTheMainView) {
     Form->UpdateControls();
     Choose("Far");
     Monitor->SBShowObject->click();
-    EXPECT_EQ(Form->TBDim->value(), 150);
+    EXPECT_EQ(Form->ViewTab().TBDim()->value(), 150);
     EXPECT_NEAR(static_cast<double>(s.Dim()), 66.08, 0.01);
 }
 
@@ -170,7 +170,7 @@ TEST_F(MonitorWindow, FallsBackToTheEarthAndStaysUsable) {
     EXPECT_EQ(Monitor->StringGrid->rowCount(), 16);
 
     // Removed behind the monitor's back: the Earth's values, never the freed body's.
-    Form->SolarSystem->AsteroidsList().Clear();
+    Form->System().AsteroidsList().Clear();
     Monitor->ShowValues();
     EXPECT_EQ(Monitor->StringGrid->rowCount(), 20);
     EXPECT_EQ(Monitor->SelectedObject()->BodyNumber, 0);
@@ -195,15 +195,15 @@ TEST_F(MonitorWindow, FallsBackToTheEarthAndStaysUsable) {
     Form->ShowDate(Date(1, 1, 2000));
     TOrbitalElements e = Circular(3);
     e.Ecc = 1.5;
-    Form->SolarSystem->AsteroidsList().Add(std::make_unique<TAsteroid>("Open", e, 0));
-    Form->SolarSystem->Recompute();
+    Form->System().AsteroidsList().Add(std::make_unique<TAsteroid>("Open", e, 0));
+    Form->System().Recompute();
     Form->UpdateControls();
     Form->MonitorSelectObject("open");
     EXPECT_EQ(Monitor->CBObject->currentText(), "Open");
     EXPECT_EQ(Value(0), "");
     EXPECT_EQ(Value(10), "1.5000");
     Monitor->SBShowObject->click();
-    EXPECT_EQ(Form->SolarSystem->CenterObject(), SunBodyNumber);
+    EXPECT_EQ(Form->System().CenterObject(), SunBodyNumber);
 }
 
 TEST_F(MonitorWindow, NewDateRefreshesTheValuesWhileHidden) {
@@ -219,17 +219,17 @@ TEST_F(MonitorWindow, NewDateRefreshesTheValuesWhileHidden) {
 TEST_F(MonitorWindow, CentreChangeRefreshesTheValues) {
     Choose("Mars");
     EXPECT_EQ(Value(14), "n.c.");
-    Form->CBCenterObject->setCurrentIndex(3); // the Earth, as the user picks it
-    Form->SolarSystem->SetCenterObject(0);    // what the centre list's handler does
+    Form->ViewTab().CBCenterObject()->setCurrentIndex(3); // the Earth, as the user picks it
+    Form->System().SetCenterObject(0);                    // what the centre list's handler does
     QCoreApplication::processEvents();
     EXPECT_NE(Value(14), "n.c.");
     EXPECT_EQ(Label(6), "distance from centered object [AU]");
 }
 
 TEST_F(MonitorWindow, PositionAndStayOnTopGoToTheSettings) {
-    Form->SBMonitor->click();
+    Form->ViewTab().SBMonitor()->click();
     Monitor->move(321, 123);
-    Form->CBMonitorStayOnTop->click();
+    Form->ViewTab().CBMonitorStayOnTop()->click();
     Form.reset();
     std::ifstream in(QDir(Dir.path()).filePath("sv.ini").toStdString());
     const std::string ini{std::istreambuf_iterator<char>(in), {}};
@@ -241,9 +241,9 @@ TEST_F(MonitorWindow, PositionAndStayOnTopGoToTheSettings) {
     options.Dialogs = &Dialogs;
     Form = std::make_unique<TSolarSystemForm>(options);
     Form->ShowMonitor(true);
-    EXPECT_EQ(Form->MonitorForm->pos(), QPoint(321, 123));
-    EXPECT_TRUE(Form->MonitorForm->StayOnTop());
-    EXPECT_TRUE(Form->SBMonitor->isChecked());
+    EXPECT_EQ(Form->MonitorForm()->pos(), QPoint(321, 123));
+    EXPECT_TRUE(Form->MonitorForm()->StayOnTop());
+    EXPECT_TRUE(Form->ViewTab().SBMonitor()->isChecked());
 }
 
 } // namespace

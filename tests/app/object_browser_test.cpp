@@ -696,7 +696,7 @@ TEST_F(ObjectBrowser, MainWindowAddsTheChosenRowsAndKeepsTheTableInItsScenes) {
         b.GotoRow(3);
         return 1;
     };
-    form->SBAddObjectClick(); // nothing selected: the current row
+    form->ObjectsTab().SBAddObjectClick(); // nothing selected: the current row
     Dialogs.Modal = [&](QDialog& D) {
         auto& b = dynamic_cast<TAsterForm&>(D);
         b.show();
@@ -704,12 +704,12 @@ TEST_F(ObjectBrowser, MainWindowAddsTheChosenRowsAndKeepsTheTableInItsScenes) {
         b.Model->SelectRange(0, 1, false);
         return 1;
     };
-    form->SBAddObjectClick();
+    form->ObjectsTab().SBAddObjectClick();
     std::vector<std::string> names;
-    for (const auto& body : form->SolarSystem->AsteroidsList())
+    for (const auto& body : form->System().AsteroidsList())
         names.push_back(body->Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Ceres", "Pallas", "Ceto"}));
-    EXPECT_EQ(form->ObjectsListBox->count(), 3);
+    EXPECT_EQ(form->ObjectsTab().ObjectsListBox()->count(), 3);
 
     // A scene naming a table that is gone: quietly closed, "MPC" and no name.
     form->OpenBrowserTable(Loc(), "gone.db");

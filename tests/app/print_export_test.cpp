@@ -246,7 +246,7 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
             (scheme == 1 ? dlg.RBWhiteOnBlack : dlg.RBBlackOnWhite)->setChecked(true);
             return int(QDialog::Accepted);
         };
-        f.ActPrint->trigger();
+        f.ActPrint()->trigger();
         ASSERT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join("\n").toStdString();
         EXPECT_NE(PdfInfo(pdf).find("Solvista document"), std::string::npos) << "the job's title";
 
@@ -278,9 +278,9 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
         EXPECT_GT(line2, 100) << "scheme " << int(scheme);
         EXPECT_LT(below, line2 / 3) << "two lines only, scheme " << int(scheme);
         // The screen is the component's canvas again, with its scheme and marks.
-        EXPECT_NE(f.SolarSystem->LastCanvas(), nullptr);
-        EXPECT_EQ(f.SolarSystem->ColorScheme(), 2);
-        EXPECT_EQ(f.SolarSystem->MarkSizeMode(), 0);
+        EXPECT_NE(f.System().LastCanvas(), nullptr);
+        EXPECT_EQ(f.System().ColorScheme(), 2);
+        EXPECT_EQ(f.System().MarkSizeMode(), 0);
     }
     // A PDF file that cannot be made: the message, no file and no temporary.
     Dialogs.OnModal = [&](QDialog& D) {
@@ -288,14 +288,14 @@ TEST_F(PrintExport, PrintedPageThroughThePrintAction) {
             QString::fromStdString((Dir.Path / "missing" / "p.pdf").string()));
         return int(QDialog::Accepted);
     };
-    f.ActPrint->trigger();
+    f.ActPrint()->trigger();
     EXPECT_EQ(Dialogs.Errors.join("\n").toStdString(),
               "Cannot write the PDF file " + (Dir.Path / "missing" / "p.pdf").string() + ".");
     Dialogs.Errors.clear();
     // Cancel prints nothing.
     Dialogs.OnModal = [](QDialog&) { return int(QDialog::Rejected); };
     const auto before = OtherEntries(Dir.Path, {});
-    f.ActPrint->trigger();
+    f.ActPrint()->trigger();
     EXPECT_EQ(OtherEntries(Dir.Path, {}), before);
     for (const auto& name : before)
         EXPECT_NE(name[0], '.') << "temporary left: " << name;
@@ -315,7 +315,7 @@ TEST_F(PrintExport, SaveAsGraphicThroughTheAction) {
         dlg.SESize->setValue(500);
         return int(QDialog::Accepted);
     };
-    f.ActSaveAsBitmap->trigger();
+    f.ActSaveAsBitmap()->trigger();
     ASSERT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join("\n").toStdString();
     EXPECT_EQ(proposed, Path("my scene.png"));
     EXPECT_EQ(size, 4000);
@@ -327,8 +327,8 @@ TEST_F(PrintExport, SaveAsGraphicThroughTheAction) {
     // White caption on the default black background, from (20, 15).
     EXPECT_GT(CountIn(image, 20, 15, 200, 27, false), 100);
     EXPECT_EQ(image.Row(499)[0], 0) << "the black background";
-    EXPECT_NE(f.SolarSystem->LastCanvas(), nullptr) << "the screen drawn again";
-    EXPECT_EQ(f.SolarSystem->ColorScheme(), 2);
+    EXPECT_NE(f.System().LastCanvas(), nullptr) << "the screen drawn again";
+    EXPECT_EQ(f.System().ColorScheme(), 2);
 
     // The automatic scene proposes "default.png" in the remembered folder; a BMP name is a BMP.
     f.FSceneFileName = "last.orb";
@@ -338,7 +338,7 @@ TEST_F(PrintExport, SaveAsGraphicThroughTheAction) {
         dlg.FileNameEdit->setText("GRAPH.BMP");
         return int(QDialog::Accepted);
     };
-    f.ActSaveAsBitmap->trigger();
+    f.ActSaveAsBitmap()->trigger();
     EXPECT_EQ(proposed, "default.png");
     EXPECT_EQ(ReadBmpFile((Dir.Path / "GRAPH.BMP").string()).Width, 500);
     EXPECT_EQ(f.FBitmapPath, Path(""));
@@ -358,7 +358,7 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
             dynamic_cast<TSaveAsBitmapDlg&>(D).FileNameEdit->setText(QString::fromStdString(Name));
             return int(QDialog::Accepted);
         };
-        f.ActSaveAsBitmap->trigger();
+        f.ActSaveAsBitmap()->trigger();
         return Dialogs.Errors.join("\n").toStdString();
     };
     const std::vector<std::string> known = {"taken.png", "keep.png"};
@@ -396,5 +396,5 @@ TEST_F(PrintExport, FailedWritesKeepThePreviousFile) {
         fs::permissions(sub, fs::perms::owner_all);
         EXPECT_EQ(ReadAll(sub / "keep.png"), "previous");
     }
-    EXPECT_NE(f.SolarSystem->LastCanvas(), nullptr) << "the screen drawn again after a failure";
+    EXPECT_NE(f.System().LastCanvas(), nullptr) << "the screen drawn again after a failure";
 }

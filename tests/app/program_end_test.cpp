@@ -63,15 +63,16 @@ TEST_P(ProgramEnd, EndsTheLoopAndKeepsTheSecondaryWindowsInTheScene) {
     TSolarSystemForm& f = *form;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    for (QToolButton* b : c.DescriptionFirst ? std::vector{f.SBDescription, f.SBMonitor}
-                                             : std::vector{f.SBMonitor, f.SBDescription})
+    for (QToolButton* b : c.DescriptionFirst
+                              ? std::vector{f.ViewTab().SBDescription(), f.ViewTab().SBMonitor()}
+                              : std::vector{f.ViewTab().SBMonitor(), f.ViewTab().SBDescription()})
         QTest::mouseClick(b, Qt::LeftButton);
-    ASSERT_TRUE(f.MonitorForm->isVisible() && f.DescriptionForm->isVisible());
+    ASSERT_TRUE(f.MonitorForm()->isVisible() && f.DescriptionForm()->isVisible());
 
     const int result = RunLoop([&] {
         switch (c.End) {
         case TEnd::ExitButton:
-            QTest::mouseClick(f.ToolBar->widgetForAction(f.ActExit), Qt::LeftButton);
+            QTest::mouseClick(f.findChild<QToolBar*>()->widgetForAction(f.ActExit()), Qt::LeftButton);
             break;
         case TEnd::CloseRequest:
             f.windowHandle()->close(); // as the window manager's close button asks
@@ -83,8 +84,8 @@ TEST_P(ProgramEnd, EndsTheLoopAndKeepsTheSecondaryWindowsInTheScene) {
     });
     EXPECT_EQ(result, 0) << "the program did not end";
     EXPECT_FALSE(f.isVisible());
-    EXPECT_FALSE(f.MonitorForm->isVisible());
-    EXPECT_FALSE(f.DescriptionForm->isVisible());
+    EXPECT_FALSE(f.MonitorForm()->isVisible());
+    EXPECT_FALSE(f.DescriptionForm()->isVisible());
     // Written at the close, before the window is destroyed.
     EXPECT_TRUE(QFile::exists(Path("sv.ini")));
     TSolarSystem system;
@@ -96,9 +97,9 @@ TEST_P(ProgramEnd, EndsTheLoopAndKeepsTheSecondaryWindowsInTheScene) {
 
     // The next start shows them again.
     auto next = std::make_unique<TSolarSystemForm>(options);
-    EXPECT_TRUE(next->MonitorForm->isVisible());
-    EXPECT_TRUE(next->DescriptionForm->isVisible());
-    EXPECT_TRUE(next->SBMonitor->isChecked() && next->SBDescription->isChecked());
+    EXPECT_TRUE(next->MonitorForm()->isVisible());
+    EXPECT_TRUE(next->DescriptionForm()->isVisible());
+    EXPECT_TRUE(next->ViewTab().SBMonitor()->isChecked() && next->ViewTab().SBDescription()->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ProgramEnd,

@@ -52,12 +52,12 @@ class ViewObjects : public ::testing::Test {
         std::vector<std::unique_ptr<TAsteroid>> chosen;
         for (const char* n : Names)
             chosen.push_back(Body(n));
-        Form->AddChosenObjects(true, std::move(chosen));
+        Form->ObjectsTab().AddChosenObjects(true, std::move(chosen));
     }
     QStringList ListNames() const {
         QStringList names;
-        for (int i = 0; i < Form->ObjectsListBox->count(); ++i)
-            names << Form->ObjectsListBox->item(i)->text();
+        for (int i = 0; i < Form->ObjectsTab().ObjectsListBox()->count(); ++i)
+            names << Form->ObjectsTab().ObjectsListBox()->item(i)->text();
         return names;
     }
 
@@ -68,9 +68,9 @@ class ViewObjects : public ::testing::Test {
 
 TEST_F(ViewObjects, UpdateControlsRunsTheHandlersOfWhatItSets) {
     TSolarSystemForm& f = Open();
-    TSolarSystem& s = *f.SolarSystem;
+    TSolarSystem& s = f.System();
     // The default Dim 2.0 lies between two positions: the track bar takes 97, Dim its value.
-    EXPECT_EQ(f.TBDim->value(), 97);
+    EXPECT_EQ(f.ViewTab().TBDim()->value(), 97);
     EXPECT_NEAR(double(s.Dim()), 0.003 * std::exp(97 / 15.0), 1e-12);
     EXPECT_NEAR(double(s.Dim()), 1.93, 0.005);
     // Fractional rotations become whole degrees.
@@ -82,31 +82,31 @@ TEST_F(ViewObjects, UpdateControlsRunsTheHandlersOfWhatItSets) {
     // A scene in a plane runs the plane handler: no rotation group, radial grid usable again.
     s.Plane = TPlane::XZ;
     f.UpdateControls();
-    EXPECT_TRUE(f.RBXZ->isChecked());
-    EXPECT_TRUE(f.GBRotate->isHidden());
-    EXPECT_TRUE(f.RBRadial->isEnabled());
+    EXPECT_TRUE(f.ViewTab().RBXZ()->isChecked());
+    EXPECT_TRUE(f.ViewTab().GBRotate()->isHidden());
+    EXPECT_TRUE(f.ViewTab().RBRadial()->isEnabled());
     s.Plane = TPlane::D3;
     f.UpdateControls();
-    EXPECT_FALSE(f.GBRotate->isHidden());
-    EXPECT_FALSE(f.RBRadial->isEnabled());
+    EXPECT_FALSE(f.ViewTab().GBRotate()->isHidden());
+    EXPECT_FALSE(f.ViewTab().RBRadial()->isEnabled());
 }
 
 TEST_F(ViewObjects, ThreeDDisablesRadialButKeepsTheRadialGrid) {
     TSolarSystemForm& f = Open();
-    f.RBXY->click();
-    EXPECT_TRUE(f.GBRotate->isHidden());
-    f.RBRadial->click();
-    EXPECT_EQ(f.SolarSystem->GridMode, 1);
-    f.RB3D->click();
-    EXPECT_EQ(f.SolarSystem->Plane, TPlane::D3);
-    EXPECT_FALSE(f.GBRotate->isHidden());
-    EXPECT_FALSE(f.RBRadial->isEnabled());
-    EXPECT_TRUE(f.RBRadial->isChecked());
-    EXPECT_EQ(f.SolarSystem->GridMode, 1);
-    f.RBRectangular->click();
-    EXPECT_EQ(f.SolarSystem->GridMode, 2);
-    f.RBNone->click();
-    EXPECT_EQ(f.SolarSystem->GridMode, 0);
+    f.ViewTab().RBXY()->click();
+    EXPECT_TRUE(f.ViewTab().GBRotate()->isHidden());
+    f.ViewTab().RBRadial()->click();
+    EXPECT_EQ(f.System().GridMode, 1);
+    f.ViewTab().RB3D()->click();
+    EXPECT_EQ(f.System().Plane, TPlane::D3);
+    EXPECT_FALSE(f.ViewTab().GBRotate()->isHidden());
+    EXPECT_FALSE(f.ViewTab().RBRadial()->isEnabled());
+    EXPECT_TRUE(f.ViewTab().RBRadial()->isChecked());
+    EXPECT_EQ(f.System().GridMode, 1);
+    f.ViewTab().RBRectangular()->click();
+    EXPECT_EQ(f.System().GridMode, 2);
+    f.ViewTab().RBNone()->click();
+    EXPECT_EQ(f.System().GridMode, 0);
 }
 
 TEST_F(ViewObjects, ZoomAndRotationKeysStopAtTheLimitsAndRotateOnlyIn3D) {
@@ -117,16 +117,23 @@ TEST_F(ViewObjects, ZoomAndRotationKeysStopAtTheLimitsAndRotateOnlyIn3D) {
         TPlane Plane;
         int From, To;
     } cases[] = {
-        {f.ActZoomIn, f.TBDim, TPlane::XY, 50, 49},     {f.ActZoomIn, f.TBDim, TPlane::D3, 1, 1},
-        {f.ActZoomOut, f.TBDim, TPlane::XZ, 50, 51},    {f.ActZoomOut, f.TBDim, TPlane::D3, 150, 150},
-        {f.ActRotZ0, f.TBRotZ, TPlane::D3, 10, 11},     {f.ActRotZ0, f.TBRotZ, TPlane::D3, 180, 180},
-        {f.ActRotZ1, f.TBRotZ, TPlane::D3, -180, -180}, {f.ActRotZ1, f.TBRotZ, TPlane::D3, 0, -1},
-        {f.ActRotX0, f.TBRotX, TPlane::D3, 179, 180},   {f.ActRotX1, f.TBRotX, TPlane::D3, 0, 0},
-        {f.ActRotZ0, f.TBRotZ, TPlane::XY, 10, 10},     {f.ActRotZ1, f.TBRotZ, TPlane::XZ, 10, 10},
-        {f.ActRotX0, f.TBRotX, TPlane::ZY, 10, 10},     {f.ActRotX1, f.TBRotX, TPlane::XY, 10, 10},
+        {f.ActZoomIn(), f.ViewTab().TBDim(), TPlane::XY, 50, 49},
+        {f.ActZoomIn(), f.ViewTab().TBDim(), TPlane::D3, 1, 1},
+        {f.ActZoomOut(), f.ViewTab().TBDim(), TPlane::XZ, 50, 51},
+        {f.ActZoomOut(), f.ViewTab().TBDim(), TPlane::D3, 150, 150},
+        {f.ActRotZ0(), f.ViewTab().TBRotZ(), TPlane::D3, 10, 11},
+        {f.ActRotZ0(), f.ViewTab().TBRotZ(), TPlane::D3, 180, 180},
+        {f.ActRotZ1(), f.ViewTab().TBRotZ(), TPlane::D3, -180, -180},
+        {f.ActRotZ1(), f.ViewTab().TBRotZ(), TPlane::D3, 0, -1},
+        {f.ActRotX0(), f.ViewTab().TBRotX(), TPlane::D3, 179, 180},
+        {f.ActRotX1(), f.ViewTab().TBRotX(), TPlane::D3, 0, 0},
+        {f.ActRotZ0(), f.ViewTab().TBRotZ(), TPlane::XY, 10, 10},
+        {f.ActRotZ1(), f.ViewTab().TBRotZ(), TPlane::XZ, 10, 10},
+        {f.ActRotX0(), f.ViewTab().TBRotX(), TPlane::ZY, 10, 10},
+        {f.ActRotX1(), f.ViewTab().TBRotX(), TPlane::XY, 10, 10},
     };
     for (const Case& c : cases) {
-        f.PlaneButtons->button(int(c.Plane))->click();
+        f.ViewTab().PlaneButtons()->button(int(c.Plane))->click();
         c.Bar->setValue(c.From);
         ASSERT_TRUE(c.Action->isEnabled());
         c.Action->trigger();
@@ -134,40 +141,40 @@ TEST_F(ViewObjects, ZoomAndRotationKeysStopAtTheLimitsAndRotateOnlyIn3D) {
             << c.Action->shortcut().toString().toStdString() << " from " << c.From;
     }
     // Each step runs the track bar's handler.
-    f.TBDim->setValue(1);
-    EXPECT_NEAR(double(f.SolarSystem->Dim()), 0.003 * std::exp(1 / 15.0), 1e-12);
-    f.TBDim->setValue(150);
-    EXPECT_NEAR(double(f.SolarSystem->Dim()), 66.08, 0.01);
-    f.TBRotX->setValue(33);
-    EXPECT_EQ(f.SolarSystem->RotX(), 33);
+    f.ViewTab().TBDim()->setValue(1);
+    EXPECT_NEAR(double(f.System().Dim()), 0.003 * std::exp(1 / 15.0), 1e-12);
+    f.ViewTab().TBDim()->setValue(150);
+    EXPECT_NEAR(double(f.System().Dim()), 66.08, 0.01);
+    f.ViewTab().TBRotX()->setValue(33);
+    EXPECT_EQ(f.System().RotX(), 33);
 }
 
 TEST_F(ViewObjects, CentreListMapsItemsToBodyNumbers) {
     TSolarSystemForm& f = Open();
     const int bodies[10] = {9, 1, 2, 0, 3, 4, 5, 6, 7, 8};
     for (int item : {3, 0, 9, 4, 1}) {
-        f.CBCenterObject->setCurrentIndex(item);
-        EXPECT_EQ(f.SolarSystem->CenterObject(), bodies[item]) << item;
+        f.ViewTab().CBCenterObject()->setCurrentIndex(item);
+        EXPECT_EQ(f.System().CenterObject(), bodies[item]) << item;
     }
-    f.SolarSystem->SetCenterObject(5);
+    f.System().SetCenterObject(5);
     f.UpdateControls();
-    EXPECT_EQ(f.CBCenterObject->currentIndex(), 6);
+    EXPECT_EQ(f.ViewTab().CBCenterObject()->currentIndex(), 6);
 }
 
 TEST_F(ViewObjects, ShowBoxesSetTheirSwitches) {
     TSolarSystemForm& f = Open();
-    TSolarSystem& s = *f.SolarSystem;
+    TSolarSystem& s = f.System();
     const std::pair<QCheckBox*, bool TSolarSystem::*> boxes[] = {
-        {f.CBShowNames, &TSolarSystem::ShowNames},
-        {f.CBShowOrbits, &TSolarSystem::ShowOrbits},
-        {f.CBShowAxes, &TSolarSystem::ShowRotAxis},
-        {f.CBShowRotation, &TSolarSystem::ShowRotation},
-        {f.CBShowPerpendiculars, &TSolarSystem::ShowPerpendiculars},
-        {f.CBShowApsides, &TSolarSystem::ShowApsides},
-        {f.CBShowLinesOfNodes, &TSolarSystem::ShowLineOfNodes},
-        {f.CBShowDirections, &TSolarSystem::ShowDirections},
-        {f.CBSun, &TSolarSystem::ShowSun},
-        {f.CBSatellites, &TSolarSystem::ShowSatellites},
+        {f.ViewTab().CBShowNames(), &TSolarSystem::ShowNames},
+        {f.ViewTab().CBShowOrbits(), &TSolarSystem::ShowOrbits},
+        {f.ViewTab().CBShowAxes(), &TSolarSystem::ShowRotAxis},
+        {f.ViewTab().CBShowRotation(), &TSolarSystem::ShowRotation},
+        {f.ViewTab().CBShowPerpendiculars(), &TSolarSystem::ShowPerpendiculars},
+        {f.ViewTab().CBShowApsides(), &TSolarSystem::ShowApsides},
+        {f.ViewTab().CBShowLinesOfNodes(), &TSolarSystem::ShowLineOfNodes},
+        {f.ViewTab().CBShowDirections(), &TSolarSystem::ShowDirections},
+        {f.ObjectsTab().CBSun(), &TSolarSystem::ShowSun},
+        {f.ObjectsTab().CBSatellites(), &TSolarSystem::ShowSatellites},
     };
     for (const auto& [box, value] : boxes) {
         const bool before = s.*value;
@@ -175,28 +182,28 @@ TEST_F(ViewObjects, ShowBoxesSetTheirSwitches) {
         box->click();
         EXPECT_EQ(s.*value, !before) << box->text().toStdString();
     }
-    f.CBMars->click();
+    f.ObjectsTab().PlanetBox(3)->click();
     EXPECT_FALSE(s.Planet(3).Visible);
-    f.CBEarth->click();
+    f.ObjectsTab().PlanetBox(0)->click();
     EXPECT_FALSE(s.Planet(0).Visible);
 }
 
 TEST_F(ViewObjects, ColourSwatchesTakeAConfirmedColourAndCancelKeepsIt) {
     TSolarSystemForm& f = Open();
-    TSolarSystem& s = *f.SolarSystem;
+    TSolarSystem& s = f.System();
     struct Case {
         TColorSwatch* Swatch;
         std::function<TColor()> Value;
     } cases[] = {
-        {f.ShpGrid, [&] { return s.GridColor; }},
-        {f.ShpBackground, [&] { return s.BgColor; }},
-        {f.ShpAxes, [&] { return s.AxesColor; }},
-        {f.ShpPerpendiculars, [&] { return s.PerpendicularColor; }},
-        {f.ShSun, [&] { return s.SunColor; }},
-        {f.SHMars, [&] { return s.Planet(3).Color; }},
-        {f.SHEarth, [&] { return s.GetObjectColor(0); }},
-        {f.ShSatellites, [&] { return s.GetObjectColor(12); }},
-        {f.ShAsteroids, [&] { return s.GetObjectColor(11); }},
+        {f.ViewTab().ShpGrid(), [&] { return s.GridColor; }},
+        {f.ViewTab().ShpBackground(), [&] { return s.BgColor; }},
+        {f.ViewTab().ShpAxes(), [&] { return s.AxesColor; }},
+        {f.ViewTab().ShpPerpendiculars(), [&] { return s.PerpendicularColor; }},
+        {f.ObjectsTab().ShSun(), [&] { return s.SunColor; }},
+        {f.ObjectsTab().PlanetSwatch(3), [&] { return s.Planet(3).Color; }},
+        {f.ObjectsTab().PlanetSwatch(0), [&] { return s.GetObjectColor(0); }},
+        {f.ObjectsTab().ShSatellites(), [&] { return s.GetObjectColor(12); }},
+        {f.ObjectsTab().ShAsteroids(), [&] { return s.GetObjectColor(11); }},
     };
     TColor next = 0x102030;
     for (const Case& c : cases) {
@@ -219,19 +226,19 @@ TEST_F(ViewObjects, ColourSwatchesTakeAConfirmedColourAndCancelKeepsIt) {
 
 TEST_F(ViewObjects, AllAndNoneSwitchPlanetsAndSatellitesButNotTheSun) {
     TSolarSystemForm& f = Open();
-    f.CBSun->setChecked(false);
-    f.SBDeselAll->click();
+    f.ObjectsTab().CBSun()->setChecked(false);
+    f.ObjectsTab().SBDeselAll()->click();
     for (int body = 0; body < 9; ++body) {
-        EXPECT_FALSE(f.PlanetBoxes[body]->isChecked());
-        EXPECT_FALSE(f.SolarSystem->Planet(body).Visible);
+        EXPECT_FALSE(f.ObjectsTab().PlanetBox(body)->isChecked());
+        EXPECT_FALSE(f.System().Planet(body).Visible);
     }
-    EXPECT_FALSE(f.CBSatellites->isChecked());
-    EXPECT_FALSE(f.CBSun->isChecked());
-    f.SBSelAll->click();
+    EXPECT_FALSE(f.ObjectsTab().CBSatellites()->isChecked());
+    EXPECT_FALSE(f.ObjectsTab().CBSun()->isChecked());
+    f.ObjectsTab().SBSelAll()->click();
     for (int body = 0; body < 9; ++body)
-        EXPECT_TRUE(f.PlanetBoxes[body]->isChecked());
-    EXPECT_TRUE(f.SolarSystem->ShowSatellites);
-    EXPECT_FALSE(f.SolarSystem->ShowSun);
+        EXPECT_TRUE(f.ObjectsTab().PlanetBox(body)->isChecked());
+    EXPECT_TRUE(f.System().ShowSatellites);
+    EXPECT_FALSE(f.System().ShowSun);
 }
 
 TEST_F(ViewObjects, DuplicateNamesAreOfferedWithTheNextFreeNumber) {
@@ -245,52 +252,52 @@ TEST_F(ViewObjects, DuplicateNamesAreOfferedWithTheNextFreeNumber) {
               "object as 'Ceres (1)' ?");
     EXPECT_TRUE(Dialogs.Questions[1].endsWith("as 'Ceres (2)' ?"));
     EXPECT_TRUE(Dialogs.Questions[2].endsWith("as 'Ceres (3)' ?")); // answered No: discarded
-    EXPECT_EQ(f.ObjectsListBox->currentRow(), 3);                   // the last entry
-    EXPECT_EQ(f.GBOtherObjects->title(), "&Other objects (4)");
-    EXPECT_TRUE(f.SBRemoveObject->isEnabled());
+    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->currentRow(), 3);    // the last entry
+    EXPECT_EQ(f.ObjectsTab().GBOtherObjects()->title(), "&Other objects (4)");
+    EXPECT_TRUE(f.ObjectsTab().SBRemoveObject()->isEnabled());
 
-    f.ObjectsListBox->setCurrentRow(1);
-    f.SBRemoveObject->click();
+    f.ObjectsTab().ObjectsListBox()->setCurrentRow(1);
+    f.ObjectsTab().SBRemoveObject()->click();
     EXPECT_EQ(ListNames(), (QStringList{"Ceres", "Ceres (2)", "ceres"}));
-    EXPECT_EQ(f.ObjectsListBox->currentRow(), 0);
-    EXPECT_EQ(f.SolarSystem->AsteroidsList().Count(), 3);
-    EXPECT_EQ(f.GBOtherObjects->title(), "&Other objects (3)");
+    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->currentRow(), 0);
+    EXPECT_EQ(f.System().AsteroidsList().Count(), 3);
+    EXPECT_EQ(f.ObjectsTab().GBOtherObjects()->title(), "&Other objects (3)");
 
-    f.SBClearObjects->click();
-    EXPECT_EQ(f.SolarSystem->AsteroidsList().Count(), 0);
-    EXPECT_EQ(f.ObjectsListBox->count(), 0);
-    EXPECT_FALSE(f.SBRemoveObject->isEnabled());
-    EXPECT_FALSE(f.SBClearObjects->isEnabled());
-    EXPECT_EQ(f.GBOtherObjects->title(), "&Other objects");
+    f.ObjectsTab().SBClearObjects()->click();
+    EXPECT_EQ(f.System().AsteroidsList().Count(), 0);
+    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->count(), 0);
+    EXPECT_FALSE(f.ObjectsTab().SBRemoveObject()->isEnabled());
+    EXPECT_FALSE(f.ObjectsTab().SBClearObjects()->isEnabled());
+    EXPECT_EQ(f.ObjectsTab().GBOtherObjects()->title(), "&Other objects");
 }
 
 TEST_F(ViewObjects, CancelledAddStillGivesTheListTheSwatchColour) {
     TSolarSystemForm& f = Open();
     Add({"Vesta"});
-    f.ShAsteroids->SetColor(0x00FF00);
-    f.AddChosenObjects(false, {});
-    EXPECT_EQ(f.SolarSystem->AsteroidsList().Count(), 1);
-    EXPECT_EQ(f.SolarSystem->AsteroidsList().Items(0)->Color, 0x00FF00u);
-    EXPECT_EQ(f.SolarSystem->GetObjectColor(11), 0x00FF00u);
+    f.ObjectsTab().ShAsteroids()->SetColor(0x00FF00);
+    f.ObjectsTab().AddChosenObjects(false, {});
+    EXPECT_EQ(f.System().AsteroidsList().Count(), 1);
+    EXPECT_EQ(f.System().AsteroidsList().Items(0)->Color, 0x00FF00u);
+    EXPECT_EQ(f.System().GetObjectColor(11), 0x00FF00u);
     // Remove without a selection does nothing.
-    f.ObjectsListBox->setCurrentRow(-1);
-    f.SBRemoveObjectClick();
-    EXPECT_EQ(f.SolarSystem->AsteroidsList().Count(), 1);
+    f.ObjectsTab().ObjectsListBox()->setCurrentRow(-1);
+    f.ObjectsTab().SBRemoveObjectClick();
+    EXPECT_EQ(f.System().AsteroidsList().Count(), 1);
 }
 
 TEST_F(ViewObjects, OtherObjectsAreDisabledWhereMinorBodiesCannotBeShown) {
     TSolarSystemForm& f = Open();
     f.ShowDate({1, 1, 2020, 0, 0, 0, 0});
     Add({"Ceres"});
-    EXPECT_TRUE(f.SBAddObject->isEnabled());
+    EXPECT_TRUE(f.ObjectsTab().SBAddObject()->isEnabled());
     f.ShowDate({1, 6, 2060, 0, 0, 0, 0});
     f.UpdateControls();
-    EXPECT_FALSE(f.GBOtherObjects->isEnabled());
-    for (QWidget* w : f.GBOtherObjects->findChildren<QWidget*>())
+    EXPECT_FALSE(f.ObjectsTab().GBOtherObjects()->isEnabled());
+    for (QWidget* w : f.ObjectsTab().GBOtherObjects()->findChildren<QWidget*>())
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     f.ShowDate({1, 6, 2050, 0, 0, 0, 0});
-    EXPECT_TRUE(f.SBAddObject->isEnabled());
-    EXPECT_TRUE(f.SBClearObjects->isEnabled());
+    EXPECT_TRUE(f.ObjectsTab().SBAddObject()->isEnabled());
+    EXPECT_TRUE(f.ObjectsTab().SBClearObjects()->isEnabled());
 }
 
 TEST_F(ViewObjects, ShowAllObjectsReadsTheTableAndReleasingOrCancelEmptiesTheList) {
@@ -302,38 +309,38 @@ TEST_F(ViewObjects, ShowAllObjectsReadsTheTableAndReleasingOrCancelEmptiesTheLis
     f.ShowDate({1, 1, 2020, 0, 0, 0, 0});
     f.OpenBrowserTable(Dir.path().toStdString(), "belt");
 
-    f.SBAllObjects->setChecked(true);
-    f.SBAllObjectsClick();
-    EXPECT_TRUE(f.AllObjectsLoading());
+    f.ObjectsTab().SBAllObjects()->setChecked(true);
+    f.ObjectsTab().SBAllObjectsClick();
+    EXPECT_TRUE(f.ObjectsTab().AllObjectsLoading());
     EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
-    EXPECT_FALSE(f.PBAllObjects->isHidden());
-    f.WaitForAllObjects();
-    EXPECT_FALSE(f.AllObjectsLoading());
+    EXPECT_FALSE(f.ObjectsTab().PBAllObjects()->isHidden());
+    f.ObjectsTab().WaitForAllObjects();
+    EXPECT_FALSE(f.ObjectsTab().AllObjectsLoading());
     EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(f.PBAllObjects->isHidden());
-    TOEObjectList& all = f.SolarSystem->AsteroidsFullList();
+    EXPECT_TRUE(f.ObjectsTab().PBAllObjects()->isHidden());
+    TOEObjectList& all = f.System().AsteroidsFullList();
     ASSERT_EQ(all.Count(), 4998);
     EXPECT_EQ(all.Items(0)->Name, "");
-    EXPECT_EQ(all.Items(0)->Color, f.SolarSystem->GetObjectColor(11));
+    EXPECT_EQ(all.Items(0)->Color, f.System().GetObjectColor(11));
     EXPECT_TRUE(std::isfinite(TVector(all.Items(4997)->Position).X)); // recomputed
-    EXPECT_TRUE(f.LAllObjects->text().startsWith("2 "));
+    EXPECT_TRUE(f.ObjectsTab().LAllObjects()->text().startsWith("2 "));
     QApplication::processEvents(); // the worker's late note changes nothing
     EXPECT_EQ(all.Count(), 4998);
 
     // The button is pressed and released as a click would (it is usable only while the browser's
     // table is open).
     auto click = [&] {
-        f.SBAllObjects->toggle();
-        f.SBAllObjectsClick();
+        f.ObjectsTab().SBAllObjects()->toggle();
+        f.ObjectsTab().SBAllObjectsClick();
     };
     click(); // released
     EXPECT_EQ(all.Count(), 0);
 
     click(); // down again, then Cancel at once
-    EXPECT_TRUE(f.AllObjectsLoading());
-    f.SBCancelAllObjects->click();
-    EXPECT_FALSE(f.AllObjectsLoading());
-    EXPECT_FALSE(f.SBAllObjects->isChecked());
+    EXPECT_TRUE(f.ObjectsTab().AllObjectsLoading());
+    f.ObjectsTab().SBCancelAllObjects()->click();
+    EXPECT_FALSE(f.ObjectsTab().AllObjectsLoading());
+    EXPECT_FALSE(f.ObjectsTab().SBAllObjects()->isChecked());
     EXPECT_EQ(all.Count(), 0);
     QApplication::processEvents();
     EXPECT_EQ(all.Count(), 0);
@@ -343,15 +350,15 @@ TEST_F(ViewObjects, ShowAllObjectsReadsTheTableAndReleasingOrCancelEmptiesTheLis
     // button is released at once and nothing is read.
     f.OpenBrowserTable(Dir.path().toStdString(), "gone");
     f.SetShowAllObjects(true);
-    f.WaitForAllObjects();
-    EXPECT_FALSE(f.AllObjectsLoading());
-    EXPECT_FALSE(f.SBAllObjects->isChecked());
+    f.ObjectsTab().WaitForAllObjects();
+    EXPECT_FALSE(f.ObjectsTab().AllObjectsLoading());
+    EXPECT_FALSE(f.ObjectsTab().SBAllObjects()->isChecked());
     EXPECT_EQ(all.Count(), 0);
 }
 
 TEST_F(ViewObjects, DialogsOfTheTabsApplyOnlyOnOk) {
     TSolarSystemForm& f = Open();
-    TSolarSystem& s = *f.SolarSystem;
+    TSolarSystem& s = f.System();
     // Lines: add one in the list dialog; Cancel keeps the component's lines, OK takes them.
     for (int result : {0, 1}) {
         Dialogs.Modal = [result](QDialog& D) {
@@ -363,7 +370,7 @@ TEST_F(ViewObjects, DialogsOfTheTabsApplyOnlyOnOk) {
             line->CBTo->setCurrentIndex(4); // Mars
             return 1;
         };
-        f.SBLines->click();
+        f.ViewTab().SBLines()->click();
         EXPECT_EQ(s.DirectionList().Count(), result);
     }
     EXPECT_EQ(s.DirectionList().Items(0)->FromBody, 9);
@@ -378,7 +385,7 @@ TEST_F(ViewObjects, DialogsOfTheTabsApplyOnlyOnOk) {
             if (ok) dlg->OKBtn->click();
             return ok ? 1 : 0;
         };
-        f.SBShowSatellites->click();
+        f.ObjectsTab().SBShowSatellites()->click();
         for (int body : {158, 159, 160})
             EXPECT_EQ(saturn.FindSatellite(body)->Visible, !ok) << body;
         EXPECT_TRUE(saturn.FindSatellite(161)->Visible);

@@ -2,6 +2,7 @@
 // the description's stay-on-top switch, the window's shortcuts inside its edits, and "Show all
 // objects" after a table is chosen.
 #include "AsterForm.h"
+#include "ControlPanel.h"
 #include "DataFilesDlg.h"
 #include "DescriptionForm.h"
 #include "SSystemsForm.h"
@@ -55,14 +56,14 @@ class WindowPaths : public ::testing::Test {
 // Switching "Stay on top" on a shown description keeps it shown, its button down, and saved so.
 TEST_F(WindowPaths, DescriptionStayOnTopKeepsTheWindowShownAndSavedSo) {
     TSolarSystemForm& f = Open();
-    f.PageControl->setCurrentIndex(1); // View
-    QTest::mouseClick(f.SBDescription, Qt::LeftButton);
-    ASSERT_TRUE(f.DescriptionForm->isVisible());
+    f.PageControl()->setCurrentIndex(1); // View
+    QTest::mouseClick(f.ViewTab().SBDescription(), Qt::LeftButton);
+    ASSERT_TRUE(f.DescriptionForm()->isVisible());
     for (bool on : {true, false}) {
-        Tick(f.CBDescriptionStayOnTop);
-        EXPECT_EQ(f.DescriptionForm->StayOnTop(), on);
-        EXPECT_TRUE(f.DescriptionForm->isVisible());
-        EXPECT_TRUE(f.SBDescription->isChecked());
+        Tick(f.ViewTab().CBDescriptionStayOnTop());
+        EXPECT_EQ(f.DescriptionForm()->StayOnTop(), on);
+        EXPECT_TRUE(f.DescriptionForm()->isVisible());
+        EXPECT_TRUE(f.ViewTab().SBDescription()->isChecked());
         Dialogs.FileAnswer = Path("saved.orb");
         f.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -74,26 +75,26 @@ TEST_F(WindowPaths, DescriptionStayOnTopKeepsTheWindowShownAndSavedSo) {
         ASSERT_TRUE(QFile::remove(Path("saved.orb")));
     }
     // Hidden by its close box it still releases the button.
-    f.DescriptionForm->close();
-    EXPECT_FALSE(f.SBDescription->isChecked());
+    f.DescriptionForm()->close();
+    EXPECT_FALSE(f.ViewTab().SBDescription()->isChecked());
 }
 
 // Ctrl+Right and Ctrl+Left turn the 3D view about Z wherever the focus is, also in the date, time
 // and step edits that use those keys for moving by words.
 TEST_F(WindowPaths, RotationKeysActInsideTheTimeEdits) {
     TSolarSystemForm& f = Open();
-    f.PageControl->setCurrentIndex(0); // Time
-    ASSERT_EQ(f.SolarSystem->Plane, TPlane::D3);
-    for (QLineEdit* edit : {f.EDate, f.ETime, f.ETimeValue}) {
+    f.PageControl()->setCurrentIndex(0); // Time
+    ASSERT_EQ(f.System().Plane, TPlane::D3);
+    for (QLineEdit* edit : {f.TimeTab().EDate(), f.TimeTab().ETime(), f.TimeTab().ETimeValue()}) {
         QTest::mouseClick(edit, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), edit);
         const QString text = edit->text();
-        const double before = static_cast<double>(f.SolarSystem->RotZ());
+        const double before = static_cast<double>(f.System().RotZ());
         QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier);
-        EXPECT_NEAR(static_cast<double>(f.SolarSystem->RotZ()), before + 1, 1e-9) << Str(edit->objectName());
+        EXPECT_NEAR(static_cast<double>(f.System().RotZ()), before + 1, 1e-9) << Str(edit->objectName());
         QTest::keyClick(edit, Qt::Key_Left, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Left, Qt::ControlModifier);
-        EXPECT_NEAR(static_cast<double>(f.SolarSystem->RotZ()), before - 1, 1e-9) << Str(edit->objectName());
+        EXPECT_NEAR(static_cast<double>(f.System().RotZ()), before - 1, 1e-9) << Str(edit->objectName());
         EXPECT_EQ(edit->text(), text);
         // Keys that are no shortcut of the window stay the edit's.
         QTest::keyClick(edit, Qt::Key_End);
@@ -112,8 +113,8 @@ TEST_F(WindowPaths, ShowAllObjectsFollowsATableChosenWithDataFile) {
         ASSERT_EQ(SaveScene(Str(Path("last.orb")), system, record), "");
     }
     TSolarSystemForm& f = Open();
-    f.PageControl->setCurrentIndex(2); // Objects
-    EXPECT_FALSE(f.SBAllObjects->isEnabled());
+    f.PageControl()->setCurrentIndex(2); // Objects
+    EXPECT_FALSE(f.ObjectsTab().SBAllObjects()->isEnabled());
     Dialogs.Modal = [&](QDialog& D) {
         if (auto* files = dynamic_cast<TDataFilesDlg*>(&D)) {
             QListWidgetItem* item =
@@ -125,11 +126,11 @@ TEST_F(WindowPaths, ShowAllObjectsFollowsATableChosenWithDataFile) {
         }
         return 0; // the browser that follows: Cancel
     };
-    QTest::mouseClick(f.SBDatabase, Qt::LeftButton);
+    QTest::mouseClick(f.ObjectsTab().SBDatabase(), Qt::LeftButton);
     std::string location, table;
     EXPECT_TRUE(f.BrowserTable(location, table));
     EXPECT_EQ(table, "asteroids.db"); // the bundled table
-    EXPECT_TRUE(f.SBAllObjects->isEnabled());
+    EXPECT_TRUE(f.ObjectsTab().SBAllObjects()->isEnabled());
     EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
 }
 
@@ -137,23 +138,26 @@ TEST_F(WindowPaths, ShowAllObjectsFollowsATableChosenWithDataFile) {
 // captions whole and the time edit holds hh:mm:ss.
 TEST_F(WindowPaths, PanelControlsFitTheirCaptionsAndThePanel) {
     TSolarSystemForm& f = Open();
-    for (int tab = 0; tab < f.PageControl->count(); ++tab) {
-        f.PageControl->setCurrentIndex(tab);
+    for (int tab = 0; tab < f.PageControl()->count(); ++tab) {
+        f.PageControl()->setCurrentIndex(tab);
         QApplication::processEvents();
-        const QRect panel = f.ControlPanel->rect();
-        for (QWidget* w : f.PageControl->currentWidget()->findChildren<QWidget*>()) {
+        QWidget* controls = f.findChild<TControlPanel*>();
+        ASSERT_TRUE(controls);
+        const QRect panel = controls->rect();
+        for (QWidget* w : f.PageControl()->currentWidget()->findChildren<QWidget*>()) {
             if (!w->isVisible() || w->isWindow()) continue;
-            const QRect at(w->mapTo(f.ControlPanel, QPoint(0, 0)), w->size());
+            const QRect at(w->mapTo(controls, QPoint(0, 0)), w->size());
             EXPECT_TRUE(panel.contains(at))
                 << tab << " " << Str(w->metaObject()->className()) << " " << Str(w->objectName()) << " "
                 << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         }
     }
-    for (QToolButton* b : {f.SBDescription, f.SBMonitor})
+    for (QToolButton* b : {f.ViewTab().SBDescription(), f.ViewTab().SBMonitor()})
         EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 6) << Str(b->text());
-    f.ETime->setText("02:00:00");
-    f.ETime->setCursorPosition(8);
-    EXPECT_GE(f.ETime->width(), f.ETime->fontMetrics().horizontalAdvance("02:00:00") + 10);
+    f.TimeTab().ETime()->setText("02:00:00");
+    f.TimeTab().ETime()->setCursorPosition(8);
+    EXPECT_GE(f.TimeTab().ETime()->width(),
+              f.TimeTab().ETime()->fontMetrics().horizontalAdvance("02:00:00") + 10);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 //
 // The table is written once through the store into $SOLVISTA_BENCH_DIR (default
 // /tmp/solvista-bench) and reused by later runs.
-#include "../../tests/common/ElementTable.h"
 #include "AllObjects.h"
+#include "ElementTable.h"
 #include "QtBenchmarkMain.h"
 #include "QtCanvas.h"
 #include "SceneGraphic.h"
