@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +48,10 @@ TAsterGrid::TAsterGrid(QWidget* Parent) : QTableView(Parent) {
     verticalHeader()->setFixedWidth(14);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A title click sorts and nothing else: the view's own handlers would make the top visible row
+    // of that column the current one, and OK would then add a body the user never chose.
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
 }
 
 void TAsterGrid::SetGridModel(TTableGridModel* Model) {
@@ -105,9 +110,16 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
     DBGrid = new TAsterGrid(this);
     Model = new TTableGridModel(Table, this);
     DBGrid->SetGridModel(Model);
+    // The design's widths, widened where the title (with the sort mark it gets) would be clipped.
     const auto& columns = TTableGridModel::Columns();
-    for (size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].Width > 0) DBGrid->setColumnWidth(static_cast<int>(c), columns[c].Width);
+    QHeaderView* titles = DBGrid->horizontalHeader();
+    titles->setSortIndicatorShown(true);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        const int design = columns[c].Width > 0 ? columns[c].Width : titles->defaultSectionSize();
+        DBGrid->setColumnWidth(column, std::max(design, titles->sectionSizeHint(column)));
+    }
+    titles->setSortIndicatorShown(false);
     layout->addWidget(DBGrid, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -155,7 +167,11 @@ TAsterForm::TAsterForm(TDialogs& Dialogs, QWidget* Parent) : QDialog(Parent), FD
             [this] { GotoRow(std::max<int64_t>(0, CurrentRow() - 1)); });
     connect(NavNext, &QToolButton::clicked, this, [this] { GotoRow(CurrentRow() + 1); });
     connect(NavLast, &QToolButton::clicked, this, [this] { GotoRow(Model->Count() - 1); });
-    resize(760, 420);
+    // Wide enough for every column at once.
+    const QMargins margins = layout->contentsMargins();
+    const int grid = titles->length() + DBGrid->verticalHeader()->width() +
+                     DBGrid->verticalScrollBar()->sizeHint().width() + 2 * DBGrid->frameWidth();
+    resize(std::max(760, grid + margins.left() + margins.right()), 420);
     SetCaption();
 }
 
@@ -222,6 +238,7 @@ void TAsterForm::TableChanged() {
     Model->Reload();
     FollowTable();
     SetCaption();
+    emit TableSwitched();
 }
 
 void TAsterForm::FollowTable() {
@@ -285,12 +302,15 @@ bool TAsterForm::EnsureIndexes(TTable& T) {
 
 void TAsterForm::DBGridTitleClick(int Column) {
     if (!Table.Active()) return;
+    bool sorted = false;
     Guarded([&] {
         if (!EnsureIndexes(Table) || Column < 0 || Column >= 8) return; // a cancelled build changes nothing
+        sorted = true;
         Table.SetIndexName(ColumnIndexes[Column]);
         DBGrid->horizontalHeader()->setSortIndicatorShown(true);
         DBGrid->horizontalHeader()->setSortIndicator(Column, Qt::AscendingOrder);
     });
+    if (!sorted) return; // "Reference", "Computer": the grid stays as it is
     Model->Reload();
     FollowTable();
     SetCaption();

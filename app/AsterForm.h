@@ -99,6 +99,10 @@ class TAsterForm : public QDialog {
     TCreateIdxForm* CreateIdxForm = nullptr;
     TDataFilesDlg* DataFilesDlg = nullptr;
 
+  signals:
+    // The table was opened, closed or switched (by the browser, the data-files dialog or a caller).
+    void TableSwitched();
+
   protected:
     void showEvent(QShowEvent* Event) override;
 

@@ -102,12 +102,15 @@ void TDataFilesDlg::SetDataLocation(const std::string& Location) {
     FDataLocation = Location;
     FillList();
     FSelectedTable.clear();
+    EnableTableButtons(false); // nothing chosen yet in this run
 }
 
 void TDataFilesDlg::SelectTable(const std::string& Name) {
     FSelectedTable = Name;
-    const auto found = TablesListBox->findItems(Q(Name), Qt::MatchExactly);
+    const auto found =
+        Name.empty() ? QList<QListWidgetItem*>() : TablesListBox->findItems(Q(Name), Qt::MatchExactly);
     TablesListBox->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+    EnableTableButtons(false);
     if (found.isEmpty()) return;
     Guarded([&] {
         FTable.SetLocation(FDataLocation);
@@ -181,6 +184,12 @@ void TDataFilesDlg::BImportClick() {
 
 void TDataFilesDlg::BRefreshListClick() {
     FillList();
-    const auto found = TablesListBox->findItems(Q(FTable.TableName()), Qt::MatchExactly);
-    TablesListBox->setCurrentItem(found.isEmpty() || FTable.TableName().empty() ? nullptr : found.first());
+    // The chosen table stays chosen while it is there; one gone meanwhile leaves nothing chosen.
+    const auto found = FSelectedTable.empty() ? QList<QListWidgetItem*>()
+                                              : TablesListBox->findItems(Q(FSelectedTable), Qt::MatchExactly);
+    TablesListBox->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+    if (found.isEmpty())
+        EnableTableButtons(false);
+    else
+        TablesListBoxClick(found.first());
 }

@@ -328,5 +328,18 @@ void TDescriptionForm::closeEvent(QCloseEvent* Event) {
 
 void TDescriptionForm::hideEvent(QHideEvent* Event) {
     QWidget::hideEvent(Event);
-    if (!Event->spontaneous()) emit Hidden();
+    if (!Event->spontaneous() && !FChangingStyle) emit Hidden();
+}
+
+void TDescriptionForm::SetStayOnTop(bool On) {
+    if (StayOnTop() == On) return;
+    const bool visible = isVisible();
+    FChangingStyle = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, On);
+    if (visible) show();
+    FChangingStyle = false;
+}
+
+bool TDescriptionForm::StayOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }

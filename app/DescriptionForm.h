@@ -39,6 +39,11 @@ class TDescriptionForm : public QWidget {
     // keeping what it had.
     void ReadDescription(TValueReader& Reader);
 
+    // Keeps the window above the others or not; a shown window stays shown (changing the style
+    // hides it for a moment, which is no hiding by the user).
+    void SetStayOnTop(bool On);
+    bool StayOnTop() const;
+
     // The editor's background as a TColor ($00BBGGRR).
     uint32_t BackgroundColor() const { return FBackground; }
     void SetBackgroundColor(uint32_t Color);
@@ -81,4 +86,5 @@ class TDescriptionForm : public QWidget {
     void Align(Qt::Alignment A);
     TDialogs& FDialogs;
     uint32_t FBackground = 0xFFFFFF;
+    bool FChangingStyle = false;
 };

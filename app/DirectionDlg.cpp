@@ -88,6 +88,13 @@ void TDirectionDlg::SetLine(TDirection* Line) {
     }
 }
 
+void TDirectionDlg::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    // Every opening starts on the first list: a dialog keeps its last focus, and after a Cancel
+    // Enter would press Cancel again and throw the new line away.
+    CBFrom->setFocus(Qt::OtherFocusReason);
+}
+
 void TDirectionDlg::CBFromChange() {
     const int32_t body = DirectionItemToBody(CBFrom->currentIndex());
     if (FLine && body >= 0) FLine->FromBody = body;

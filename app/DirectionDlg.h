@@ -33,6 +33,9 @@ class TDirectionDlg : public QDialog {
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
+  protected:
+    void showEvent(QShowEvent* Event) override;
+
   private:
     TDialogs& FDialogs;
     TDirection* FLine = nullptr; // not owned

@@ -8,12 +8,14 @@
 #include "Icons.h"
 #include "InfoBoxes.h"
 #include "IniFile.h"
+#include "KeyPreview.h"
 #include "NumberFormat.h"
 #include "SessionEnd.h"
 #include "TimeControl.h"
 #include "WindowGeometry.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cstdio>
@@ -147,6 +150,13 @@ TSolarSystemForm::TSolarSystemForm(const TFormOptions& Options, QWidget* Parent)
     }
 
     CreateMonitor();
+
+    TKeyPreview::Install(*this); // the window's shortcuts act in its edits too
+    // "Show all objects" needs an open table, whoever opened or switched it.
+    connect(FAsterForm, &TAsterForm::TableSwitched, this, [this] {
+        FObjectsTab->SBAllObjects()->setEnabled(FAsterForm->Table.Active() ||
+                                                FObjectsTab->AllObjectsLoading());
+    });
 
     // The creation handler proper.
     setAcceptDrops(true);
@@ -336,7 +346,7 @@ void TSolarSystemForm::ReadSettings() {
     d.StayOnTop = ini.ReadBool("DescriptionForm", "StayOnTop", false);
     FDescriptionForm->move(d.Left, d.Top);
     if (d.Width > 0 && d.Height > 0) FDescriptionForm->resize(d.Width, d.Height);
-    FDescriptionForm->setWindowFlag(Qt::WindowStaysOnTopHint, d.StayOnTop);
+    FDescriptionForm->SetStayOnTop(d.StayOnTop);
     TWindowPlacement& m = FMonitorPlacement;
     m.Top = ini.ReadInteger("MonitorForm", "Top", m.Top);
     m.Left = ini.ReadInteger("MonitorForm", "Left", m.Left);
@@ -413,9 +423,7 @@ void TSolarSystemForm::CreateDescriptionForm() {
             [this](bool On) { Guarded([=, this] { ShowDescription(On); }); });
     connect(FViewTab, &TViewTab::DescriptionStayOnTopToggled, this, [this](bool On) {
         FDescriptionPlacement.StayOnTop = On;
-        const bool shown = FDescriptionForm->isVisible();
-        FDescriptionForm->setWindowFlag(Qt::WindowStaysOnTopHint, On);
-        if (shown) FDescriptionForm->show(); // changing the flags hides a window
+        FDescriptionForm->SetStayOnTop(On);
     });
 }
 
@@ -456,6 +464,7 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
             FMonitorPlacement.Top = Loaded.MonitorTop;
         }
         ShowMonitor(Loaded.MonitorVisible);
+        if (v10) FMonitorForm->move(Loaded.MonitorLeft, Loaded.MonitorTop); // shown before too
         RefreshMonitor();
         MonitorSelectObject(Q(Loaded.MonitorEntry));
     }
@@ -498,11 +507,26 @@ void TSolarSystemForm::LoadScene(const QString& Path) {
         return;
     }
     if (!result.ConvertQuestion.empty() && FDialogs->Confirm(this, Q(result.ConvertQuestion)))
-        SaveScene(Path);
+        SaveScene(Path, ConvertedScene(record));
+}
+
+TSceneRecord TSolarSystemForm::ConvertedScene(const TSceneRecord& Loaded) const {
+    // The file is rewritten in place: a table that could not be opened here keeps the reference
+    // the file had instead of the fallback.
+    TSceneRecord r = CollectScene();
+    if (!FAsterForm->Table.Active()) {
+        r.TableLocation = Loaded.TableLocation;
+        r.TableName = Loaded.TableName;
+    }
+    return r;
 }
 
 bool TSolarSystemForm::SaveScene(const QString& Path) {
-    const std::string error = ::SaveScene(S(Path), *FSolarSystem, CollectScene());
+    return SaveScene(Path, CollectScene());
+}
+
+bool TSolarSystemForm::SaveScene(const QString& Path, const TSceneRecord& Record) {
+    const std::string error = ::SaveScene(S(Path), *FSolarSystem, Record);
     if (error.empty()) return true;
     if (SessionEnding())
         std::fprintf(stderr, "solvista: %s\n", error.c_str()); // nobody left to close a box
@@ -605,6 +629,17 @@ void TSolarSystemForm::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     if (FOptions.InfoBox) FOptions.InfoBox->hide();
     Guarded([this] { UpdateControls(); });
+}
+
+void TSolarSystemForm::closeEvent(QCloseEvent* Event) {
+    QWidget::closeEvent(Event);
+    if (!Event->isAccepted()) return;
+    // Written before anything else closes, so last.orb records the monitor and the description as
+    // they are on screen. The secondary windows then go with the main one: one left visible (the
+    // description refuses to close by itself) would keep the program from ending.
+    FormDestroy();
+    if (FMonitorForm) FMonitorForm->hide();
+    if (FDescriptionForm) FDescriptionForm->hide();
 }
 
 void TSolarSystemForm::changeEvent(QEvent* Event) {

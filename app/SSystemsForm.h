@@ -166,6 +166,9 @@ class TSolarSystemForm : public QWidget, public TPanelHost, private TMonitorView
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    // Closing the window (Exit, the close box, the end of the session) ends the program: the scene
+    // is kept with the secondary windows as the user left them, then they go too.
+    void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -182,6 +185,9 @@ class TSolarSystemForm : public QWidget, public TPanelHost, private TMonitorView
     // The record handed to the scene file: the kept fields plus the window's own.
     TSceneRecord CollectScene() const;
     void ApplyScene(const TSceneLoadResult& Result, const TSceneRecord& Loaded);
+    // What converting an old scene writes back over it.
+    TSceneRecord ConvertedScene(const TSceneRecord& Loaded) const;
+    bool SaveScene(const QString& Path, const TSceneRecord& Record);
 
     TFormOptions FOptions;
     TDialogs* FDialogs = nullptr;

@@ -28,7 +28,6 @@ int32_t TSatellitesDlg::CheckBoxBody(int I) {
 
 TSatellitesDlg::TSatellitesDlg(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle("Show satellites");
-    setFixedSize(298, 263);
     GBEarth = new QGroupBox("Earth", this);
     GBJupiter = new QGroupBox("Jupiter", this);
     GBSaturn = new QGroupBox("Saturn", this);
@@ -39,7 +38,8 @@ TSatellitesDlg::TSatellitesDlg(QWidget* Parent) : QDialog(Parent) {
     for (const auto& [group, range] : groups) {
         auto* grid = new QGridLayout(group);
         grid->setContentsMargins(4, 2, 4, 2);
-        grid->setSpacing(0);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(1);
         const int columns = group == GBSaturn ? 2 : 1;
         for (int i = range.first; i < range.second; ++i) {
             CheckBoxes[i] = new QCheckBox(Boxes[i].Caption, group);
@@ -86,6 +86,9 @@ TSatellitesDlg::TSatellitesDlg(QWidget* Parent) : QDialog(Parent) {
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(left);
     layout->addLayout(right, 1);
+    // The design's size where the boxes fit in it; larger where the font needs more, so no box is
+    // squeezed or cut by its frame.
+    setFixedSize(QSize(298, 263).expandedTo(layout->totalSizeHint()));
 
     // Telesto and Calypso share Tethys's orbit, Helene Dione's: they follow their leader.
     connect(CBTethys, &QCheckBox::toggled, this, &TSatellitesDlg::CBTethysClick);
@@ -108,6 +111,11 @@ void TSatellitesDlg::SetPlanets(const TOEObjectList& Planets) {
     FPlanets = &Planets;
     for (int i = 0; i < 22; ++i)
         if (const TSatellite* s = FindSatellite(Boxes[i].Body)) CheckBoxes[i]->setChecked(s->Visible);
+    // A leader that was already unchecked ran no handler: its followers still need disabling (they
+    // keep the state just given to them).
+    CBTelesto->setEnabled(CBTethys->isChecked());
+    CBCalypso->setEnabled(CBTethys->isChecked());
+    CBHelene->setEnabled(CBDione->isChecked());
 }
 
 void TSatellitesDlg::OKBtnClick() {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <csignal>
 #include <fcntl.h>
@@ -60,7 +61,10 @@ void TSessionEnd::End() {
     if (FRequested) return;
     FRequested = Ending = true;
     // Closing the windows is the close box's path; quitting makes sure the loop ends even when a
-    // secondary window or a box was open.
+    // secondary window or a box was open. The windows of no parent (the main window) close first,
+    // so they keep what their secondary windows show before those go.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->parentWidget()) w->close();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }

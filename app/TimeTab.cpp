@@ -92,7 +92,10 @@ TTimeTab::TTimeTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(H
     g->addWidget(FSBNow, 4, 5);
 
     FETime = new QLineEdit(FGBTime);
-    g->addWidget(FETime, 5, 1, 1, 2);
+    // Wide enough for a time typed as hh:mm:ss (frame and inner margins besides the text); it
+    // takes the room under the date's spin button too, so the row keeps within the panel.
+    FETime->setMinimumWidth(FETime->fontMetrics().horizontalAdvance("00:00:00") + 12);
+    g->addWidget(FETime, 5, 0, 1, 3);
     auto* label1 = new QLabel("UT", FGBTime);
     g->addWidget(label1, 5, 3);
     FSBZero = MakeSpeedButton("Z", "zero time", FGBTime);

@@ -177,12 +177,17 @@ TViewTab::TViewTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(H
     FCBDescriptionStayOnTop = new QCheckBox("Stay on top", FGBWindows);
     FSBMonitor = MakeSpeedButton("Monitor", "view monitor", FGBWindows, true);
     FCBMonitorStayOnTop = new QCheckBox("Stay on top", FGBWindows);
-    FSBDescription->setFixedSize(56, 19);
-    FSBMonitor->setFixedSize(56, 19);
-    win->addWidget(FSBDescription, 0, 0);
-    win->addWidget(FCBDescriptionStayOnTop, 0, 1);
-    win->addWidget(FSBMonitor, 1, 0);
-    win->addWidget(FCBMonitorStayOnTop, 1, 1);
+    // A button and its switch beside it do not fit the panel's width with the captions whole:
+    // each switch goes under its button. One size for both buttons, enough for the longer caption.
+    const QSize windowButton = QSize(56, 19).expandedTo(FSBDescription->sizeHint());
+    FSBDescription->setFixedSize(windowButton);
+    FSBMonitor->setFixedSize(windowButton);
+    win->addWidget(FSBDescription, 0, 0, 1, 2, Qt::AlignLeft);
+    win->addWidget(FCBDescriptionStayOnTop, 1, 1);
+    win->addWidget(FSBMonitor, 2, 0, 1, 2, Qt::AlignLeft);
+    win->addWidget(FCBMonitorStayOnTop, 3, 1);
+    win->setColumnMinimumWidth(0, 10);
+    win->setColumnStretch(1, 1);
     layout->addWidget(FGBWindows);
     layout->addStretch(1);
     Connect();

@@ -279,7 +279,8 @@ void TElemfeedForm::ShowCounts() {
     const auto t = CounterTexts(FCounters);
     LabelLines->setText(Q(t[0]));
     LabelIgnored->setText(Q(t[1]));
-    LabelImported->setText(Q(t[2]));
+    // Records read before a cancel were never stored: the old table, if any, is as it was.
+    LabelImported->setText(FCancelledRun ? QString("import cancelled, the table is unchanged") : Q(t[2]));
     ProgressBar->setValue(
         FCounters.BytesTotal > 0 ? static_cast<int>(100 * FCounters.BytesRead / FCounters.BytesTotal) : 0);
     LabelStage->setText(FCounters.Stage == TImportStage::Indexing ? "building the indexes..." : "");
@@ -350,6 +351,7 @@ void TElemfeedForm::ButtonStartClick() {
     if (Running()) return;
     ReadControls();
     FCounters = {};
+    FCancelledRun = FFocusFixedEpoch = false;
     ShowCounts();
     FImporter.Definition = FDefinition;
     FImporter.Location = FLocation;
@@ -360,7 +362,8 @@ void TElemfeedForm::ButtonStartClick() {
             this,
             [this, Kind, Text] {
                 ShowMessage(Q(Text));
-                if (Kind == TImportMessage::InvalidEpoch) EditFixedEpoch->setFocus();
+                // The edit is disabled until the run has ended: it takes the focus then.
+                if (Kind == TImportMessage::InvalidEpoch) FFocusFixedEpoch = true;
             },
             Qt::BlockingQueuedConnection);
     };
@@ -416,8 +419,14 @@ void TElemfeedForm::RunFinished(bool Done, const QString& Error) {
         std::lock_guard<std::mutex> lock(FCountersMutex);
         FCountersQueued = false;
     }
+    FCancelledRun = !Done && FImporter.Cancelled();
     ShowCounts();
     SetRunning(false);
+    if (FFocusFixedEpoch) {
+        FFocusFixedEpoch = false;
+        EditFixedEpoch->setFocus(Qt::OtherFocusReason);
+        EditFixedEpoch->selectAll();
+    }
     if (!Error.isEmpty()) ShowMessage(Error);
     emit ImportFinished(Done);
     if (FCloseWhenDone) close();

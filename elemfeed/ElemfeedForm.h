@@ -96,7 +96,8 @@ class TElemfeedForm : public QWidget {
     bool FCountersQueued = false;
     std::atomic<bool> FWorkerDone{true};
     bool FShown = false, FCloseWhenDone = false;
-    std::vector<QWidget*> FInputs; // what takes no input during a run
+    bool FCancelledRun = false, FFocusFixedEpoch = false; // of the last run
+    std::vector<QWidget*> FInputs;                        // what takes no input during a run
 
     std::filesystem::path LastSviPath() const { return FProgramDir / "last.svi"; }
     void SetRunning(bool Running);

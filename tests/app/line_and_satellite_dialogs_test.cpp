@@ -6,16 +6,24 @@
 #include "SolarSystem.h"
 #include "TestDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+std::string Str(const QString& S) {
+    return S.toStdString();
+}
 
 class LineDialogs : public ::testing::Test {
   protected:
@@ -69,6 +77,37 @@ TEST_F(LineDialogs, AddGivesSunEarthGreyAndCancelAddsNothing) {
     EXPECT_EQ(QColor(row.pixel(160, 12)), QColor(128, 128, 128));
     EXPECT_EQ(QColor(row.pixel(130, 12)), QColor(Qt::black));
     EXPECT_NE(QColor(row.pixel(200, 12)), QColor(128, 128, 128));
+}
+
+// Each opening of "Define a line" starts on its first list, whatever had the focus when it closed:
+// Enter then means OK, not the Cancel pressed last time.
+TEST_F(LineDialogs, EveryOpeningStartsOnTheFirstListSoEnterMeansOk) {
+    TDirectionDlg& line = *List.DirectionDlg;
+    std::function<void()> play;
+    Dialogs.Modal = [&](QDialog& D) {
+        QTimer::singleShot(0, &D, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+            play();
+            if (D.isVisible()) D.reject();
+        });
+        return D.exec();
+    };
+    QWidget* focused = nullptr;
+    play = [&] { QTest::mouseClick(line.CancelBtn, Qt::LeftButton); };
+    QTest::mouseClick(List.SBAdd, Qt::LeftButton);
+    EXPECT_EQ(List.Lines().Count(), 0);
+    for (int i = 1; i <= 2; ++i) {
+        play = [&] {
+            focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : &line, Qt::Key_Return);
+        };
+        QTest::mouseClick(List.SBAdd, Qt::LeftButton);
+        EXPECT_EQ(focused, line.CBFrom);
+        EXPECT_EQ(List.Lines().Count(), i);
+        play = [&] { QTest::mouseClick(line.CancelBtn, Qt::LeftButton); };
+        QTest::mouseClick(List.SBAdd, Qt::LeftButton);
+    }
+    EXPECT_EQ(List.Lines().Count(), 2);
 }
 
 TEST_F(LineDialogs, EditChangesTheLineOnlyOnOkAndAcceptsTheSameBodyTwice) {
@@ -188,6 +227,42 @@ TEST_F(SatelliteDialog, TelestoCalypsoAndHeleneFollowTheirLeaders) {
     Dlg.SBAll->click();
     for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso, Dlg.CBHelene})
         EXPECT_TRUE(b->isChecked() && b->isEnabled());
+}
+
+// The boxes start unchecked, so a hidden leader changes no state on the first opening: its
+// followers must be disabled all the same.
+TEST_F(SatelliteDialog, FirstOpeningWithHiddenLeadersDisablesTheirFollowers) {
+    System.Planet(5).FindSatellite(158)->Visible = false; // Tethys
+    System.Planet(5).FindSatellite(161)->Visible = false; // Dione
+    System.Planet(5).FindSatellite(162)->Visible = false; // Helene
+    Dlg.SetPlanets(System.PlanetsList());
+    for (QCheckBox* b : {Dlg.CBTelesto, Dlg.CBCalypso, Dlg.CBHelene})
+        EXPECT_FALSE(b->isEnabled()) << Str(b->text());
+    EXPECT_TRUE(Dlg.CBTelesto->isChecked()); // their own flags are kept
+    EXPECT_FALSE(Dlg.CBHelene->isChecked());
+    EXPECT_TRUE(Dlg.CBRhea->isEnabled());
+    Dlg.show();
+    QTest::mouseClick(Dlg.CBTethys, Qt::LeftButton);
+    EXPECT_TRUE(Dlg.CBTelesto->isEnabled() && Dlg.CBCalypso->isEnabled());
+    EXPECT_FALSE(Dlg.CBHelene->isEnabled());
+}
+
+// Every box shows whole inside its group's frame, one under the other.
+TEST_F(SatelliteDialog, EveryBoxFitsInsideItsGroup) {
+    Dlg.SetPlanets(System.PlanetsList());
+    Dlg.show();
+    for (int i = 0; i < 22; ++i) {
+        QCheckBox* b = Dlg.CheckBoxes[i];
+        const auto* group = static_cast<QWidget*>(b->parent());
+        EXPECT_GE(b->height(), b->sizeHint().height()) << Str(b->text());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << Str(b->text());
+        EXPECT_TRUE(group->contentsRect().contains(b->geometry())) << Str(b->text());
+        for (int j = 0; j < i; ++j)
+            if (Dlg.CheckBoxes[j]->parent() == group)
+                EXPECT_FALSE(b->geometry().intersects(Dlg.CheckBoxes[j]->geometry())) << Str(b->text());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Dlg.OKBtn, Dlg.CancelBtn, Dlg.GroupBox1, Dlg.GBSaturn})
+        EXPECT_TRUE(Dlg.rect().contains(w->geometry()));
 }
 
 TEST_F(SatelliteDialog, AFollowerSetAfterItsLeaderKeepsItsFlagButStaysDisabled) {

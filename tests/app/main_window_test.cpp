@@ -2,6 +2,7 @@
 // with its stepping, edits, real-time mode and animation, and scene files in the window.
 #include "Application.h"
 #include "DescriptionForm.h"
+#include "MonitorForm.h"
 #include "Rtf.h"
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
@@ -825,9 +826,16 @@ TEST_F(MainWindow, RealTimeSceneOpensOnThePresentInstant) {
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
 }
 
+// The window fields of the hand-made old scenes below.
+struct TOldScene {
+    bool MonitorVisible = false;
+    int32_t MonitorLeft = 1, MonitorTop = 2;
+    std::string TableLocation = "MPC", TableName = "asteroids";
+};
+
 // A version 1.0 scene, value by value: component block, window bounds, time settings, the
 // monitor's and description window's fields and the table.
-std::vector<uint8_t> Version10Scene() {
+std::vector<uint8_t> Version10Scene(const TOldScene& O = {}) {
     TValueWriter w;
     w.WriteInteger(0x505050); // grid colour: an integer first means 1.0
     w.WriteReal(CalendarToJulianDay(Date(6, 6, 1996, 6, 0)));
@@ -847,11 +855,84 @@ std::vector<uint8_t> Version10Scene() {
     w.WriteInteger(40), w.WriteInteger(30), w.WriteInteger(700), w.WriteInteger(600); // main window
     w.WriteBoolean(false);                                                            // show all objects
     w.WriteReal(3), w.WriteInteger(tuHour);                                           // time step
-    w.WriteBoolean(false), w.WriteInteger(1), w.WriteInteger(2), w.WriteString("Earth");
+    w.WriteBoolean(O.MonitorVisible), w.WriteInteger(O.MonitorLeft), w.WriteInteger(O.MonitorTop);
+    w.WriteString("Earth");
     w.WriteInteger(1), w.WriteInteger(2), w.WriteInteger(300), w.WriteInteger(200);
     w.WriteInteger(0xFFFFFF), w.WriteBoolean(false);
-    w.WriteString("MPC"), w.WriteString("asteroids");
+    w.WriteString(O.TableLocation), w.WriteString(O.TableName);
     return w.Bytes();
+}
+
+// A version 1.5 scene, value by value.
+std::vector<uint8_t> Version15Scene(const TOldScene& O = {}) {
+    TValueWriter w;
+    w.WriteString("sv v1.5");
+    w.WriteReal(CalendarToJulianDay(Date(5, 5, 1995, 5, 0)));
+    for (int i = 0; i < 5; ++i)
+        w.WriteInteger(0x505050); // grid, background, Sun, perpendicular and axes colours
+    for (int i = 0; i < 8; ++i)
+        w.WriteBoolean(i < 3); // orbits, names, Sun on
+    w.WriteInteger(2), w.WriteReal(5), w.WriteInteger(9);
+    w.WriteReal(30), w.WriteReal(0), w.WriteReal(20), w.WriteInteger(3);
+    for (int i = 0; i < 9; ++i)
+        w.WriteBoolean(true);
+    for (int i = 0; i < 9; ++i)
+        w.WriteInteger(0xFFFFFF);
+    w.WriteInteger(0); // no minor bodies
+    w.WriteInteger(0x008080);
+    w.WriteBoolean(false), w.WriteBoolean(false), w.WriteReal(1), w.WriteInteger(tuDay);
+    w.WriteBoolean(O.MonitorVisible), w.WriteString("Mars");
+    w.WriteInteger(0xFFFFFF), w.WriteBoolean(false);
+    w.WriteString(O.TableLocation), w.WriteString(O.TableName);
+    w.WriteInteger(1), w.WriteString("{\\rtf1 notes\\par}");
+    return w.Bytes();
+}
+
+// Converting an old scene rewrites it in place: a table that could not be opened here keeps the
+// reference the file had, and the window still shows the fallback.
+TEST_F(MainWindow, ConvertingAnOldSceneKeepsTheTableItNamesEvenWhenItCannotBeOpened) {
+    TOldScene old;
+    old.TableLocation = Str(Path("nowhere"));
+    old.TableName = "comets";
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        std::string FallbackLocation;
+    };
+    TSolarSystemForm& f = Open();
+    for (const Case& c : {Case{"1.0", Version10Scene(old), ""}, Case{"1.5", Version15Scene(old), "MPC"}}) {
+        const QString file = Path("old.orb");
+        WriteFile(file, std::string(c.Bytes.begin(), c.Bytes.end()));
+        Dialogs.Answers = {true};
+        f.FilesDropped({file});
+        std::string location, table;
+        EXPECT_FALSE(f.BrowserTable(location, table)) << c.Name;
+        EXPECT_EQ(location, c.FallbackLocation) << c.Name;
+        EXPECT_EQ(table, "") << c.Name;
+        TSolarSystem system;
+        TSceneRecord back;
+        ASSERT_EQ(LoadScene(Str(file), system, back).Version, TSceneVersion::V16) << c.Name;
+        EXPECT_EQ(back.TableLocation, old.TableLocation) << c.Name;
+        EXPECT_EQ(back.TableName, "comets") << c.Name;
+    }
+    EXPECT_EQ(Dialogs.Questions.size(), 2);
+}
+
+// A 1.0 scene places the monitor whether or not it is shown already.
+TEST_F(MainWindow, Version10SceneMovesAMonitorThatIsAlreadyShown) {
+    TSolarSystemForm& f = Open();
+    f.show();
+    QTest::mouseClick(f.ViewTab().SBMonitor(), Qt::LeftButton);
+    ASSERT_TRUE(f.MonitorForm()->isVisible());
+    TOldScene old;
+    old.MonitorVisible = true;
+    old.MonitorLeft = 123;
+    old.MonitorTop = 145;
+    const std::vector<uint8_t> bytes = Version10Scene(old);
+    WriteFile(Path("old.orb"), std::string(bytes.begin(), bytes.end()));
+    f.FilesDropped({Path("old.orb")});
+    EXPECT_TRUE(f.MonitorForm()->isVisible());
+    EXPECT_EQ(f.MonitorForm()->pos(), QPoint(123, 145));
 }
 
 TEST_F(MainWindow, Version10SceneIsConvertedOnlyWhenTheUserSaysYes) {

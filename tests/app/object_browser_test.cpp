@@ -12,6 +12,7 @@
 #include "TestDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,65 @@ TEST_F(ObjectBrowser, TitleClicksSortByTheirIndexAndTheCaptionCountsTheTable) {
     EXPECT_EQ(GridNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(CurrentName(), "Ceres");
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+// The user's row and selection stay through real clicks on the titles: the header must not make
+// the top visible row current, or OK would add a body the user never chose.
+TEST_F(ObjectBrowser, ClickingTitlesKeepsTheCurrentRecordAndTheSelection) {
+    std::vector<TBody> rows = Bodies;
+    for (int i = 0; i < 60; ++i) // enough rows to scroll
+        rows.push_back({"Z" + std::to_string(i), 3.0 + i * 0.01, 0.1, 5, "none", "", ""});
+    MakeTable("ast", rows);
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "ast"));
+    f.show();
+    QHeaderView* header = f.DBGrid->horizontalHeader();
+    auto clickTitle = [&](int Column) {
+        const QPoint at(header->sectionViewportPosition(Column) + header->sectionSize(Column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    ClickRow(40); // Z31, not on the top row
+    const std::string chosen = CurrentName();
+    ASSERT_EQ(chosen, "Z31");
+    for (int column : {8, 5, 1, 9, 2, 0}) { // "Reference", "Classification", "NAME", ...
+        clickTitle(column);
+        EXPECT_EQ(CurrentName(), chosen) << column;
+        EXPECT_EQ(f.Table.FieldAsString("NAME"), chosen) << column;
+    }
+    auto body = f.CreateCurrentObject();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->Name, chosen);
+
+    ClickRow(3);
+    ClickRow(5, Qt::ControlModifier);
+    ASSERT_EQ(f.SelectedCount(), 2);
+    for (int column : {8, 4, 0}) {
+        clickTitle(column);
+        EXPECT_EQ(f.SelectedCount(), 2) << column;
+        EXPECT_EQ(CurrentName(), "Aten") << column;
+    }
+    EXPECT_EQ(f.CreateSelectedObject(0)->Name, "Ceres");
+    EXPECT_EQ(f.CreateSelectedObject(1)->Name, "Aten");
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
+}
+
+// Every title shows whole, also with the sort mark of a click; the design's widths are the least.
+TEST_F(ObjectBrowser, ColumnTitlesAreNotClipped) {
+    MakeTable("ast", Bodies);
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "ast"));
+    f.show();
+    QHeaderView* header = f.DBGrid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int c = 0; c < f.Model->columnCount(); ++c) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(c) + 4, header->height() / 2));
+        const QString title = f.Model->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << Str(title);
+        EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(title) + 8) << Str(title);
+        EXPECT_GE(header->sectionSize(c), TTableGridModel::Columns()[c].Width) << Str(title);
+    }
 }
 
 TEST_F(ObjectBrowser, MissingIndexesAreBuiltOnceWithTheProgressWindow) {
@@ -545,6 +606,65 @@ TEST_F(ObjectBrowser, DataFileButtonSwitchesTablesAndCancelKeepsTheOldOne) {
     f.BDataFilesClick();
     EXPECT_EQ(Str(f.windowTitle()), "2 objects in current data file (two.db)");
     EXPECT_EQ(f.Table.IndexName(), "");
+}
+
+// OK and "Delete file" are enabled exactly while a table of the list is chosen, whatever an earlier
+// run of the dialog left: Enter on a dialog with nothing chosen does nothing.
+TEST_F(ObjectBrowser, DataFilesOkAndDeleteFollowTheChoiceInEveryRun) {
+    MakeTable("ast", Bodies);
+    MakeTable("two", {Bodies[0], Bodies[1]});
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "ast"));
+    TDataFilesDlg* d = f.DataFilesDlg;
+    auto buttons = [&] { return std::make_pair(d->OKBtn->isEnabled(), d->BDeleteTable->isEnabled()); };
+    auto clickItem = [&](const QString& Name) {
+        QListWidgetItem* item = d->TablesListBox->findItems(Name, Qt::MatchExactly).value(0);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(d->TablesListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d->TablesListBox->visualItemRect(item).center());
+    };
+    // The user in the real modal run: Play acts once the dialog shows; a dialog left open is cancelled.
+    std::function<void()> play;
+    Dialogs.Modal = [&](QDialog& D) {
+        QTimer::singleShot(0, &D, [&] {
+            play();
+            if (D.isVisible()) QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+        });
+        return D.exec();
+    };
+
+    play = [&] {
+        EXPECT_EQ(buttons(), std::make_pair(true, true)); // the browser's table is chosen
+        clickItem("two.db");
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+    };
+    f.BDataFilesClick();
+    EXPECT_EQ(Str(f.windowTitle()), "2 objects in current data file (two.db)");
+
+    // A table that could not be opened leaves the browser closed.
+    EXPECT_FALSE(f.OpenTable(Loc(), "gone", false));
+    play = [&] {
+        EXPECT_EQ(d->TablesListBox->currentItem(), nullptr);
+        EXPECT_EQ(buttons(), std::make_pair(false, false));
+        QTest::keyClick(d, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        clickItem("ast.db");
+        EXPECT_EQ(buttons(), std::make_pair(true, true));
+        // The chosen table goes behind the dialog's back: "Refresh list" chooses nothing.
+        ASSERT_TRUE(QFile::remove(Dir.filePath("ast.db")));
+        QTest::mouseClick(d->BRefreshList, Qt::LeftButton);
+        EXPECT_EQ(buttons(), std::make_pair(false, false));
+        clickItem("two.db");
+        QTest::mouseClick(d->BRefreshList, Qt::LeftButton); // still there: still chosen
+        EXPECT_EQ(buttons(), std::make_pair(true, true));
+        EXPECT_EQ(Str(d->TablesListBox->currentItem()->text()), "two.db");
+        clickItem("two.db");
+        QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+    };
+    f.BDataFilesClick();
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
+    EXPECT_FALSE(f.Table.Active());
+    EXPECT_EQ(Str(f.windowTitle()), "Objects in current data file");
 }
 
 // ---- The main window's side ------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -252,6 +253,50 @@ TEST(ElemfeedForm, StartImportsOnAWorkerThread) {
     ASSERT_TRUE(f.WaitForRun());
     ASSERT_EQ(f.Messages.size(), 1);
     EXPECT_TRUE(f.Messages[0].startsWith("The input file does not exist.")) << f.Messages[0].toStdString();
+}
+
+// After the invalid-epoch message the focus is in the fixed-epoch edit, so the user's next keys
+// correct it (a Space must not press "exit"); a cancelled run says the table is unchanged.
+TEST(ElemfeedForm, InvalidEpochFocusesItsEditAndCancelSaysNothingChanged) {
+    TForm f;
+    TElemfeedForm& w = *f.Form;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    f.Files = {QString(SOLVISTA_DATA_DIR) + "/mpcorb.svi"};
+    w.ButtonOpenClick();
+    w.EditInputFileName->setText(QString(SOLVISTA_DATA_DIR) + "/MPCORB_excerpt.DAT");
+    w.EditTableFileName->setText("asteroids");
+    QTest::mouseClick(w.RBFixed, Qt::LeftButton, {}, QPoint(6, w.RBFixed->height() / 2));
+    ASSERT_TRUE(w.RBFixed->isChecked());
+    w.EditFixedEpoch->setText("abc");
+    QTest::mouseClick(w.ButtonStart, Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForRun());
+    EXPECT_EQ(f.Messages, QStringList{"The epoch value is not valid."});
+    EXPECT_EQ(QApplication::focusWidget(), w.EditFixedEpoch);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(w.isVisible());
+
+    // A run cancelled halfway through a long catalogue.
+    w.EditFixedEpoch->setText("2460000.5");
+    const std::string big = (f.Dir.Path / "big.dat").string();
+    {
+        std::ifstream in(SOLVISTA_DATA_DIR "/MPCORB_excerpt.DAT");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream out(big);
+        for (int i = 0; i < 40; ++i)
+            out << text;
+    }
+    w.EditInputFileName->setText(QString::fromStdString(big));
+    QTest::mouseClick(w.ButtonStart, Qt::LeftButton);
+    QTest::mouseClick(w.ButtonCancel, Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForRun());
+    EXPECT_TRUE(w.Importer().Cancelled());
+    EXPECT_EQ(w.LabelImported->text(), "import cancelled, the table is unchanged");
+    EXPECT_TRUE(ListTables(f.Dir.Path.string()).empty());
+    // The next run counts again.
+    w.EditInputFileName->setText(QString(SOLVISTA_DATA_DIR) + "/MPCORB_excerpt.DAT");
+    QTest::mouseClick(w.ButtonStart, Qt::LeftButton);
+    ASSERT_TRUE(f.WaitForRun());
+    EXPECT_EQ(w.LabelImported->text(), "2500 records imported");
 }
 
 int main(int argc, char** argv) {
