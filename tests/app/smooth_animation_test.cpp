@@ -97,11 +97,11 @@ TEST_F(SmoothAnimation, FramesSpreadEachTicksStepAtTheTicksSpeedAndTheSwitchIsKe
     Form.reset();
     EXPECT_TRUE(TIniFile(Dir.filePath("sv.ini").toStdString()).ReadBool("Animation", "Smooth", false));
     TSolarSystemForm& g = Open();
-    EXPECT_TRUE(g.CBSmoothAnimation->isChecked());
-    QTest::mouseClick(g.CBSmoothAnimation, Qt::LeftButton);
-    QTest::mouseClick(g.SBStartAnimate, Qt::LeftButton);
-    EXPECT_EQ(g.Timer->interval(), 200);
-    QTest::mouseClick(g.SBStopAnimate, Qt::LeftButton);
+    EXPECT_TRUE(g.TimeTab().CBSmoothAnimation()->isChecked());
+    QTest::mouseClick(g.TimeTab().CBSmoothAnimation(), Qt::LeftButton);
+    QTest::mouseClick(g.TimeTab().SBStartAnimate(), Qt::LeftButton);
+    EXPECT_EQ(g.TimeTab().AnimationTimer()->interval(), 200);
+    QTest::mouseClick(g.TimeTab().SBStopAnimate(), Qt::LeftButton);
 }
 
 } // namespace
