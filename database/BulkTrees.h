@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TableStore.h"
+#include "TableTypes.h"
 
 // One column of a table's rows in rowid order, every value of one storage class.
 struct TKeyColumn {

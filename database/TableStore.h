@@ -9,22 +9,17 @@
 // closed. Shared opens are for reading: a shared open keeps a read lock on the file while it is
 // open, so it may write only while no other program has the table open.
 
+#include "TableTypes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 struct TIndexSpec;
-
-class ETableError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class TFieldType { Integer, Float, String };
 
@@ -42,9 +37,6 @@ struct TIndexDef {
     friend bool operator==(const TIndexDef&, const TIndexDef&) = default;
 };
 
-// Null (std::monostate), integer, real or text.
-using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
-
 enum class TOpenMode { Shared, Exclusive };
 
 // One record as read in a batch: its bookmark and its field values in table order.
@@ -57,9 +49,6 @@ struct TTableRow {
 // for names that could leave their location or that the file system would not keep as they are:
 // empty names, path separators, "..", leading dots, control characters and : * ? " < > |.
 std::string TableFileName(std::string_view Name);
-
-// A name for SQL: in double quotes, inner ones doubled.
-std::string SqlName(std::string_view Name);
 
 // The tables of a location (their file names), sorted; files that are not tables of this store are
 // left out. Throws ETableError when the location cannot be resolved.
