@@ -298,15 +298,6 @@ std::string ReplaceTableQuestion(const std::string& TableName) {
 
 // ---- The run ----
 
-namespace {
-
-enum TField { fNO, fNAME, fM, fNW, fOHM, fI, fE, fA, fDATE, fCLASS, fISNEA, fISPHA, fReference, fComputer };
-const std::array<const char*, 14> FieldNames = {"NO",    "NAME",  "M",         "NW",      "OHM",
-                                                "I",     "E",     "A",         "DATE",    "CLASS",
-                                                "ISNEA", "ISPHA", "Reference", "Computer"};
-
-} // namespace
-
 void TImporter::Say(TImportMessage Kind, const std::string& Text) {
     if (Events.Message) Events.Message(Kind, Text);
 }
@@ -366,31 +357,31 @@ bool TImporter::PrepareTable() {
     if (FTable.Exists() && (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(std::string(name)))))
         return false;
     FTable.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
-    for (size_t i = 0; i < FieldNames.size(); ++i) {
-        FFieldIndex[i] = FTable.FieldIndex(FieldNames[i]);
+    for (size_t i = 0; i < MinorBodyFieldNames.size(); ++i) {
+        FFieldIndex[i] = FTable.FieldIndex(MinorBodyFieldNames[i]);
         if (FFieldIndex[i] < 0)
-            throw ETableError("Table '" + FTable.TableName() + "': there is no field '" + FieldNames[i] +
-                              "'.");
+            throw ETableError("Table '" + FTable.TableName() + "': there is no field '" +
+                              MinorBodyFieldNames[i] + "'.");
     }
     return true;
 }
 
 void TImporter::WriteRecord(const TElementRecord& R) {
     FTable.Append();
-    FTable.SetField(FFieldIndex[fNAME], R.Name);
-    FTable.SetField(FFieldIndex[fNO], int64_t{R.Number});
-    FTable.SetField(FFieldIndex[fA], static_cast<double>(R.A));
-    FTable.SetField(FFieldIndex[fE], static_cast<double>(R.E));
-    FTable.SetField(FFieldIndex[fI], static_cast<double>(R.I));
-    FTable.SetField(FFieldIndex[fNW], ReduceDegrees(R.LonPerihelion));
-    FTable.SetField(FFieldIndex[fOHM], ReduceDegrees(R.Node));
-    FTable.SetField(FFieldIndex[fM], ReduceDegrees(R.MeanAnomaly));
-    FTable.SetField(FFieldIndex[fDATE], static_cast<double>(R.Epoch));
-    FTable.SetField(FFieldIndex[fCLASS], std::string(OrbitClassName(R.Orbit.Type)));
-    if (R.Orbit.IsNEA) FTable.SetField(FFieldIndex[fISNEA], std::string("X"));
-    if (R.Orbit.IsPHA) FTable.SetField(FFieldIndex[fISPHA], std::string("X"));
-    FTable.SetField(FFieldIndex[fReference], R.Reference);
-    FTable.SetField(FFieldIndex[fComputer], R.Computer);
+    FTable.SetField(FFieldIndex[mbNAME], R.Name);
+    FTable.SetField(FFieldIndex[mbNO], int64_t{R.Number});
+    FTable.SetField(FFieldIndex[mbA], static_cast<double>(R.A));
+    FTable.SetField(FFieldIndex[mbE], static_cast<double>(R.E));
+    FTable.SetField(FFieldIndex[mbI], static_cast<double>(R.I));
+    FTable.SetField(FFieldIndex[mbNW], ReduceDegrees(R.LonPerihelion));
+    FTable.SetField(FFieldIndex[mbOHM], ReduceDegrees(R.Node));
+    FTable.SetField(FFieldIndex[mbM], ReduceDegrees(R.MeanAnomaly));
+    FTable.SetField(FFieldIndex[mbDATE], static_cast<double>(R.Epoch));
+    FTable.SetField(FFieldIndex[mbCLASS], std::string(OrbitClassName(R.Orbit.Type)));
+    if (R.Orbit.IsNEA) FTable.SetField(FFieldIndex[mbISNEA], std::string("X"));
+    if (R.Orbit.IsPHA) FTable.SetField(FFieldIndex[mbISPHA], std::string("X"));
+    FTable.SetField(FFieldIndex[mbReference], R.Reference);
+    FTable.SetField(FFieldIndex[mbComputer], R.Computer);
     FTable.Post();
     ++FCounters.RecordsImported;
 }

@@ -5,6 +5,7 @@
 
 #include "DataLocations.h"
 #include "ImportDefinition.h"
+#include "MinorBodyTable.h"
 #include "TableStore.h"
 
 #include <array>
@@ -172,7 +173,7 @@ class TImporter {
     std::unique_ptr<TCatalogueReader> FInput; // opened by Start before the table is touched
     std::atomic<bool> FCancel{false};
     bool FCancelled = false;
-    std::array<int, 14> FFieldIndex{};
+    std::array<int, MinorBodyFieldCount> FFieldIndex{};
     std::chrono::steady_clock::time_point FLastReport{};
 
     void ReportCounters(bool Always);

@@ -40,25 +40,6 @@ class TReadOnlyDb {
 
 } // namespace
 
-TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double E, double A, double Date) {
-    TOrbitalElements e;
-    e.Epoch = Date;
-    e.Incl = I;
-    e.Node = OHM;
-    e.Peri = NW;
-    e.A = A;
-    e.N = 0.9856262L / (Extended(A) * std::sqrt(Extended(A)));
-    e.Ecc = E;
-    e.L = Extended(M) + Extended(NW);
-    return e;
-}
-
-bool IsDrawableEllipse(const TOrbitalElements& E) {
-    for (Extended v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L})
-        if (!std::isfinite(v)) return false;
-    return E.Ecc >= 0 && E.Ecc < 1 && E.A > 0;
-}
-
 TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string& TableName, TColor Color,
                                  TBodyVector& Bodies, const TAllObjectsProgress& Progress) {
     // The store resolves the location, checks the table and holds its shared lock while the rows
@@ -67,13 +48,17 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
     table.SetLocation(Location);
     table.SetTableName(TableName);
     table.Open(TOpenMode::Shared);
-    for (const char* field : {"M", "NW", "OHM", "I", "E", "A", "DATE"})
+    std::string columns;
+    for (TMinorBodyField f : ElementFields) {
+        const char* field = MinorBodyFieldNames[f];
         if (!table.HasField(field)) throw ETableError(table.TableName() + " has no field " + field);
+        columns += std::string(", ") + field;
+    }
     const int64_t total = table.RecordCount();
 
     TReadOnlyDb db(table.FilePath().string());
     sqlite3_stmt* stmt = db.Prepare(
-        "SELECT rowid, M, NW, OHM, I, E, A, DATE FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+        ("SELECT rowid" + columns + " FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2").c_str());
     const size_t first = Bodies.size();
     Bodies.reserve(first + static_cast<size_t>(total));
     TAllObjectsReport report;

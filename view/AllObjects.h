@@ -4,6 +4,7 @@
 // loads in about a second; rows that cannot be an ellipse are skipped and counted. Qt-free, so the
 // window runs it on a worker thread and solvista-render calls it as it stands.
 
+#include "MinorBodyTable.h" // RowToElements, IsDrawableEllipse
 #include "SSClasses.h"
 
 #include <cstdint>
@@ -11,14 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The orbital elements of one table row, as the object browser reads them: N from A with the
-// constant 0.9856262, L = M + NW without reduction.
-TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double E, double A, double Date);
-
-// True when the elements make an ellipse the orbit code may take: every value finite,
-// 0 <= Ecc < 1 and A > 0.
-bool IsDrawableEllipse(const TOrbitalElements& E);
 
 struct TAllObjectsReport {
     int64_t Rows = 0;    // rows read
