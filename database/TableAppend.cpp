@@ -361,12 +361,14 @@ void TTable::CreateReplacement(const std::vector<TFieldDef>& Fields, const std::
     Close();
     const fs::path path = FilePath();
     TImpl& m = *FImpl;
-    RemoveStaleTemporaries(path.parent_path());
+    RemoveDeadTemporaries(path.parent_path());
     std::error_code ec;
     // The name stays guarded for the whole build, as an exclusive open would guard it.
     if (fs::exists(path, ec)) m.Guard.Acquire(path, true, FTableName);
-    const fs::path temp = TemporaryTablePath(path);
+    fs::path temp;
     try {
+        // The connection's lock holds the new file from its first instant: it marks the file as live.
+        temp = CreateTemporaryTable(path, m.Lock, FTableName);
         WriteTableFile(temp, TableSql(Fields, Indexes, FTableName), Indexes, FTableName, false);
         m.Replacement = temp;
         OpenFile(temp, TOpenMode::Exclusive);

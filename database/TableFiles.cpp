@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <signal.h>
 #include <unistd.h>
 
 using namespace store;
@@ -78,43 +77,21 @@ void RemoveTableFile(const fs::path& Path) {
     RemoveSideFiles(Path);
 }
 
-// ".NAME.db.new<pid>-<n>" beside NAME.db: hidden, never listed, and the process that owns it is known.
-fs::path TemporaryTablePath(const fs::path& Path) {
+fs::path CreateTemporaryTable(const fs::path& Path, TFileLock& Lock, const std::string& Table) {
     static std::atomic<unsigned> counter{0};
-    return Path.parent_path() / ("." + Path.filename().string() + ".new" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++counter));
-}
-
-// Temporary tables of processes that ended without removing them (killed, or a power cut).
-void RemoveStaleTemporaries(const fs::path& Dir) {
-    std::error_code ec;
-    std::vector<fs::path> stale;
-    for (const auto& entry : fs::directory_iterator(Dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        const auto at = name.rfind(".db.new");
-        if (name.front() != '.' || at == std::string::npos) continue;
-        const char* digits = name.c_str() + at + 7;
-        char* end = nullptr;
-        const long pid = std::strtol(digits, &end, 10);
-        if (end == digits || pid <= 0) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue; // its process still runs
-        stale.push_back(entry.path());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temp =
+            Path.parent_path() / ("." + Path.filename().string() + ".new" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(++counter));
+        RemoveTableFile(temp); // left by a dead process of the same number: the name is this process's now
+        if (Lock.Create(temp, Table)) return temp;
     }
-    for (const auto& p : stale)
-        RemoveTableFile(p);
+    throw ETableError("Table '" + Table + "': no temporary file could be kept in '" +
+                      Path.parent_path().string() + "'.");
 }
 
-// Writes a new table file: the store's header, the table and its indexes.
-// Durable: synchronised to the disk now; else by the caller before the file is renamed into place.
 void WriteTableFile(const fs::path& File, const std::string& TableSql, const std::vector<TIndexDef>& Indexes,
                     const std::string& Table, bool Durable) {
-    RemoveTableFile(File);
-    // Made here first, so a folder without write access is reported with the system's reason.
-    const int fd = ::open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw ETableError("Table '" + Table + "': cannot be created in '" + File.parent_path().string() +
-                          "': " + std::strerror(errno));
-    ::close(fd);
     sqlite3* db = nullptr;
     try {
         if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -207,6 +184,7 @@ std::string TableFileName(std::string_view Name) {
 
 std::vector<std::string> ListTables(const std::string& Location) {
     const fs::path dir = DataLocations().Resolve(Location);
+    RemoveDeadTemporaries(dir);
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -226,7 +204,9 @@ void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector
     const std::string sql = TableSql(Fields, Indexes, FTableName);
 
     // Built under a temporary name and renamed into place, so readers never see half a table.
-    const fs::path temp = TemporaryTablePath(path);
+    RemoveDeadTemporaries(path.parent_path());
+    TFileLock live;
+    const fs::path temp = CreateTemporaryTable(path, live, FTableName);
     WriteTableFile(temp, sql, Indexes, FTableName);
     try {
         TFileLock old;
@@ -244,6 +224,7 @@ void TTable::CreateTable(const std::vector<TFieldDef>& Fields, const std::vector
 void TTable::DeleteTable() {
     Close();
     const fs::path path = FilePath();
+    RemoveDeadTemporaries(path.parent_path());
     TFileLock lock;
     lock.Acquire(path, true, FTableName);
     if (::unlink(path.c_str()) != 0) Fail(std::string("cannot be deleted: ") + std::strerror(errno));

@@ -61,6 +61,9 @@ class TFileLock {
     ~TFileLock() { Release(); }
 
     void Acquire(const fs::path& Path, bool Exclusive, const std::string& Table);
+    // Makes the file Path, which must not exist, and holds it exclusively from its first instant on.
+    // False when another process took it for a dead writer's file and removed it before the lock.
+    bool Create(const fs::path& Path, const std::string& Table);
     void Release();
 
   private:
@@ -72,16 +75,18 @@ class TFileLock {
 };
 
 bool InLockRegistry(const fs::path& Path);
+// Removes the temporary tables in Dir that no writer holds any more: their writer was killed or the
+// power failed. A live writer, in this process or another, holds its file's lock to the end.
+void RemoveDeadTemporaries(const fs::path& Dir);
 
 // ---- The files of a location (TableFiles.cpp) ----
 
 void RemoveSideFiles(const fs::path& Path);
 void RemoveTableFile(const fs::path& Path);
-// ".NAME.db.new<pid>-<n>" beside NAME.db: hidden, never listed, and the process that owns it is known.
-fs::path TemporaryTablePath(const fs::path& Path);
-// Temporary tables of processes that ended without removing them (killed, or a power cut).
-void RemoveStaleTemporaries(const fs::path& Dir);
-// Writes a new table file: the store's header, the table and its indexes.
+// Makes an empty temporary table ".NAME.db.new<pid>-<n>" beside Path (NAME.db), hidden and never
+// listed, held by Lock: the lock, not the process number, marks it as live.
+fs::path CreateTemporaryTable(const fs::path& Path, TFileLock& Lock, const std::string& Table);
+// Writes the store's header, the table and its indexes into the new, empty file.
 // Durable: synchronised to the disk now; else by the caller before the file is renamed into place.
 void WriteTableFile(const fs::path& File, const std::string& TableSql, const std::vector<TIndexDef>& Indexes,
                     const std::string& Table, bool Durable = true);

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace store {
 
@@ -69,6 +70,32 @@ void TFileLock::Acquire(const fs::path& Path, bool Exclusive, const std::string&
     Hold(key, Exclusive);
 }
 
+bool TFileLock::Create(const fs::path& Path, const std::string& Table) {
+    Release();
+    std::lock_guard<std::mutex> guard(RegistryMutex());
+    const int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw ETableError("Table '" + Table + "': cannot be created in '" + Path.parent_path().string() +
+                          "': " + std::strerror(errno));
+    // Another process may take the file for a dead writer's in the instant before the lock; it removes
+    // it only while holding the lock, so waiting for the lock and finding the file gone tells.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int err = errno;
+        ::unlink(Path.c_str());
+        ::close(fd);
+        throw ETableError("Table '" + Table + "': cannot be locked: " + std::strerror(err));
+    }
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
+    const TFileKey key{st.st_dev, st.st_ino};
+    LockRegistry()[key] = TLockEntry{fd, 0, true};
+    Hold(key, true);
+    return true;
+}
+
 void TFileLock::Release() {
     if (!FHeld) return;
     FHeld = false;
@@ -96,6 +123,42 @@ bool InLockRegistry(const fs::path& Path) {
     struct stat st {};
     std::lock_guard<std::mutex> guard(RegistryMutex());
     return ::stat(Path.c_str(), &st) == 0 && LockRegistry().count({st.st_dev, st.st_ino}) != 0;
+}
+
+void RemoveDeadTemporaries(const fs::path& Dir) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(Dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto at = name.rfind(".db.new");
+        if (name.front() == '.' && at != std::string::npos && at + 7 < name.size() && name[at + 7] >= '0' &&
+            name[at + 7] <= '9')
+            files.push_back(entry.path());
+    }
+    if (files.empty()) return;
+    auto same = [](const struct stat& A, const struct stat& B) {
+        return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+    };
+    std::lock_guard<std::mutex> guard(RegistryMutex()); // no file of this process is made meanwhile
+    for (const fs::path& file : files) {
+        const std::string name = file.string();
+        struct stat st {};
+        if (name.ends_with("-journal") || name.ends_with("-wal") || name.ends_with("-shm")) {
+            // A side file outlives its table only when a removal was cut short.
+            const std::string table = name.substr(0, name.rfind('-'));
+            if (::lstat(table.c_str(), &st) != 0 && errno == ENOENT) fs::remove(file, ec);
+            continue;
+        }
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (LockRegistry().count({st.st_dev, st.st_ino})) continue; // being written by this process
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(name.c_str(), &st) == 0 && same(held, st))
+            RemoveTableFile(file);
+        ::close(fd);
+    }
 }
 
 } // namespace store

@@ -84,7 +84,10 @@ TStmt store::Prepare(sqlite3* Db, const std::string& Sql, const std::string& Tab
 
 void TTable::Open(TOpenMode Mode) {
     Close();
-    OpenFile(FilePath(), Mode);
+    const fs::path path = FilePath();
+    // Whoever opens a location, for reading too, clears away what killed imports left there.
+    RemoveDeadTemporaries(path.parent_path());
+    OpenFile(path, Mode);
 }
 
 void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {

@@ -80,7 +80,9 @@ class TTable {
     // against every other user. Only CommitReplacement (which ends a bulk append first) renames the
     // finished file over NAME.db and opens it exclusively under its name. Close, a failure or the end
     // of the process before the commit leave NAME.db untouched; the temporary file goes at once, or,
-    // after a crash, with the next replacement in that location. Temporary files are never listed.
+    // after a crash or a kill, whenever the store next opens that location (Open, ListTables,
+    // CreateTable, CreateReplacement, DeleteTable). Its writer holds a lock on it for as long as it
+    // lives, and only files without that lock are removed. Temporary files are never listed.
     void CreateReplacement(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes);
     void CommitReplacement();
     bool Replacing() const;
