@@ -163,6 +163,7 @@ TElemfeedForm::TElemfeedForm(std::string Location, fs::path ProgramDir, QWidget*
     LabelIgnored = new QLabel;
     LabelImported = new QLabel;
     LabelStage = new QLabel;
+    LabelStage->setWordWrap(true); // a stop at the record limit is said in a sentence
     ProgressBar = new QProgressBar;
     ProgressBar->setRange(0, 100);
     g5->addWidget(LabelLines, 0, 0);
@@ -280,7 +281,9 @@ void TElemfeedForm::ShowCounts() {
     LabelImported->setText(Q(t[2]));
     ProgressBar->setValue(
         FCounters.BytesTotal > 0 ? static_cast<int>(100 * FCounters.BytesRead / FCounters.BytesTotal) : 0);
-    LabelStage->setText(FCounters.Stage == TImportStage::Indexing ? "building the indexes..." : "");
+    LabelStage->setText(FCounters.Stage == TImportStage::Indexing ? "building the indexes..."
+                        : FCounters.StoppedAtLimit ? Q(RecordLimitText(FImporter.Definition.MaxRecordCount))
+                                                   : QString());
 }
 
 void TElemfeedForm::LoadDefinition(const fs::path& File) {

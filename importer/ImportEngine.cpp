@@ -292,6 +292,10 @@ std::array<std::string, 3> CounterTexts(const TImportCounters& C) {
             std::to_string(C.RecordsImported) + " records imported"};
 }
 
+std::string RecordLimitText(int64_t Limit) {
+    return "stopped at the record limit of " + std::to_string(Limit) + "; the rest of the input was not read";
+}
+
 std::string ReplaceTableQuestion(const std::string& TableName) {
     return "The table '" + TableName + "' already exists.\r\nReplace it?";
 }
@@ -328,7 +332,7 @@ bool TImporter::Start() {
             std::string(missing ? MsgInputFileMissing : MsgInputFileUnreadable) + "\n" + e.what());
         return false;
     }
-    if (D.EpochFormat == 5 && !ValidFixedEpoch(D.FixedEpoch)) {
+    if (D.EpochFormat == efFixed && !ValidFixedEpoch(D.FixedEpoch)) {
         Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
         FInput.reset();
         return false;
@@ -410,15 +414,15 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
         const std::string_view t = FieldView(line, slot);
         switch (D.EpochFormat) {
-        case 1:
+        case efJulianDay:
             return ParseEpochJD(t);
-        case 2:
+        case efCompact:
             return ParseEpochCompact(t);
-        case 3:
+        case efSpaced:
             return ParseEpochSpaced(t);
-        case 4:
+        case efPacked:
             return ParsePackedEpoch(t);
-        case 5:
+        case efFixed:
             return D.FixedEpoch;
         default:
             return -1;
@@ -431,11 +435,11 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     if (ok) {
         Extended v = 0;
         switch (D.SemiMajorAxisData) {
-        case 1:
+        case saFromPerihelionDistance:
             ok = number(line, S[siDistPerihelion], v);
             v = v / (1 - r.E);
             break;
-        case 2:
+        case saFromDailyMotion:
             // A daily motion of 0 has no semi-major axis; such a line is ignored.
             if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
                 const Extended period = 360 / v / 365.25636024L; // sidereal years
@@ -449,7 +453,7 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
         r.A = RoundSemiMajorAxis(v);
     }
     if (ok) {
-        if (D.LonPerihelionData == 1) {
+        if (D.LonPerihelionData == lpFromArgument) {
             Extended w = 0;
             ok = number(line, S[siArgPerihelion], w);
             r.LonPerihelion = w + r.Node;
@@ -458,7 +462,7 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
         }
     }
     if (ok) {
-        if (D.MeanLongEpochData == 1) {
+        if (D.MeanLongEpochData == maFromPerihelionPassage) {
             r.MeanAnomaly = 0; // at perihelion at that instant
             r.Epoch = epochOf(line, S[siPerihelionPass]);
         } else {
@@ -484,7 +488,7 @@ bool TImporter::RunImport() {
         if (!input) input = std::make_unique<TCatalogueReader>(D.InputFile);
         FCounters.BytesTotal = input->Size();
         ReportCounters(true);
-        if (D.EpochFormat == 5 && !ValidFixedEpoch(D.FixedEpoch)) {
+        if (D.EpochFormat == efFixed && !ValidFixedEpoch(D.FixedEpoch)) {
             FTable.Close(); // the unfinished table goes; an old one stays
             Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
             return false;
@@ -512,10 +516,15 @@ bool TImporter::RunImport() {
                 WriteRecord(r);
             else
                 ++FCounters.LinesIgnored;
-            if (FCounters.RecordsImported == D.MaxRecordCount) break;
+            if (FCounters.RecordsImported == D.MaxRecordCount) {
+                FCounters.BytesRead = input->BytesRead();
+                FCounters.StoppedAtLimit =
+                    input->ReadLine(line); // a limit met by the last line stops nothing
+                break;
+            }
             report(false);
         }
-        FCounters.BytesRead = input->BytesRead();
+        if (!FCounters.StoppedAtLimit) FCounters.BytesRead = input->BytesRead();
         input.reset();
         if (!FCancel && FCounters.RecordsImported > 0) {
             FCounters.Stage = TImportStage::Indexing;
@@ -555,15 +564,15 @@ bool TImporter::RunImport() {
 
 std::vector<TSlotIndex> UsedSlots(const TImportDefinition& D) {
     std::vector<TSlotIndex> used = {siName, siEccentricity, siInclination, siLonAscNode};
-    used.push_back(D.SemiMajorAxisData == 1   ? siDistPerihelion
-                   : D.SemiMajorAxisData == 2 ? siDailyMotion
-                                              : siSemiMajorAxis);
-    used.push_back(D.LonPerihelionData == 1 ? siArgPerihelion : siLonPerihelion);
-    if (D.MeanLongEpochData == 1) {
+    used.push_back(D.SemiMajorAxisData == saFromPerihelionDistance ? siDistPerihelion
+                   : D.SemiMajorAxisData == saFromDailyMotion      ? siDailyMotion
+                                                                   : siSemiMajorAxis);
+    used.push_back(D.LonPerihelionData == lpFromArgument ? siArgPerihelion : siLonPerihelion);
+    if (D.MeanLongEpochData == maFromPerihelionPassage) {
         used.push_back(siPerihelionPass);
     } else {
         used.push_back(siMeanAnomaly);
-        if (D.EpochFormat != 5) used.push_back(siEpoch);
+        if (D.EpochFormat != efFixed) used.push_back(siEpoch);
     }
     if (D.MPCClassification) used.push_back(siMPCClassification);
     if (D.HasReference) used.push_back(siReference);
