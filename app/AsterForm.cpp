@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "InfoBoxes.h"
 #include "IniFile.h"
+#include "MinorBodyTable.h"
 #include "SSClasses.h"
 #include "SearchDlg.h"
 #include "TableGridModel.h"
@@ -366,27 +367,15 @@ int TAsterForm::SelectedCount() const {
 
 void TAsterForm::ReadElements(TOrbitalElements& Elements) const {
     if (!Table.Active() || !Table.HasRecord()) return;
-    const double a = Table.FieldAsFloat("A");
-    Elements.Epoch = Table.FieldAsFloat("DATE");
-    Elements.Incl = Table.FieldAsFloat("I");
-    Elements.Node = Table.FieldAsFloat("OHM");
-    Elements.Peri = Table.FieldAsFloat("NW");
-    Elements.A = a;
-    Elements.N = 0.9856262L / (static_cast<Extended>(a) * std::sqrt(static_cast<Extended>(a)));
-    Elements.Ecc = Table.FieldAsFloat("E");
-    Elements.L = static_cast<Extended>(Table.FieldAsFloat("M")) + Table.FieldAsFloat("NW");
+    Elements = RecordElements(Table);
 }
 
 std::unique_ptr<TAsteroid> TAsterForm::ObjectOfCurrentRecord() {
     if (!Table.Active() || !Table.HasRecord()) return nullptr;
     TOrbitalElements e;
     ReadElements(e);
-    const std::string name = Table.FieldAsString("NAME");
-    const bool finite = std::isfinite(static_cast<double>(e.Epoch)) &&
-                        std::isfinite(static_cast<double>(e.Incl)) &&
-                        std::isfinite(static_cast<double>(e.Node)) &&
-                        std::isfinite(static_cast<double>(e.Peri)) && std::isfinite(static_cast<double>(e.L));
-    if (!(e.A > 0) || !(e.Ecc >= 0 && e.Ecc < 1) || !finite || !std::isfinite(static_cast<double>(e.A))) {
+    const std::string name = Table.FieldAsString(MinorBodyFieldNames[mbNAME]);
+    if (!IsDrawableEllipse(e)) {
         FDialogs.ShowMessage(
             this, "The object '" + Q(name) + "' cannot be added: its orbit is not an ellipse (A = " +
                       QString::number(static_cast<double>(e.A), 'g', 10) +

@@ -1,7 +1,7 @@
 #include "BulkTrees.h"
 
 #include "IniFile.h"
-#include "TableStore.h"
+#include "SqliteHandles.h"
 
 #include <sqlite3.h>
 
@@ -858,15 +858,6 @@ void TTableTreeWriter::Finish() {
 
 namespace {
 
-struct TDbCloser {
-    void operator()(sqlite3* Db) const { sqlite3_close_v2(Db); }
-};
-struct TStmtCloser {
-    void operator()(sqlite3_stmt* S) const { sqlite3_finalize(S); }
-};
-using TDb = std::unique_ptr<sqlite3, TDbCloser>;
-using TStatement = std::unique_ptr<sqlite3_stmt, TStmtCloser>;
-
 [[noreturn]] void SqlFailure(sqlite3* Db, const fs::path& File) {
     throw ETableError("'" + File.string() + "': " + sqlite3_errmsg(Db));
 }
@@ -882,10 +873,10 @@ TDb OpenDb(const fs::path& File) {
     return TDb(db);
 }
 
-TStatement PrepareOn(sqlite3* Db, const std::string& Sql, const fs::path& File) {
+TStmt PrepareOn(sqlite3* Db, const std::string& Sql, const fs::path& File) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &s, nullptr) != SQLITE_OK) SqlFailure(Db, File);
-    return TStatement(s);
+    return TStmt(s);
 }
 
 void ExecOn(sqlite3* Db, const std::string& Sql, const fs::path& File) {
@@ -915,7 +906,7 @@ bool ReadKeyRows(sqlite3* Db, const fs::path& File, const std::string& Table,
     std::string sql = "SELECT rowid";
     for (const auto& c : Columns)
         sql += ", " + SqlName(c);
-    TStatement s = PrepareOn(Db, sql + " FROM " + SqlName(Table) + " ORDER BY rowid", File);
+    TStmt s = PrepareOn(Db, sql + " FROM " + SqlName(Table) + " ORDER BY rowid", File);
     Rows.Columns.clear();
     Rows.Columns.resize(Columns.size());
     Rows.Names = Columns;
@@ -969,7 +960,7 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
         // An INTEGER PRIMARY KEY field is the rowid itself.
         std::string rowIdField;
         int primaryFields = 0;
-        TStatement info = PrepareOn(db.get(), "PRAGMA table_info(" + SqlName(Table) + ")", File);
+        TStmt info = PrepareOn(db.get(), "PRAGMA table_info(" + SqlName(Table) + ")", File);
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             if (sqlite3_column_int(info.get(), 5) == 0) continue;
             ++primaryFields;
@@ -1023,7 +1014,7 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
     if (!AllowSchemaWrites(db.get()))
         throw ETableError("'" + File.string() + "': the schema became read-only.");
     ExecOn(db.get(), "PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN", File);
-    TStatement add = PrepareOn(
+    TStmt add = PrepareOn(
         db.get(),
         "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('index', ?1, ?2, ?3, ?4)",
         File);
@@ -1038,7 +1029,7 @@ bool WriteIndexes(const fs::path& File, const std::string& Table, const std::vec
     add.reset();
     // Schema rows written as rows move no schema cookie: moved here as CREATE INDEX moves it, so
     // that every connection reads the schema anew.
-    TStatement cookie = PrepareOn(db.get(), "PRAGMA schema_version", File);
+    TStmt cookie = PrepareOn(db.get(), "PRAGMA schema_version", File);
     if (sqlite3_step(cookie.get()) != SQLITE_ROW) SqlFailure(db.get(), File);
     const int64_t version = sqlite3_column_int64(cookie.get(), 0);
     cookie.reset();

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "TableStore.h"
+#include "TableTypes.h"
 
 struct sqlite3;
 

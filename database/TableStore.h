@@ -9,23 +9,18 @@
 // closed. Shared opens are for reading: a shared open keeps a read lock on the file while it is
 // open, so it may write only while no other program has the table open.
 
+#include "TableTypes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 struct TIndexSpec;
 struct sqlite3;
-
-class ETableError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class TFieldType { Integer, Float, String };
 
@@ -43,9 +38,6 @@ struct TIndexDef {
     friend bool operator==(const TIndexDef&, const TIndexDef&) = default;
 };
 
-// Null (std::monostate), integer, real or text.
-using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
-
 enum class TOpenMode { Shared, Exclusive };
 
 // One record as read in a batch: its bookmark and its field values in table order.
@@ -58,9 +50,6 @@ struct TTableRow {
 // for names that could leave their location or that the file system would not keep as they are:
 // empty names, path separators, "..", leading dots, control characters and : * ? " < > |.
 std::string TableFileName(std::string_view Name);
-
-// A name for SQL: in double quotes, inner ones doubled.
-std::string SqlName(std::string_view Name);
 
 // The tables of a location (their file names), sorted; files that are not tables of this store are
 // left out. Throws ETableError when the location cannot be resolved.
@@ -92,7 +81,9 @@ class TTable {
     // against every other user. Only CommitReplacement (which ends a bulk append first) renames the
     // finished file over NAME.db and opens it exclusively under its name. Close, a failure or the end
     // of the process before the commit leave NAME.db untouched; the temporary file goes at once, or,
-    // after a crash, with the next replacement in that location. Temporary files are never listed.
+    // after a crash or a kill, whenever the store next opens that location (Open, ListTables,
+    // CreateTable, CreateReplacement, DeleteTable). Its writer holds a lock on it for as long as it
+    // lives, and only files without that lock are removed. Temporary files are never listed.
     void CreateReplacement(const std::vector<TFieldDef>& Fields, const std::vector<TIndexDef>& Indexes);
     void CommitReplacement();
     bool Replacing() const;

@@ -165,6 +165,7 @@ TElemfeedForm::TElemfeedForm(std::string Location, fs::path ProgramDir, QWidget*
     LabelIgnored = new QLabel;
     LabelImported = new QLabel;
     LabelStage = new QLabel;
+    LabelStage->setWordWrap(true); // a stop at the record limit is said in a sentence
     ProgressBar = new QProgressBar;
     ProgressBar->setRange(0, 100);
     g5->addWidget(LabelLines, 0, 0);
@@ -283,7 +284,9 @@ void TElemfeedForm::ShowCounts() {
     LabelImported->setText(FCancelledRun ? QString("import cancelled, the table is unchanged") : Q(t[2]));
     ProgressBar->setValue(
         FCounters.BytesTotal > 0 ? static_cast<int>(100 * FCounters.BytesRead / FCounters.BytesTotal) : 0);
-    LabelStage->setText(FCounters.Stage == TImportStage::Indexing ? "building the indexes..." : "");
+    LabelStage->setText(FCounters.Stage == TImportStage::Indexing ? "building the indexes..."
+                        : FCounters.StoppedAtLimit ? Q(RecordLimitText(FImporter.Definition.MaxRecordCount))
+                                                   : QString());
 }
 
 void TElemfeedForm::LoadDefinition(const fs::path& File) {

@@ -18,6 +18,14 @@
 
 namespace {
 
+// The exit status of a batch import.
+enum TExitStatus : int {
+    ExitDone = 0,       // the table was written (or help shown)
+    ExitFailed = 1,     // nothing changed: an error or an answer of No
+    ExitUsage = 2,      // the command line is wrong
+    ExitCancelled = 130 // stopped by a signal; no table was changed
+};
+
 void Usage(std::FILE* Out) {
     std::fputs(
         "Usage: elemfeed [LOCATION]\n"
@@ -66,7 +74,7 @@ int main(int argc, char** argv) {
         auto value = [&](std::string& Target) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "elemfeed: %s needs a value\n", arg.c_str());
-                std::exit(2);
+                std::exit(ExitUsage);
             }
             Target = argv[++i];
             batch = true;
@@ -83,13 +91,13 @@ int main(int argc, char** argv) {
             yes = batch = true;
         else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
-            return FinishOutput("elemfeed", 0);
+            return FinishOutput("elemfeed", ExitDone);
         } else if (arg == "--version")
             return PrintVersion("elemfeed");
         else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr, "elemfeed: unknown option %s\n", arg.c_str());
             Usage(stderr);
-            return 2;
+            return ExitUsage;
         } else
             windowLocation = arg, ++words; // the data location the main program passes
     }
@@ -97,7 +105,7 @@ int main(int argc, char** argv) {
         if (words > 1) {
             std::fputs("elemfeed: only one data location can be given\n", stderr);
             Usage(stderr);
-            return 2;
+            return ExitUsage;
         }
         if (!HaveDisplay()) return NoDisplay("elemfeed");
         try {
@@ -109,13 +117,13 @@ int main(int argc, char** argv) {
     }
     if (definitionFile.empty()) {
         std::fputs("elemfeed: --definition is needed for a batch import\n", stderr);
-        return 2;
+        return ExitUsage;
     }
 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(definitionFile, ec)) {
         std::fprintf(stderr, "elemfeed: The definition file '%s' does not exist.\n", definitionFile.c_str());
-        return 1;
+        return ExitFailed;
     }
 
     TImporter importer;
@@ -172,17 +180,21 @@ int main(int argc, char** argv) {
         if (progressShown) std::fputc('\n', stderr);
         if (importer.Cancelled()) {
             std::fputs("elemfeed: import cancelled; no table was changed\n", stderr);
-            return 130;
+            return ExitCancelled;
         }
-        if (!done) return 1;
-        const auto t = CounterTexts(importer.Counters());
+        if (!done) return ExitFailed;
+        const TImportCounters& counters = importer.Counters();
+        if (counters.StoppedAtLimit)
+            std::fprintf(stderr, "elemfeed: %s\n",
+                         RecordLimitText(importer.Definition.MaxRecordCount).c_str());
+        const auto t = CounterTexts(counters);
         std::printf("%s, %s, %s into %s\n", t[0].c_str(), t[1].c_str(), t[2].c_str(),
                     importer.Table().FilePath().c_str());
         importer.Table().Close();
-        return FinishOutput("elemfeed", 0);
+        return FinishOutput("elemfeed", ExitDone);
     } catch (const std::exception& e) {
         if (progressShown) std::fputc('\n', stderr);
         std::fprintf(stderr, "elemfeed: %s\n", e.what());
-        return 1;
+        return ExitFailed;
     }
 }

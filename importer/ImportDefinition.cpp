@@ -55,11 +55,12 @@ void LoadDefinition(const std::filesystem::path& FileName, TImportDefinition& D)
         const int32_t v = ini.ReadInteger("Options", key, 0);
         if (v >= 0 && v <= last) value = v;
     };
-    choice("SemiMajorAxisData", 2, D.SemiMajorAxisData);
-    choice("LonPerihelionData", 1, D.LonPerihelionData);
-    choice("MeanLongEpochData", 1, D.MeanLongEpochData);
+    choice("SemiMajorAxisData", saFromDailyMotion, D.SemiMajorAxisData);
+    choice("LonPerihelionData", lpFromArgument, D.LonPerihelionData);
+    choice("MeanLongEpochData", maFromPerihelionPassage, D.MeanLongEpochData);
     D.MaxRecordCount = std::clamp(ini.ReadInteger("Options", "MaxRecordCount", 100000), 1, MaxRecordLimit);
-    if (const int32_t f = ini.ReadInteger("Options", "EpochFormat", 1); f >= 1 && f <= 5) D.EpochFormat = f;
+    if (const int32_t f = ini.ReadInteger("Options", "EpochFormat", 1); f >= efJulianDay && f <= efFixed)
+        D.EpochFormat = f;
     D.FixedEpoch = FixedEpochFromText(ini.ReadString("Options", "FixedEpoch", "2451544.5"));
     D.MPCClassification = ini.ReadBool("Options", "MPCClassification", D.MPCClassification);
     D.HasReference = ini.ReadBool("Options", "HasReference", D.HasReference);

@@ -38,16 +38,22 @@ enum TSlotIndex : int {
 extern const std::array<const char*, SlotCount> SlotSections;
 extern const std::array<const char*, SlotCount> SlotLabels;
 
+// The codes of the options, as the definition files store them.
+enum TSemiMajorAxisSource : int32_t { saGiven = 0, saFromPerihelionDistance = 1, saFromDailyMotion = 2 };
+enum TLonPerihelionSource : int32_t { lpGiven = 0, lpFromArgument = 1 };
+enum TMeanAnomalySource : int32_t { maGiven = 0, maFromPerihelionPassage = 1 };
+enum TEpochFormat : int32_t { efJulianDay = 1, efCompact = 2, efSpaced = 3, efPacked = 4, efFixed = 5 };
+
 struct TImportDefinition {
     std::string InputFile;
     std::string TableName; // without ".db"
     std::array<TFieldSlot, SlotCount> Slots;
-    int32_t SemiMajorAxisData = 0; // 0 given, 1 from perihelion distance and e, 2 from daily motion
-    int32_t LonPerihelionData = 0; // 0 given, 1 argument of perihelion + node
-    int32_t MeanLongEpochData = 0; // 0 mean anomaly and epoch, 1 time of perihelion passage
+    int32_t SemiMajorAxisData = saGiven; // a TSemiMajorAxisSource
+    int32_t LonPerihelionData = lpGiven; // a TLonPerihelionSource
+    int32_t MeanLongEpochData = maGiven; // a TMeanAnomalySource
     int32_t MaxRecordCount = 10000;
-    int32_t EpochFormat = 1;          // 1 JD, 2 YYYYMMDD, 3 YYYY MM DD.DDD, 4 packed, 5 fixed JD
-    Extended FixedEpoch = 2451544.5L; // -1 when its text is no number
+    int32_t EpochFormat = efJulianDay; // a TEpochFormat: JD, YYYYMMDD, YYYY MM DD.DDD, packed, fixed JD
+    Extended FixedEpoch = 2451544.5L;  // -1 when its text is no number
     bool MPCClassification = false;
     bool HasReference = false;
     bool HasComputer = false;

@@ -314,20 +314,15 @@ std::array<std::string, 3> CounterTexts(const TImportCounters& C) {
             std::to_string(C.RecordsImported) + " records imported"};
 }
 
+std::string RecordLimitText(int64_t Limit) {
+    return "stopped at the record limit of " + std::to_string(Limit) + "; the rest of the input was not read";
+}
+
 std::string ReplaceTableQuestion(const std::string& TableName) {
     return "The table '" + TableName + "' already exists.\r\nReplace it?";
 }
 
 // ---- The run ----
-
-namespace {
-
-enum TField { fNO, fNAME, fM, fNW, fOHM, fI, fE, fA, fDATE, fCLASS, fISNEA, fISPHA, fReference, fComputer };
-const std::array<const char*, 14> FieldNames = {"NO",    "NAME",  "M",         "NW",      "OHM",
-                                                "I",     "E",     "A",         "DATE",    "CLASS",
-                                                "ISNEA", "ISPHA", "Reference", "Computer"};
-
-} // namespace
 
 void TImporter::Say(TImportMessage Kind, const std::string& Text) {
     if (Events.Message) Events.Message(Kind, Text);
@@ -359,7 +354,7 @@ bool TImporter::Start() {
             std::string(missing ? MsgInputFileMissing : MsgInputFileUnreadable) + "\n" + e.what());
         return false;
     }
-    if (D.EpochFormat == 5 && !ValidFixedEpoch(D.FixedEpoch)) {
+    if (D.EpochFormat == efFixed && !ValidFixedEpoch(D.FixedEpoch)) {
         Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
         FInput.reset();
         return false;
@@ -388,31 +383,31 @@ bool TImporter::PrepareTable() {
     if (FTable.Exists() && (!Events.Confirm || !Events.Confirm(ReplaceTableQuestion(std::string(name)))))
         return false;
     FTable.CreateReplacement(MinorBodyFields(true), MinorBodyIndexes());
-    for (size_t i = 0; i < FieldNames.size(); ++i) {
-        FFieldIndex[i] = FTable.FieldIndex(FieldNames[i]);
+    for (size_t i = 0; i < MinorBodyFieldNames.size(); ++i) {
+        FFieldIndex[i] = FTable.FieldIndex(MinorBodyFieldNames[i]);
         if (FFieldIndex[i] < 0)
-            throw ETableError("Table '" + FTable.TableName() + "': there is no field '" + FieldNames[i] +
-                              "'.");
+            throw ETableError("Table '" + FTable.TableName() + "': there is no field '" +
+                              MinorBodyFieldNames[i] + "'.");
     }
     return true;
 }
 
 void TImporter::WriteRecord(const TElementRecord& R) {
     FTable.Append();
-    FTable.SetField(FFieldIndex[fNAME], R.Name);
-    FTable.SetField(FFieldIndex[fNO], int64_t{R.Number});
-    FTable.SetField(FFieldIndex[fA], static_cast<double>(R.A));
-    FTable.SetField(FFieldIndex[fE], static_cast<double>(R.E));
-    FTable.SetField(FFieldIndex[fI], static_cast<double>(R.I));
-    FTable.SetField(FFieldIndex[fNW], ReduceDegrees(R.LonPerihelion));
-    FTable.SetField(FFieldIndex[fOHM], ReduceDegrees(R.Node));
-    FTable.SetField(FFieldIndex[fM], ReduceDegrees(R.MeanAnomaly));
-    FTable.SetField(FFieldIndex[fDATE], static_cast<double>(R.Epoch));
-    FTable.SetField(FFieldIndex[fCLASS], std::string(OrbitClassName(R.Orbit.Type)));
-    if (R.Orbit.IsNEA) FTable.SetField(FFieldIndex[fISNEA], std::string("X"));
-    if (R.Orbit.IsPHA) FTable.SetField(FFieldIndex[fISPHA], std::string("X"));
-    FTable.SetField(FFieldIndex[fReference], R.Reference);
-    FTable.SetField(FFieldIndex[fComputer], R.Computer);
+    FTable.SetField(FFieldIndex[mbNAME], R.Name);
+    FTable.SetField(FFieldIndex[mbNO], int64_t{R.Number});
+    FTable.SetField(FFieldIndex[mbA], static_cast<double>(R.A));
+    FTable.SetField(FFieldIndex[mbE], static_cast<double>(R.E));
+    FTable.SetField(FFieldIndex[mbI], static_cast<double>(R.I));
+    FTable.SetField(FFieldIndex[mbNW], ReduceDegrees(R.LonPerihelion));
+    FTable.SetField(FFieldIndex[mbOHM], ReduceDegrees(R.Node));
+    FTable.SetField(FFieldIndex[mbM], ReduceDegrees(R.MeanAnomaly));
+    FTable.SetField(FFieldIndex[mbDATE], static_cast<double>(R.Epoch));
+    FTable.SetField(FFieldIndex[mbCLASS], std::string(OrbitClassName(R.Orbit.Type)));
+    if (R.Orbit.IsNEA) FTable.SetField(FFieldIndex[mbISNEA], std::string("X"));
+    if (R.Orbit.IsPHA) FTable.SetField(FFieldIndex[mbISPHA], std::string("X"));
+    FTable.SetField(FFieldIndex[mbReference], R.Reference);
+    FTable.SetField(FFieldIndex[mbComputer], R.Computer);
     FTable.Post();
     ++FCounters.RecordsImported;
 }
@@ -448,15 +443,15 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     auto epochOf = [&](std::string_view line, const TFieldSlot& slot) -> Extended {
         const std::string_view t = FieldView(line, slot);
         switch (D.EpochFormat) {
-        case 1:
+        case efJulianDay:
             return ParseEpochJD(t);
-        case 2:
+        case efCompact:
             return ParseEpochCompact(t);
-        case 3:
+        case efSpaced:
             return ParseEpochSpaced(t);
-        case 4:
+        case efPacked:
             return ParsePackedEpoch(t);
-        case 5:
+        case efFixed:
             return D.FixedEpoch;
         default:
             return -1;
@@ -469,13 +464,13 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
     if (ok) {
         Extended v = 0;
         switch (D.SemiMajorAxisData) {
-        case 1: {
+        case saFromPerihelionDistance: {
             Extended e = 0; // the eccentricity as the extended format reads it, to compute with
             ok = number(line, S[siEccentricity], e) && number(line, S[siDistPerihelion], v);
             v = v / (1 - e);
             break;
         }
-        case 2:
+        case saFromDailyMotion:
             // A daily motion of 0 has no semi-major axis; such a line is ignored.
             if ((ok = number(line, S[siDailyMotion], v) && v != 0)) {
                 const Extended period = 360 / v / 365.25636024L; // sidereal years
@@ -489,7 +484,7 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
         r.A = RoundSemiMajorAxis(v);
     }
     if (ok) {
-        if (D.LonPerihelionData == 1) {
+        if (D.LonPerihelionData == lpFromArgument) {
             Extended w = 0;
             ok = number(line, S[siArgPerihelion], w);
             r.LonPerihelion = w + r.Node;
@@ -498,7 +493,7 @@ bool TImporter::ConvertLine(std::string_view line, TElementRecord& r) const {
         }
     }
     if (ok) {
-        if (D.MeanLongEpochData == 1) {
+        if (D.MeanLongEpochData == maFromPerihelionPassage) {
             r.MeanAnomaly = 0; // at perihelion at that instant
             r.Epoch = epochOf(line, S[siPerihelionPass]);
         } else {
@@ -524,7 +519,7 @@ bool TImporter::RunImport() {
         if (!input) input = std::make_unique<TCatalogueReader>(D.InputFile);
         FCounters.BytesTotal = input->Size();
         ReportCounters(true);
-        if (D.EpochFormat == 5 && !ValidFixedEpoch(D.FixedEpoch)) {
+        if (D.EpochFormat == efFixed && !ValidFixedEpoch(D.FixedEpoch)) {
             FTable.Close(); // the unfinished table goes; an old one stays
             Say(TImportMessage::InvalidEpoch, MsgInvalidEpoch);
             return false;
@@ -552,10 +547,15 @@ bool TImporter::RunImport() {
                 WriteRecord(r);
             else
                 ++FCounters.LinesIgnored;
-            if (FCounters.RecordsImported == D.MaxRecordCount) break;
+            if (FCounters.RecordsImported == D.MaxRecordCount) {
+                FCounters.BytesRead = input->BytesRead();
+                FCounters.StoppedAtLimit =
+                    input->ReadLine(line); // a limit met by the last line stops nothing
+                break;
+            }
             report(false);
         }
-        FCounters.BytesRead = input->BytesRead();
+        if (!FCounters.StoppedAtLimit) FCounters.BytesRead = input->BytesRead();
         input.reset();
         if (!FCancel && FCounters.RecordsImported > 0) {
             FCounters.Stage = TImportStage::Indexing;
@@ -595,15 +595,15 @@ bool TImporter::RunImport() {
 
 std::vector<TSlotIndex> UsedSlots(const TImportDefinition& D) {
     std::vector<TSlotIndex> used = {siName, siEccentricity, siInclination, siLonAscNode};
-    used.push_back(D.SemiMajorAxisData == 1   ? siDistPerihelion
-                   : D.SemiMajorAxisData == 2 ? siDailyMotion
-                                              : siSemiMajorAxis);
-    used.push_back(D.LonPerihelionData == 1 ? siArgPerihelion : siLonPerihelion);
-    if (D.MeanLongEpochData == 1) {
+    used.push_back(D.SemiMajorAxisData == saFromPerihelionDistance ? siDistPerihelion
+                   : D.SemiMajorAxisData == saFromDailyMotion      ? siDailyMotion
+                                                                   : siSemiMajorAxis);
+    used.push_back(D.LonPerihelionData == lpFromArgument ? siArgPerihelion : siLonPerihelion);
+    if (D.MeanLongEpochData == maFromPerihelionPassage) {
         used.push_back(siPerihelionPass);
     } else {
         used.push_back(siMeanAnomaly);
-        if (D.EpochFormat != 5) used.push_back(siEpoch);
+        if (D.EpochFormat != efFixed) used.push_back(siEpoch);
     }
     if (D.MPCClassification) used.push_back(siMPCClassification);
     if (D.HasReference) used.push_back(siReference);

@@ -5,6 +5,7 @@
 
 #include "DataLocations.h"
 #include "ImportDefinition.h"
+#include "MinorBodyTable.h"
 #include "TableStore.h"
 
 #include <array>
@@ -67,6 +68,8 @@ struct TImportCounters {
     // Bytes of the input file read so far and its size (compressed bytes for a gzip file).
     int64_t BytesRead = 0, BytesTotal = 0;
     TImportStage Stage = TImportStage::Reading;
+    // The record limit ended the run with input left unread.
+    bool StoppedAtLimit = false;
 };
 // "12 lines processed", "3 lines ignored", "9 records imported".
 std::array<std::string, 3> CounterTexts(const TImportCounters& Counters);
@@ -85,6 +88,8 @@ inline constexpr const char* MsgInputFileMissing = "The input file does not exis
 inline constexpr const char* MsgInputFileUnreadable = "The input file cannot be read.";
 inline constexpr const char* MsgInvalidEpoch = "The epoch value is not valid.";
 std::string ReplaceTableQuestion(const std::string& TableName);
+// "stopped at the record limit of N; the rest of the input was not read".
+std::string RecordLimitText(int64_t Limit);
 
 // The slots a definition reads with its options, in slot order.
 std::vector<TSlotIndex> UsedSlots(const TImportDefinition& Definition);
@@ -176,7 +181,7 @@ class TImporter {
     std::unique_ptr<TCatalogueReader> FInput; // opened by Start before the table is touched
     std::atomic<bool> FCancel{false};
     bool FCancelled = false;
-    std::array<int, 14> FFieldIndex{};
+    std::array<int, MinorBodyFieldCount> FFieldIndex{};
     std::chrono::steady_clock::time_point FLastReport{};
 
     void ReportCounters(bool Always);

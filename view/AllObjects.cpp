@@ -53,25 +53,6 @@ template <class F> void Parallel(int32_t Count, unsigned Threads, F&& Work) {
 
 } // namespace
 
-TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double E, double A, double Date) {
-    TOrbitalElements e;
-    e.Epoch = Date;
-    e.Incl = I;
-    e.Node = OHM;
-    e.Peri = NW;
-    e.A = A;
-    e.N = 0.9856262L / (Extended(A) * std::sqrt(Extended(A)));
-    e.Ecc = E;
-    e.L = Extended(M) + Extended(NW);
-    return e;
-}
-
-bool IsDrawableEllipse(const TOrbitalElements& E) {
-    for (Extended v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L})
-        if (!std::isfinite(v)) return false;
-    return E.Ecc >= 0 && E.Ecc < 1 && E.A > 0;
-}
-
 // ---- The list ----
 
 bool TAllObjectsList::Add(const TOrbitalElements& E) {
@@ -203,7 +184,10 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
     table.SetLocation(Location);
     table.SetTableName(TableName);
     table.Open(TOpenMode::Shared);
-    TTableScan scan(table, {"M", "NW", "OHM", "I", "E", "A", "DATE"});
+    std::vector<std::string> fields;
+    for (TMinorBodyField f : ElementFields)
+        fields.push_back(MinorBodyFieldNames[f]);
+    TTableScan scan(table, fields);
     const int64_t total = table.RecordCount();
 
     TAllObjectsList read;

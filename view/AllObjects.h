@@ -8,20 +8,13 @@
 #include "Canvas.h"
 #include "Elements.h"
 #include "Matrices.h"
+#include "MinorBodyTable.h" // RowToElements, IsDrawableEllipse
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-// The orbital elements of one table row, as the object browser reads them: N from A with the
-// constant 0.9856262, L = M + NW without reduction.
-TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double E, double A, double Date);
-
-// True when the elements make an ellipse the orbit code may take: every value finite,
-// 0 <= Ecc < 1 and A > 0.
-bool IsDrawableEllipse(const TOrbitalElements& E);
 
 // Where the dots of one Draw land: IsDrawable and WorldToScreen of the component in doubles, and
 // the rectangle a dot must fall in (Left..Right, Top..Bottom, both ends included).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -395,6 +396,96 @@ TEST(TableStore, ExclusiveUseExcludesOtherProcesses) {
     EXPECT_NE(refusal(TOpenMode::Shared), "");
     a.Close();
     EXPECT_EQ(refusal(TOpenMode::Shared), "");
+}
+
+// A temporary table is live while its writer holds its lock, whatever process number its name
+// carries; whoever opens the location, even to read, removes the files of dead writers.
+TEST(TableStore, OpeningALocationRemovesTheTemporariesOfDeadWritersOnly) {
+    TTempDir dir;
+    const std::string location = dir.Path.string();
+    CreateMinorBodyTable(location, "kept");
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.Path))
+            if (e.path().filename().string().front() == '.') names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto openKept = [&](TOpenMode Mode) {
+        TTable t;
+        t.SetLocation(location);
+        t.SetTableName("kept");
+        t.Open(Mode);
+    };
+
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 'n';
+        TTable t;
+        try {
+            t.SetLocation(location);
+            t.SetTableName("kept");
+            t.CreateReplacement(MinorBodyFields(), MinorBodyIndexes());
+            t.BeginBulkAppend(true);
+            AppendRows(t, SampleRows);
+            c = 'y';
+        } catch (...) {
+        }
+        (void)!::write(toParent[1], &c, 1);
+        ::pause(); // holds its replacement until killed
+        ::_exit(0);
+    }
+    // The writer goes however the test ends.
+    struct TKillAtEnd {
+        pid_t Pid;
+        ~TKillAtEnd() {
+            if (Pid > 0 && ::kill(Pid, SIGKILL) == 0) ::waitpid(Pid, nullptr, 0);
+        }
+    } killAtEnd{child};
+    ::close(toParent[1]);
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    std::string live;
+    for (const std::string& name : temporaries())
+        if (name.rfind(".kept.db.new" + std::to_string(child) + "-", 0) == 0) live = name;
+    ASSERT_NE(live, "");
+    // Left by a dead writer whose process number init has now, with the journal of a cut removal.
+    std::ofstream(dir.Path / ".old.db.new1-7") << "half a table";
+    std::ofstream(dir.Path / ".gone.db.new1-8-journal") << "journal";
+    EXPECT_EQ(temporaries(), (std::vector<std::string>{".gone.db.new1-8-journal", live, ".old.db.new1-7"}));
+
+    EXPECT_EQ(ListTables(location), std::vector<std::string>{"kept.db"});
+    EXPECT_EQ(temporaries(), std::vector<std::string>{live});
+    // An open to read (refused: the replacement holds kept.db) leaves the live file alone too.
+    EXPECT_THROW(openKept(TOpenMode::Shared), ETableError);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{live});
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    killAtEnd.Pid = 0;
+    ::close(toParent[0]);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{live}); // nobody has opened the location since
+    openKept(TOpenMode::Shared);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+
+    // This process's own replacement is live too, for its own readers of the location.
+    TTable writer;
+    writer.SetLocation(location);
+    writer.SetTableName("kept");
+    writer.CreateReplacement(MinorBodyFields(), MinorBodyIndexes());
+    ASSERT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(ListTables(location), std::vector<std::string>{"kept.db"});
+    EXPECT_EQ(temporaries().size(), 1u);
+    writer.Append();
+    writer.SetField("NAME", std::string("Ceres"));
+    writer.Post();
+    writer.CommitReplacement();
+    EXPECT_EQ(writer.RecordCount(), 1);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 // The system's reason reaches the user, with the folder or file it concerns.

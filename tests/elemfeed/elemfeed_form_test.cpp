@@ -214,6 +214,7 @@ TEST(ElemfeedForm, StartImportsOnAWorkerThread) {
     EXPECT_TRUE(finished && done);
     EXPECT_EQ(w.LabelLines->text(), "2543 lines processed");
     EXPECT_EQ(w.LabelImported->text(), "2500 records imported");
+    EXPECT_EQ(w.LabelStage->text(), ""); // the whole catalogue, within the shipped limit
     EXPECT_TRUE(w.ButtonStart->isEnabled());
     EXPECT_EQ(ListTables(f.Dir.Path.string()), std::vector<std::string>{"asteroids.db"});
     EXPECT_TRUE(w.Importer().Table().Active()); // held for exclusive use until the next run
@@ -253,6 +254,17 @@ TEST(ElemfeedForm, StartImportsOnAWorkerThread) {
     ASSERT_TRUE(f.WaitForRun());
     ASSERT_EQ(f.Messages.size(), 1);
     EXPECT_TRUE(f.Messages[0].startsWith("The input file does not exist.")) << f.Messages[0].toStdString();
+
+    // A run that the record limit stops says so.
+    w.EditInputFileName->setText(QString(SOLVISTA_DATA_DIR) + "/MPCORB_excerpt.DAT");
+    w.EditTableFileName->setText("limited");
+    w.SEMaxRecordCount->setValue(1000);
+    w.ButtonStart->click();
+    ASSERT_TRUE(f.WaitForRun());
+    EXPECT_EQ(w.LabelImported->text(), "1000 records imported");
+    EXPECT_EQ(w.LabelStage->text(),
+              "stopped at the record limit of 1000; the rest of the input was not read");
+    EXPECT_EQ(f.Messages.size(), 1); // no box to click away
 }
 
 // After the invalid-epoch message the focus is in the fixed-epoch edit, so the user's next keys

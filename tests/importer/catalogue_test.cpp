@@ -236,6 +236,23 @@ TEST(Elemfeed, BatchImportFromTheCommandLine) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Output.find("'../outside"), std::string::npos) << r.Output;
 
+    // The record limit stops the run with input left: it is said on stderr, and the run succeeds.
+    {
+        std::ifstream in(DataDir + "/comets.svi");
+        std::string svi((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(svi.find("MaxRecordCount=10000000"), std::string::npos); // the whole catalogue by default
+        svi.replace(svi.find("MaxRecordCount=10000000"), 23, "MaxRecordCount=1");
+        std::ofstream(dir.Path / "one.svi") << svi;
+    }
+    const std::string two =
+        dir.WriteLines("two.txt", {CatalogueLine("CometEls.txt", 488), CatalogueLine("CometEls.txt", 488)});
+    r = RunElemfeed("--definition " + (dir.Path / "one.svi").string() + " --input " + two + " --location " +
+                    dir.Path.string() + " --table one");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("elemfeed: stopped at the record limit of 1; the rest of the input was not read"),
+              std::string::npos)
+        << r.Output;
+
     r = RunElemfeed("--help");
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Output.find("elemfeed --definition FILE.svi"), std::string::npos);
@@ -304,8 +321,8 @@ TEST(Elemfeed, BatchImportOfCompressedAndBadInput) {
 }
 
 // Ctrl-C and kill -9 in the middle of replacing a table of 2500 records: they survive, with their
-// indexes; the temporary file goes at once after Ctrl-C, and after kill -9 it is never listed and
-// goes with the next import into that location.
+// indexes; the temporary file goes at once after Ctrl-C, and after kill -9 whenever the location is
+// next opened, also only to read.
 TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
     TTempDir dir;
     const std::string location = dir.Path.string();
@@ -370,7 +387,6 @@ TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
 
     status = interrupt(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it was killed";
-    EXPECT_EQ(ListTables(location), std::vector<std::string>{"kill.db"});
     auto countRecords = [&] {
         TTable t;
         t.SetLocation(location);
@@ -379,11 +395,8 @@ TEST(Elemfeed, AKilledImportLeavesThePreviousTable) {
         EXPECT_EQ(t.Indexes(), MinorBodyIndexes());
         return t.RecordCount();
     };
-    EXPECT_EQ(countRecords(), 2500);
     EXPECT_GE(debris(), 1);
-
-    r = RunElemfeed(common + " --input " + DataDir + "/MPCORB_excerpt.DAT --table other");
-    ASSERT_EQ(r.Status, 0) << r.Output;
-    EXPECT_EQ(debris(), 0);
     EXPECT_EQ(countRecords(), 2500);
+    EXPECT_EQ(debris(), 0); // the dead import's file went when the table was opened to read
+    EXPECT_EQ(ListTables(location), std::vector<std::string>{"kill.db"});
 }

@@ -211,12 +211,19 @@ TEST(ImportRun, StopsAtTheRecordLimit) {
     EXPECT_EQ(n.LinesProcessed, 2);
     EXPECT_EQ(n.LinesIgnored, 1);
     EXPECT_EQ(n.RecordsImported, 1);
+    EXPECT_TRUE(n.StoppedAtLimit);
     EXPECT_EQ(runner.Importer.Table().RecordCount(), 1);
+
+    // A limit met by the last line leaves nothing unread.
+    runner.Run(lines, [](TImportDefinition& d) { d.MaxRecordCount = 3; });
+    EXPECT_EQ(runner.Importer.Counters().RecordsImported, 3);
+    EXPECT_FALSE(runner.Importer.Counters().StoppedAtLimit);
 
     runner.Run(lines, [](TImportDefinition& d) { d.MaxRecordCount = 500000; });
     n = runner.Importer.Counters();
     EXPECT_EQ(n.LinesProcessed, 4);
     EXPECT_EQ(n.RecordsImported, 3);
+    EXPECT_FALSE(n.StoppedAtLimit);
     TTable& t = runner.Importer.Table();
     std::vector<int64_t> numbers;
     for (bool ok = t.First(); ok; ok = t.Next())
