@@ -110,9 +110,13 @@ TTimeTab::TTimeTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(H
     layout->addWidget(FGBTime);
 
     FGBAnimate = new QGroupBox("&Animate", page);
-    auto* a = new QHBoxLayout(FGBAnimate);
-    a->setContentsMargins(4, 4, 4, 4);
+    // The buttons in a row, the smooth switch under them: side by side they would not fit the panel.
+    auto* rows = new QVBoxLayout(FGBAnimate);
+    rows->setContentsMargins(4, 4, 4, 4);
+    rows->setSpacing(3);
+    auto* a = new QHBoxLayout;
     a->setSpacing(3);
+    rows->addLayout(a);
     FSBStartAnimate = MakeSpeedButton("", "start", FGBAnimate, true);
     FSBStartAnimate->setIcon(PictureIcon(TPicture::Play));
     FSBStopAnimate = MakeSpeedButton("", "stop", FGBAnimate);
@@ -127,7 +131,8 @@ TTimeTab::TTimeTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), FHost(H
     }
     FCBSmoothAnimation = new QCheckBox("&Smooth", FGBAnimate);
     FCBSmoothAnimation->setToolTip("up to 30 frames a second at the same speed");
-    a->addWidget(FCBSmoothAnimation);
+    a->addStretch(1);
+    rows->addWidget(FCBSmoothAnimation, 0, Qt::AlignLeft);
     layout->addWidget(FGBAnimate);
     layout->addStretch(1);
 

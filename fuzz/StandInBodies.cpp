@@ -42,7 +42,7 @@ void StandInUpdate(TOEObject& Body, Extended JD, bool Points) {
             const auto& circle = DegreeCircle();
             TOrbitPoints& points = satellite->OrbitPoints;
             for (size_t k = 0; k < points.size(); ++k)
-                points[k] = {r * circle[k][0], r * circle[k][1], 0};
+                points[k] = TVector{r * circle[k][0], r * circle[k][1], 0};
         }
     }
     const TOrbitalElements e = Body.Elements;

@@ -145,7 +145,7 @@ SOLVISTA_VECTOR_CLONES void ProjectColumns(size_t Count, const float* __restrict
         const int32_t x = p.Left + int32_t(fx);
         const int32_t y = p.Bottom - int32_t(fy);
         const bool inside = (x >= p.Left) & (x <= p.Right) & (y >= p.Top) & (y <= p.Bottom);
-        Out[i].X = near & !hidden & inside ? x : NoDot;
+        Out[i].X = (near & !hidden & inside) ? x : NoDot;
         Out[i].Y = y;
     }
 }

@@ -5,6 +5,7 @@
 #include "Elements.h"
 #include "RecordingCanvas.h"
 #include "SolarSystem.h"
+#include "precess404.h"
 
 #include "../common/ElementTable.h"
 #include "../common/TempDir.h"
@@ -231,9 +232,11 @@ TEST(AllObjects, EveryDotWithinOnePixelOfTheExtendedPathAtAnyZoom) {
           TCalendarDate{31, 12, 2050, 18, 30, 0, 0}}) {
         s.SetDate(date);
         const Extended jd = s.JulianDay();
+        // The extended path turned to the ecliptic of the date, as every minor body is.
+        const TMatrix frame = EclipticJ2000ToDate(jd);
         std::vector<TVector> exact;
         for (const TOrbitalElements& e : bodies)
-            exact.push_back(ElementsToPosition(e, jd));
+            exact.push_back(MatTransform(ElementsToPosition(e, jd), frame));
         for (int32_t center : {9, 0, 4}) {
             s.SetCenterObject(center);
             for (TPlane plane : {TPlane::XY, TPlane::D3}) {
