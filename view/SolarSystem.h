@@ -171,7 +171,7 @@ class TSolarSystem {
     // With KeepDrawnDots, Draw keeps the pixels of the all-objects dots it plotted, for picking
     // with the mouse; DrawSerial tells one Draw from the next.
     bool KeepDrawnDots = false;
-    const std::vector<TDrawnDot>& DrawnDots() const { return FDrawnDots; }
+    const std::vector<TDrawnDot>& DrawnDots() const;
     uint64_t DrawSerial() const { return FDrawSerial; }
     uint8_t ColorScheme() const { return FColorScheme; }
     uint8_t MarkSizeMode() const { return FMarkSizeMode; }
@@ -181,7 +181,11 @@ class TSolarSystem {
 
     int32_t FWidth = 500, FHeight = 500, FLeft = 0, FTop = 0;
     TCanvas* FLastCanvas = nullptr; // borrowed
-    std::vector<TDrawnDot> FDrawnDots;
+    // Each drawing thread's dots, in buffers that keep their room from one Draw to the next; joined
+    // into one list only when a pick asks for it.
+    std::vector<std::vector<TDrawnDot>> FDrawnSlices;
+    mutable std::vector<TDrawnDot> FDrawnDots;
+    mutable uint64_t FDrawnDotsSerial = 0;
     uint64_t FDrawSerial = 0;
     uint8_t FColorScheme = 2, FMarkSizeMode = 0;
 

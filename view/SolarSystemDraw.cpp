@@ -588,7 +588,7 @@ class TSolarSystem::TScenePainter {
         // Pixels beyond what a screen holds are not kept for picking (they would not fit the record).
         const bool keep = S.KeepDrawnDots && S.FLeft + S.FWidth < 32767 && S.FTop + S.FHeight < 32767 &&
                           S.FLeft >= -32768 && S.FTop >= -32768;
-        std::vector<std::vector<TDrawnDot>> kept(keep ? threads : 0);
+        if (keep && S.FDrawnSlices.size() < threads) S.FDrawnSlices.resize(threads);
         std::vector<std::vector<TPixel>> slices(direct ? 0 : threads);
         auto project = [&](unsigned k) {
             const int32_t from = int32_t(int64_t(count) * k / threads),
@@ -606,7 +606,8 @@ class TSolarSystem::TScenePainter {
                     else
                         AddDot(slices[k], d.X, d.Y, pattern);
                     if (keep)
-                        kept[k].push_back({static_cast<int16_t>(d.X), static_cast<int16_t>(d.Y), at + i});
+                        S.FDrawnSlices[k].push_back(
+                            {static_cast<int16_t>(d.X), static_cast<int16_t>(d.Y), at + i});
                 }
             }
         };
@@ -622,8 +623,6 @@ class TSolarSystem::TScenePainter {
         }
         for (const auto& dots : slices)
             if (!dots.empty()) C.SetPixels(dots.data(), dots.size(), color);
-        for (const auto& dots : kept)
-            S.FDrawnDots.insert(S.FDrawnDots.end(), dots.begin(), dots.end());
     }
 
     // The orbit dot pattern at (X, Y): the pixel, with its four neighbours (pattern 1) and the
@@ -857,9 +856,20 @@ void TSolarSystem::Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Widt
     FTop = Top;
     FWidth = Width;
     FHeight = Height;
-    FDrawnDots.clear();
+    for (auto& slice : FDrawnSlices)
+        slice.clear(); // the room stays for the next drawing
     ++FDrawSerial;
     TScenePainter(*this, *Canvas).Run();
+}
+
+const std::vector<TDrawnDot>& TSolarSystem::DrawnDots() const {
+    if (FDrawnDotsSerial != FDrawSerial) {
+        FDrawnDots.clear();
+        for (const auto& slice : FDrawnSlices)
+            FDrawnDots.insert(FDrawnDots.end(), slice.begin(), slice.end());
+        FDrawnDotsSerial = FDrawSerial;
+    }
+    return FDrawnDots;
 }
 
 void TSolarSystem::Redraw() {
