@@ -8,12 +8,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QTabWidget>
 
 #include <system_error>
@@ -44,6 +46,12 @@ TMainMenu::TMainMenu(TSolarSystemForm& Form) : QObject(&Form), FForm(Form) {
     }
 
     MenuBar = new QMenuBar(&FForm);
+    // The window's own palette is black behind the scene; the menu bar keeps the desktop's.
+    QPalette desktop = MenuBar->palette();
+    for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+        desktop.setColor(role, QApplication::palette().color(role));
+    MenuBar->setPalette(desktop);
+    MenuBar->setAutoFillBackground(true);
     FileMenu = MenuBar->addMenu("&File");
     FileMenu->addAction(FForm.ActOpen());
     RecentMenu = FileMenu->addMenu("Open &recent");
