@@ -124,43 +124,12 @@ TDotProjection TSolarSystem::DotProjection() const {
 // flushes the batch, so the painting order stays that of the drawing rules.
 namespace {
 
-// IsDrawable and WorldToScreen for the dots of the all-objects list, in doubles.
+// IsDrawable and WorldToScreen for the orbit points of chosen bodies, in doubles, on the same
+// projection as the dots of the all-objects list.
 struct TPointProjection {
-    double Cx, Cy, Cz, Near2, Sun2, U[4], V[4], XMin, XRange, YMin, YRange, W, H;
-    int32_t Left, Bottom;
+    TDotProjection P;
 
-    explicit TPointProjection(const TSolarSystem& S) {
-        const TVector c = S.CenterPos();
-        Cx = double(c.X), Cy = double(c.Y), Cz = double(c.Z);
-        const double dim = double(S.Dim());
-        Near2 = (5 * dim) * (5 * dim);
-        Sun2 = double(0.03L * S.Dim()) * double(0.03L * S.Dim());
-        const TMatrix& m = S.ViewMatrix();
-        const double axes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        const double *u = axes[0], *v = axes[1];
-        double rows[2][4];
-        switch (S.Plane) {
-        case TPlane::XY:
-            break;
-        case TPlane::XZ:
-            v = axes[2];
-            break;
-        case TPlane::ZY:
-            u = axes[2];
-            break;
-        default:
-            for (int r = 0; r < 2; ++r)
-                for (int k = 0; k < 4; ++k)
-                    rows[r][k] = double(m[r][k]);
-            u = rows[0], v = rows[1];
-        }
-        std::copy(u, u + 4, U);
-        std::copy(v, v + 4, V);
-        XMin = double(S.XMin()), XRange = double(S.XMax() - S.XMin());
-        YMin = double(S.YMin()), YRange = double(S.YMax() - S.YMin());
-        W = S.Width(), H = S.Height();
-        Left = S.Left(), Bottom = S.Top() + S.Height();
-    }
+    explicit TPointProjection(const TSolarSystem& S) : P(S.DotProjection()) {}
 
     // False when the point is not drawable (too far from the centre, hidden by the Sun's mark, or
     // without a position).
@@ -170,14 +139,14 @@ struct TPointProjection {
     }
     bool Project(const TOrbitPoint& P, int& X, int& Y) const { return Project(P.X, P.Y, P.Z, X, Y); }
     bool Project(double px, double py, double pz, int& X, int& Y) const {
-        const double rx = px - Cx, ry = py - Cy, rz = pz - Cz;
+        const double rx = px - P.Cx, ry = py - P.Cy, rz = pz - P.Cz;
         const double d2 = rx * rx + ry * ry + rz * rz, r2 = px * px + py * py + pz * pz;
-        if (!(d2 <= Near2)) return false;
-        if (d2 != 0 && r2 != 0 && !(r2 >= Sun2)) return false;
-        const double u = U[0] * rx + U[1] * ry + U[2] * rz + U[3];
-        const double v = V[0] * rx + V[1] * ry + V[2] * rz + V[3];
-        X = Left + int32_t(W * (u - XMin) / XRange);
-        Y = Bottom - int32_t(H * (v - YMin) / YRange);
+        if (!(d2 <= P.Near2)) return false;
+        if (d2 != 0 && r2 != 0 && !(r2 >= P.Sun2)) return false;
+        const double u = P.U[0] * rx + P.U[1] * ry + P.U[2] * rz + P.U[3];
+        const double v = P.V[0] * rx + P.V[1] * ry + P.V[2] * rz + P.V[3];
+        X = P.Left + int32_t(P.W * (u - P.XMin) / P.XRange);
+        Y = P.Bottom - int32_t(P.H * (v - P.YMin) / P.YRange);
         return true;
     }
 };
