@@ -1,4 +1,5 @@
 #include "DescriptionForm.h"
+#include "WindowGeometry.h"
 
 #include "Dialogs.h"
 #include "RtfTextDocument.h"
@@ -332,12 +333,7 @@ void TDescriptionForm::hideEvent(QHideEvent* Event) {
 }
 
 void TDescriptionForm::SetStayOnTop(bool On) {
-    if (StayOnTop() == On) return;
-    const bool visible = isVisible();
-    FChangingStyle = true;
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (visible) show();
-    FChangingStyle = false;
+    SetStayOnTopKeepingShown(*this, On, FChangingStyle);
 }
 
 bool TDescriptionForm::StayOnTop() const {

@@ -1,4 +1,5 @@
 #include "MonitorForm.h"
+#include "WindowGeometry.h"
 
 #include "NumberFormat.h"
 #include "SolarSystem.h"
@@ -221,12 +222,7 @@ void TMonitorForm::SBShowObjectClick() {
 }
 
 void TMonitorForm::SetStayOnTop(bool On) {
-    if (StayOnTop() == On) return;
-    const bool visible = isVisible();
-    FChangingStyle = true;
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (visible) show();
-    FChangingStyle = false;
+    SetStayOnTopKeepingShown(*this, On, FChangingStyle);
 }
 
 bool TMonitorForm::StayOnTop() const {

@@ -1,5 +1,7 @@
 #include "WindowGeometry.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -19,4 +21,13 @@ QRect FitIntoArea(int Left, int Top, int Width, int Height, const QRect& Availab
     FitAxis(x, w, Available.x(), Available.width(), Minimum.width());
     FitAxis(y, h, Available.y(), Available.height(), Minimum.height());
     return {x, y, w, h};
+}
+
+void SetStayOnTopKeepingShown(QWidget& Window, bool On, bool& ChangingStyle) {
+    if (Window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == On) return;
+    const bool visible = Window.isVisible();
+    ChangingStyle = true;
+    Window.setWindowFlag(Qt::WindowStaysOnTopHint, On);
+    if (visible) Window.show();
+    ChangingStyle = false;
 }

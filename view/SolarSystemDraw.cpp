@@ -408,16 +408,7 @@ class TSolarSystem::TScenePainter {
                 out.Ends.push_back(out.Dots.size());
             }
         };
-        if (threads == 1) {
-            project(0);
-        } else {
-            std::vector<std::thread> workers;
-            for (unsigned k = 1; k < threads; ++k)
-                workers.emplace_back(project, k);
-            project(0);
-            for (auto& w : workers)
-                w.join();
-        }
+        RunOnThreads(threads, project);
         for (unsigned k = 0; k < threads; ++k) {
             const TSlice& slice = slices[k];
             size_t dot = 0;
@@ -580,16 +571,7 @@ class TSolarSystem::TScenePainter {
                 }
             }
         };
-        if (threads == 1) {
-            project(0);
-        } else {
-            std::vector<std::thread> workers;
-            for (unsigned k = 1; k < threads; ++k)
-                workers.emplace_back(project, k);
-            project(0);
-            for (auto& w : workers)
-                w.join();
-        }
+        RunOnThreads(threads, project);
         for (const auto& dots : slices)
             if (!dots.empty()) C.SetPixels(dots.data(), dots.size(), color);
     }
@@ -614,6 +596,16 @@ class TSolarSystem::TScenePainter {
             std::atomic_ref<uint32_t>(R.Bits[std::ptrdiff_t(y) * R.Stride + x])
                 .store(Value, std::memory_order_relaxed);
         }
+    }
+
+    // Work(k) for k = 0 .. Threads - 1, the first on the caller's thread, the others beside it.
+    template <class F> static void RunOnThreads(unsigned Threads, F& Work) {
+        std::vector<std::thread> workers;
+        for (unsigned k = 1; k < Threads; ++k)
+            workers.emplace_back(Work, k);
+        Work(0);
+        for (auto& w : workers)
+            w.join();
     }
 
     bool FarFromSun(const TVector& P) const {
