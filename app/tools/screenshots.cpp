@@ -1,6 +1,6 @@
 // Pictures of the main window for the documentation: each tab, the monitor's layouts, the
 // description window, the information box, the about box and the print and save-as-graphic
-// dialogs, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [scene.orb]
+// dialogs, as PNG files. Usage: solvista-screenshots OUTPUT_DIR [JD] [scene.orb] [--description FILE.rtf]
 // Boxes the window would show go to standard error instead, so it runs without a person.
 #include "AsterForm.h"
 #include "CreateIdxForm.h"
@@ -54,9 +54,10 @@ bool Save(QWidget& W, const QString& File) {
     return ok;
 }
 
-const char* const Usage = "usage: solvista-screenshots OUTPUT_DIR [scene.orb]\n"
+const char* const Usage = "usage: solvista-screenshots OUTPUT_DIR [JD] [scene.orb] [--description FILE.rtf]\n"
                           "\n"
                           "Writes pictures of the main window and its dialogs as PNG files.\n"
+                          "  --description FILE.rtf  show this text in the description window\n"
                           "  -h, --help  print this help and exit\n"
                           "  --version   print the version and exit\n";
 
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
             return FinishOutput("solvista-screenshots", 0);
         }
         if (arg == "--version") return PrintVersion("solvista-screenshots");
+        if (arg == "--description" && i + 1 < argc) {
+            ++i;
+            continue;
+        }
         if (arg[0] == '-') {
             std::fprintf(stderr, "solvista-screenshots: unknown option %s\n%s", arg.c_str(), Usage);
             return 2;
@@ -78,7 +83,12 @@ int main(int argc, char** argv) {
     if (!HaveDisplay()) return NoDisplay("solvista-screenshots");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Solvista");
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    QString description;
+    if (const qsizetype at = args.indexOf("--description"); at > 0) {
+        description = args[at + 1];
+        args.remove(at, 2);
+    }
     if (args.size() < 2) {
         std::fputs(Usage, stderr);
         return 2;
@@ -118,6 +128,7 @@ int main(int argc, char** argv) {
         }
         form.ShowMonitor(false);
         // The description window with the scene's text (empty when the scene has none).
+        if (!description.isEmpty()) form.DescriptionForm()->LoadDescription(description);
         form.ShowDescription(true);
         QTest::qWait(100);
         ok = Save(*form.DescriptionForm(), out.filePath("description-window.png")) && ok;

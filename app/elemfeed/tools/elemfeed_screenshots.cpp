@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Solvista Elemfeed");
     const std::filesystem::path out = std::filesystem::absolute(argv[1]);
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
     std::filesystem::current_path(
         std::filesystem::path(SOLVISTA_DATA_DIR).parent_path()); // short names in the picture
     const auto work = std::filesystem::temp_directory_path() / "elemfeed-screenshots";
