@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -71,7 +72,7 @@ void TAsterGrid::mousePressEvent(QMouseEvent* Event) {
         } else if (mods & Qt::ControlModifier) {
             // The row a plain click chose counts as the first of the selection.
             const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-            if (FModel->Selected().empty() && current >= 0 && current != row) FModel->ToggleRow(current);
+            if (FModel->SelectedCount() == 0 && current >= 0 && current != row) FModel->ToggleRow(current);
             FModel->ToggleRow(row);
             Anchor = row;
         } else {
@@ -361,8 +362,8 @@ bool TAsterForm::RunDataFiles() {
 
 // ---- Objects for the main window ------------------------------------------------------------
 
-int TAsterForm::SelectedCount() const {
-    return static_cast<int>(Model->Selected().size());
+int64_t TAsterForm::SelectedCount() const {
+    return Model->SelectedCount();
 }
 
 void TAsterForm::ReadElements(TOrbitalElements& Elements) const {
@@ -385,14 +386,27 @@ std::unique_ptr<TAsteroid> TAsterForm::ObjectOfCurrentRecord() {
     return std::make_unique<TAsteroid>(name, e, DefaultMinorBodyColor);
 }
 
-std::unique_ptr<TAsteroid> TAsterForm::CreateSelectedObject(int Index) {
-    if (!Table.Active() || Index < 0 || Index >= SelectedCount()) return nullptr;
-    std::unique_ptr<TAsteroid> object;
-    Guarded([&] {
-        if (Table.GotoBookmark(Model->Selected()[static_cast<size_t>(Index)]))
-            object = ObjectOfCurrentRecord();
-    });
-    return object;
+TChosenBodies TAsterForm::SelectedObjects() {
+    TChosenBodies chosen;
+    if (!Table.Active() || SelectedCount() == 0) return chosen;
+    chosen.Count = static_cast<int>(std::min<int64_t>(SelectedCount(), INT_MAX));
+    auto rows = std::make_shared<TSelectedRows>(*Model);
+    auto failed = std::make_shared<bool>(false);
+    chosen.Make = [this, rows, failed](int) -> std::unique_ptr<TAsteroid> {
+        if (*failed) return nullptr;
+        TTableRow row;
+        try {
+            if (!rows->Next(row)) return nullptr;
+        } catch (const ETableError& e) {
+            *failed = true;
+            FDialogs.ShowError(this, Q(e.what()));
+            return nullptr;
+        }
+        const TOrbitalElements e = RowElements(Table, row);
+        if (!IsDrawableEllipse(e)) return nullptr;
+        return std::make_unique<TAsteroid>(RowName(Table, row), e, DefaultMinorBodyColor);
+    };
+    return chosen;
 }
 
 std::unique_ptr<TAsteroid> TAsterForm::CreateCurrentObject() {

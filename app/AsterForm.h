@@ -3,6 +3,7 @@
 // a column title, searched by name, switched to another table, with single and multiple selection.
 // The main window runs it modally to add minor bodies and reads its table for "Show all objects".
 #include "Elements.h"
+#include "MinorBodyAdder.h"
 #include "TableStore.h"
 
 #include <QDialog>
@@ -60,10 +61,13 @@ class TAsterForm : public QDialog {
     void TableChanged();
 
     // For the main window.
-    int SelectedCount() const;
-    // Null when the table is closed or the row cannot be read; a record that is no ellipse
-    // (A <= 0, E >= 1, values not finite) is refused with a message and gives null as well.
-    std::unique_ptr<TAsteroid> CreateSelectedObject(int Index);
+    int64_t SelectedCount() const;
+    // The selected records as bodies, read one after another while they are added (the first
+    // table error is shown and ends the reading); a record that is no ellipse (A <= 0, E >= 1,
+    // values not finite) gives null, to be skipped and counted.
+    TChosenBodies SelectedObjects();
+    // Null when the table is closed or the row cannot be read; a record that is no ellipse is
+    // refused with a message and gives null as well.
     std::unique_ptr<TAsteroid> CreateCurrentObject();
     // The current row's elements; Elements stays as it was when the table is closed or empty.
     void ReadElements(TOrbitalElements& Elements) const;

@@ -46,3 +46,9 @@ class TMinorBodyAdder {
     enum class TRule { Ask, AllYes, AllNo } FRule = TRule::Ask;
     int FAdded = 0, FSkipped = 0, FDeclined = 0;
 };
+
+// Bodies handed over for adding: how many, and a maker that gives them in order.
+struct TChosenBodies {
+    int Count = 0;
+    TMinorBodyAdder::TMaker Make;
+};

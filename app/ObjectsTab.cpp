@@ -321,17 +321,26 @@ void TObjectsTab::SBSelAllClick(int Tag) {
 // --- Minor bodies -------------------------------------------------------------------------------
 
 void TObjectsTab::SBAddObjectClick() {
-    std::vector<std::unique_ptr<TAsteroid>> chosen;
+    TChosenBodies chosen;
     const bool ok = FHost.RunObjectBrowser(chosen);
-    AddChosenObjects(ok, std::move(chosen));
+    AddChosenObjects(ok, chosen);
 }
 
 void TObjectsTab::AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen) {
-    if (Ok) {
-        TMinorBodyAdder(this, FHost.Dialogs(), FHost.System().AsteroidsList())
-            .Run(int(Chosen.size()), [&](int i) { return std::move(Chosen[size_t(i)]); });
+    auto held = std::make_shared<std::vector<std::unique_ptr<TAsteroid>>>(std::move(Chosen));
+    AddChosenObjects(Ok, {int(held->size()), [held](int i) { return std::move((*held)[size_t(i)]); }});
+}
+
+void TObjectsTab::AddChosenObjects(bool Ok, const TChosenBodies& Chosen) {
+    if (Ok && Chosen.Count > 0) {
+        TMinorBodyAdder adder(this, FHost.Dialogs(), FHost.System().AsteroidsList());
+        adder.Run(Chosen.Count, Chosen.Make);
         FHost.System().Recompute();
         RefillObjectsList();
+        if (adder.Skipped() > 0)
+            FHost.Dialogs().ShowMessage(this, QString::number(adder.Skipped()) +
+                                                  (adder.Skipped() == 1 ? " record was" : " records were") +
+                                                  " not added: an orbit that is no ellipse.");
     }
     if (FObjectsListBox->count() > 0) FObjectsListBox->setCurrentRow(FObjectsListBox->count() - 1);
     UpdateOtherObjectsCaption();

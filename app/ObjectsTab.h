@@ -13,6 +13,7 @@ class QListWidget;
 class QProgressBar;
 class QToolButton;
 class TAllObjectsLoad;
+struct TChosenBodies;
 class TAsteroid;
 class TColorSwatch;
 class TPanelHost;
@@ -49,6 +50,7 @@ class TObjectsTab : public QWidget {
     void SBAddObjectClick();
     // The second half of Add: the bodies the browser gave (Ok false: it was cancelled).
     void AddChosenObjects(bool Ok, std::vector<std::unique_ptr<TAsteroid>> Chosen);
+    void AddChosenObjects(bool Ok, const TChosenBodies& Chosen);
     void SBRemoveObjectClick();
     void SBClearObjectsClick();
     void ObjectsListBoxClick();

@@ -14,6 +14,7 @@
 class TAsteroid;
 class TDialogs;
 class TSolarSystem;
+struct TChosenBodies;
 
 class TPanelHost {
   public:
@@ -41,7 +42,7 @@ class TPanelHost {
     virtual bool AddMinorBody(std::unique_ptr<TAsteroid> Object) = 0;
     virtual bool BrowserTable(std::string& Location, std::string& TableName) const = 0;
     virtual void OpenBrowserTable(const std::string& Location, const std::string& TableName) = 0;
-    virtual bool RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen) = 0;
+    virtual bool RunObjectBrowser(TChosenBodies& Chosen) = 0;
     virtual bool RunDataFilesDialog(std::string& Location, std::string& TableName) = 0;
 
   protected:

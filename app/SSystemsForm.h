@@ -142,7 +142,7 @@ class TSolarSystemForm : public QWidget, public TPanelHost, private TMonitorView
     void SetShowAllObjects(bool On);
     // The object browser, run modally for Add: its chosen bodies (the selection, else the current
     // row); false on Cancel.
-    bool RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen) override;
+    bool RunObjectBrowser(TChosenBodies& Chosen) override;
     // The data-files dialog preset with Location and TableName; on OK true with the choice.
     bool RunDataFilesDialog(std::string& Location, std::string& TableName) override;
     // The Description button: shows or hides the description window.

@@ -49,6 +49,7 @@ void TTableGridModel::Reload() {
     FCount = 0;
     FFieldOf.assign(Columns().size(), -1);
     if (FTable.Active()) {
+        if (FRange && FTable.IndexName() != FRange->Order) RangeToKeys(); // a new sort order
         try {
             FCount = FTable.RecordCount();
             for (size_t c = 0; c < Columns().size(); ++c)
@@ -178,10 +179,17 @@ void TTableGridModel::SetCurrentRow(int64_t Row) {
         emit headerDataChanged(Qt::Vertical, static_cast<int>(Row), static_cast<int>(Row));
 }
 
+int64_t TTableGridModel::SelectedCount() const {
+    const int64_t range =
+        FRange ? FRange->Last - FRange->First + 1 - static_cast<int64_t>(FExcluded.size()) : 0;
+    return range + static_cast<int64_t>(FSelectedOrder.size());
+}
+
 bool TTableGridModel::IsSelected(int64_t Row) const {
-    if (FSelected.empty()) return false;
+    if (FSelected.empty() && !FRange) return false;
     const TTableRow* r = RowAt(Row);
-    return r && FSelected.count(r->Bookmark) != 0;
+    if (!r) return false;
+    return InRange(Row) ? FExcluded.count(r->Bookmark) == 0 : FSelected.count(r->Bookmark) != 0;
 }
 
 void TTableGridModel::RefreshSelectionView() {
@@ -195,49 +203,119 @@ void TTableGridModel::Select(int64_t Key) {
 }
 
 void TTableGridModel::ClearSelection() {
-    if (FSelected.empty()) return;
+    if (FSelected.empty() && !FRange) return;
     FSelected.clear();
     FSelectedOrder.clear();
+    FRange.reset();
+    FExcluded.clear();
     RefreshSelectionView();
 }
 
 void TTableGridModel::ToggleRow(int64_t Row) {
     const int64_t key = KeyAt(Row);
     if (key < 0) return;
-    if (FSelected.erase(key))
+    if (InRange(Row)) {
+        if (!FExcluded.erase(key)) FExcluded.insert(key);
+    } else if (FSelected.erase(key)) {
         FSelectedOrder.erase(std::find(FSelectedOrder.begin(), FSelectedOrder.end(), key));
-    else
+    } else {
         Select(key);
+    }
     emit dataChanged(index(static_cast<int>(Row), 0), index(static_cast<int>(Row), columnCount() - 1),
                      {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+void TTableGridModel::RangeToKeys() {
+    if (!FRange) return;
+    const TRowRange range = *FRange;
+    FRange.reset();
+    std::unordered_set<int64_t> excluded;
+    excluded.swap(FExcluded);
+    if (!FTable.Active()) return;
+    // Counted in its own order: the table is turned to it for the walk and back.
+    const std::string order = FTable.IndexName();
+    const bool had = FTable.HasRecord();
+    const int64_t mark = had ? FTable.Bookmark() : 0;
+    std::vector<int64_t> keys;
+    try {
+        if (order != range.Order) FTable.SetIndexName(range.Order);
+        keys = FTable.BookmarksAt(range.First, range.Last - range.First + 1);
+    } catch (const ETableError&) {
+    }
+    try {
+        if (FTable.IndexName() != order) FTable.SetIndexName(order);
+        if (had) FTable.GotoBookmark(mark);
+    } catch (const ETableError&) {
+    }
+    // The range came first: its keys go before the single ones.
+    std::vector<int64_t> singles;
+    singles.swap(FSelectedOrder);
+    FSelected.clear();
+    FSelected.reserve(keys.size() + singles.size());
+    for (const int64_t key : keys)
+        if (!excluded.count(key)) Select(key);
+    for (const int64_t key : singles)
+        Select(key);
 }
 
 void TTableGridModel::SelectRange(int64_t From, int64_t To, bool Keep) {
     if (!Keep) {
         FSelected.clear();
         FSelectedOrder.clear();
+        FRange.reset();
+        FExcluded.clear();
     }
     const int64_t lo = std::max<int64_t>(0, std::min(From, To)),
                   hi = std::min(std::max(From, To), FCount - 1);
     if (lo <= hi && FTable.Active()) {
-        try {
-            // The keys of rows outside the window come straight from the index walk.
-            const bool had = FTable.HasRecord();
-            const int64_t mark = had ? FTable.Bookmark() : 0;
-            if (lo <= FCount - 1 - lo ? FTable.GotoPosition(lo)
-                                      : FTable.GotoPosition(FCount - 1 - lo, true)) {
-                int64_t left = hi - lo + 1;
-                while (left > 0) {
-                    const auto rows = FTable.ReadRows(static_cast<int>(std::min<int64_t>(left, 10000)));
-                    for (const auto& r : rows)
-                        Select(r.Bookmark);
-                    left -= static_cast<int64_t>(rows.size());
-                    if (rows.empty() || FTable.Eof()) break;
-                }
+        if (FSelected.empty() && !FRange) {
+            FRange = TRowRange{lo, hi, FTable.IndexName()};
+        } else {
+            // A second range: both become keys, the earlier selection first.
+            RangeToKeys();
+            try {
+                for (const int64_t key : FTable.BookmarksAt(lo, hi - lo + 1))
+                    Select(key);
+            } catch (const ETableError&) {
             }
-            if (had) FTable.GotoBookmark(mark);
-        } catch (const ETableError&) {
         }
     }
     RefreshSelectionView();
+}
+
+TSelectedRows::TSelectedRows(const TTableGridModel& Model) : FModel(Model) {
+    if (Model.FRange) FRangeLeft = Model.FRange->Last - Model.FRange->First + 1;
+}
+
+bool TSelectedRows::Next(TTableRow& Row) {
+    TTable& table = FModel.FTable;
+    for (;;) {
+        if (FAt < FBatch.size()) {
+            Row = std::move(FBatch[FAt++]);
+            if (FModel.FExcluded.count(Row.Bookmark)) continue;
+            return true;
+        }
+        if (FRangeLeft > 0) {
+            // The range in batches, walked on from where the last batch ended.
+            if (!FStarted) {
+                FStarted = true;
+                if (!table.GotoPosition(FModel.FRange->First)) {
+                    FRangeLeft = 0;
+                    continue;
+                }
+            }
+            FBatch = table.ReadRows(static_cast<int>(std::min<int64_t>(FRangeLeft, 1000)));
+            FAt = 0;
+            FRangeLeft = FBatch.empty() || table.Eof() ? 0 : FRangeLeft - static_cast<int64_t>(FBatch.size());
+            continue;
+        }
+        while (FSingle < FModel.FSelectedOrder.size()) {
+            if (!table.GotoBookmark(FModel.FSelectedOrder[FSingle++])) continue;
+            auto rows = table.ReadRows(1);
+            if (rows.empty()) continue;
+            Row = std::move(rows.front());
+            return true;
+        }
+        return false;
+    }
 }

@@ -96,15 +96,14 @@ void TSolarSystemForm::SetShowAllObjects(bool On) {
     FObjectsTab->SetShowAllObjects(On);
 }
 
-bool TSolarSystemForm::RunObjectBrowser(std::vector<std::unique_ptr<TAsteroid>>& Chosen) {
+bool TSolarSystemForm::RunObjectBrowser(TChosenBodies& Chosen) {
     if (FDialogs->RunModal(*FAsterForm) != QDialog::Accepted) return false;
-    // The selected rows, else the current one; records that are no ellipse come back null.
-    const int selected = FAsterForm->SelectedCount();
-    if (selected > 0) {
-        for (int i = 0; i < selected; ++i)
-            if (auto body = FAsterForm->CreateSelectedObject(i)) Chosen.push_back(std::move(body));
+    // The selected rows, read while they are added; else the current one.
+    if (FAsterForm->SelectedCount() > 0) {
+        Chosen = FAsterForm->SelectedObjects();
     } else if (auto body = FAsterForm->CreateCurrentObject()) {
-        Chosen.push_back(std::move(body));
+        auto held = std::make_shared<std::unique_ptr<TAsteroid>>(std::move(body));
+        Chosen = {1, [held](int) { return std::move(*held); }};
     }
     return true;
 }

@@ -53,6 +53,27 @@ TOrbitalElements RecordElements(const TTable& Table) {
     return RowToElements(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
+namespace {
+
+const TFieldValue& RowField(const TTable& Table, const TTableRow& Row, TMinorBodyField F) {
+    static const TFieldValue none;
+    const int i = Table.FieldIndex(MinorBodyFieldNames[F]);
+    return i >= 0 && static_cast<size_t>(i) < Row.Values.size() ? Row.Values[static_cast<size_t>(i)] : none;
+}
+
+} // namespace
+
+TOrbitalElements RowElements(const TTable& Table, const TTableRow& Row) {
+    double v[ElementFields.size()];
+    for (size_t i = 0; i < ElementFields.size(); ++i)
+        v[i] = ValueAsFloat(RowField(Table, Row, ElementFields[i]));
+    return RowToElements(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+}
+
+std::string RowName(const TTable& Table, const TTableRow& Row) {
+    return ValueAsString(RowField(Table, Row, mbNAME));
+}
+
 bool IsDrawableEllipse(const TOrbitalElements& E) {
     // Finite as doubles too: the dots of "Show all objects" are computed in double precision.
     for (Extended v : {E.Epoch, E.Incl, E.Node, E.Peri, E.A, E.N, E.Ecc, E.L})

@@ -41,8 +41,11 @@ std::vector<TIndexDef> MinorBodyIndexes();
 // The orbital elements of a row: N from A with the constant 0.9856262 (degrees per day), L = M + NW
 // without reduction to 0..360, the rest as stored.
 TOrbitalElements RowToElements(double M, double NW, double OHM, double I, double E, double A, double Date);
-// The same from the current record of an open table.
+// The same from the current record of an open table, and from a row read from it.
 TOrbitalElements RecordElements(const TTable& Table);
+TOrbitalElements RowElements(const TTable& Table, const TTableRow& Row);
+// The name of a row read from an open table.
+std::string RowName(const TTable& Table, const TTableRow& Row);
 
 // True when the elements make an ellipse the orbit code may take: every value finite (as a double),
 // 0 <= Ecc < 1 and A > 0.

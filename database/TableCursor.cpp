@@ -347,6 +347,24 @@ bool TTable::GotoPosition(int64_t Position, bool FromEnd) {
     return rc == SQLITE_ROW && GotoBookmark(rowid);
 }
 
+std::vector<int64_t> TTable::BookmarksAt(int64_t Position, int64_t Count) {
+    RequireActive("Reading");
+    TImpl& m = *FImpl;
+    std::vector<int64_t> out;
+    if (Position < 0 || Count <= 0) return out;
+    const TStmt st = Prepare(m.Db,
+                             std::string("SELECT rowid FROM ") + DataTable + m.IndexedBy + " ORDER BY " +
+                                 m.OrderBy(false) + " LIMIT ?2 OFFSET ?1",
+                             FTableName);
+    sqlite3_bind_int64(st.get(), 1, Position);
+    sqlite3_bind_int64(st.get(), 2, Count);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(st.get(), 0));
+    if (rc != SQLITE_DONE) Fail(sqlite3_errmsg(m.Db));
+    return out;
+}
+
 std::vector<std::string> TTable::NavigationPlans() {
     RequireActive("Explaining");
     TImpl& m = *FImpl;
@@ -473,23 +491,11 @@ const TFieldValue& TTable::Field(std::string_view Name) const {
 }
 
 std::string TTable::FieldAsString(std::string_view Name) const {
-    const TFieldValue& v = Field(Name);
-    if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&v)) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.15g", *d);
-        return buf;
-    }
-    return {};
+    return ValueAsString(Field(Name));
 }
 
 double TTable::FieldAsFloat(std::string_view Name) const {
-    const TFieldValue& v = Field(Name);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* s = std::get_if<std::string>(&v)) return std::atof(s->c_str());
-    return 0;
+    return ValueAsFloat(Field(Name));
 }
 
 int64_t TTable::FieldAsInteger(std::string_view Name) const {

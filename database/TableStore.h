@@ -135,6 +135,9 @@ class TTable {
     // out, Eof (Bof) is set and the last record read stays current. A whole table in batches:
     //   for (t.First(); !t.Eof();) for (const TTableRow& r : t.ReadRows(10000)) ...
     std::vector<TTableRow> ReadRows(int Count, bool Forward = true);
+    // The bookmarks of Count records from Position on in the order of the active index (fewer at
+    // the end), read from the index alone; the current record stays.
+    std::vector<int64_t> BookmarksAt(int64_t Position, int64_t Count);
 
     // The number of records before the current one in the active index (0 without a record), and
     // the record at such a number counted from the first record or, FromEnd, back from the last.

@@ -16,5 +16,10 @@ class ETableError : public std::runtime_error {
 // Null (std::monostate), integer, real or text.
 using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
 
+// A value as text (numbers as SQLite prints them, %.15g for reals) and as a real (text read as a
+// number, 0 where it is none; null is 0).
+std::string ValueAsString(const TFieldValue& Value);
+double ValueAsFloat(const TFieldValue& Value);
+
 // A name for SQL: in double quotes, inner ones doubled.
 std::string SqlName(std::string_view Name);

@@ -3,6 +3,7 @@
 #include "AsterForm.h"
 #include "CatalogueTable.h"
 #include "Dialogs.h"
+#include "SSClasses.h"
 #include "SearchDlg.h"
 #include "TableGridModel.h"
 
@@ -114,6 +115,51 @@ void BM_ScrollPage(benchmark::State& State) {
     }
 }
 
+// Shift-selecting a million rows (kept as one range), with the grid painted.
+void BM_SelectMillionRows(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    f.DBGridTitleClick(static_cast<int>(State.range(0)));
+    f.GotoRow(1000099);
+    Paint(f);
+    for (auto _ : State) {
+        f.Model->SelectRange(100, 1000099, false);
+        Paint(f);
+        benchmark::DoNotOptimize(f.SelectedCount());
+    }
+    f.Model->ClearSelection();
+}
+
+// A title click while a million rows are selected: the range becomes keys.
+void BM_TitleClickWithMillionSelected(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    for (auto _ : State) {
+        State.PauseTiming();
+        f.DBGridTitleClick(2);
+        f.Model->SelectRange(100, 1000099, false);
+        State.ResumeTiming();
+        f.DBGridTitleClick(1);
+        Paint(f);
+    }
+    f.Model->ClearSelection();
+}
+
+// The selected records read as bodies, as adding them to the scene reads them (per body).
+void BM_SelectedRowsToBodies(benchmark::State& State) {
+    TAsterForm& f = Browser();
+    f.DBGridTitleClick(2);
+    f.Model->SelectRange(5000, 5000 + State.range(0) - 1, false);
+    for (auto _ : State) {
+        const TChosenBodies chosen = f.SelectedObjects();
+        for (int i = 0; i < chosen.Count; ++i)
+            benchmark::DoNotOptimize(chosen.Make(i));
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+    f.Model->ClearSelection();
+}
+
+BENCHMARK(BM_SelectMillionRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClickWithMillionSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SelectedRowsToBodies)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleClick)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToLast)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
@@ -55,6 +56,19 @@ const std::vector<TBody> Bodies = {
     {"Amor", 1.92, 0.44, 11.9, "Amor", "X", ""},
     {"Vesta", 2.36, 0.09, 7.1, "none", "", "", 20, 350},
 };
+
+// The names of the selected records, as the browser hands them over for adding ("" for a record
+// that is no ellipse).
+std::vector<std::string> SelectedNames(TAsterForm& F) {
+    const TChosenBodies chosen = F.SelectedObjects();
+    std::vector<std::string> names;
+    for (int i = 0; i < chosen.Count; ++i) {
+        auto body = chosen.Make(i);
+        names.push_back(body ? body->Name : "");
+    }
+    EXPECT_TRUE(!chosen.Make || !chosen.Make(chosen.Count)) << "more bodies than counted";
+    return names;
+}
 
 class ObjectBrowser : public ::testing::Test {
   protected:
@@ -184,8 +198,7 @@ TEST_F(ObjectBrowser, ClickingTitlesKeepsTheCurrentRecordAndTheSelection) {
         EXPECT_EQ(f.SelectedCount(), 2) << column;
         EXPECT_EQ(CurrentName(), "Aten") << column;
     }
-    EXPECT_EQ(f.CreateSelectedObject(0)->Name, "Ceres");
-    EXPECT_EQ(f.CreateSelectedObject(1)->Name, "Aten");
+    EXPECT_EQ(SelectedNames(f), (std::vector<std::string>{"Ceres", "Aten"}));
     EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
 }
 
@@ -292,14 +305,7 @@ TEST_F(ObjectBrowser, SelectionIsKeptByKeyAcrossSortOrdersAndBecomesBodies) {
     ClickRow(3, Qt::ControlModifier);
     ASSERT_EQ(f.SelectedCount(), 3);
     f.DBGridTitleClick(1); // by name: the same three bodies stay selected
-    std::vector<std::string> names;
-    for (int i = 0; i < 3; ++i) {
-        auto body = f.CreateSelectedObject(i);
-        ASSERT_TRUE(body);
-        names.push_back(body->Name);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"Pallas", "Eros", "Ceres"}));
-    EXPECT_FALSE(f.CreateSelectedObject(3));
+    EXPECT_EQ(SelectedNames(f), (std::vector<std::string>{"Pallas", "Eros", "Ceres"}));
     int painted = 0;
     for (int r = 0; r < f.Model->rowCount(); ++r)
         painted += f.Model->IsSelected(r);
@@ -307,7 +313,7 @@ TEST_F(ObjectBrowser, SelectionIsKeptByKeyAcrossSortOrdersAndBecomesBodies) {
     ClickRow(3, Qt::ControlModifier); // by name row 3 is Ceto: added; row 2, Ceres: toggled off
     ClickRow(2, Qt::ControlModifier);
     EXPECT_EQ(f.SelectedCount(), 3);
-    EXPECT_EQ(f.CreateSelectedObject(2)->Name, "Ceto");
+    EXPECT_EQ(SelectedNames(f), (std::vector<std::string>{"Pallas", "Eros", "Ceto"}));
     // Shift selects from the anchor; a plain click clears.
     ClickRow(1);
     EXPECT_EQ(f.SelectedCount(), 0);
@@ -346,6 +352,52 @@ TEST_F(ObjectBrowser, ShiftSelectionReachesRowsFarOutsideTheFetchedWindow) {
     EXPECT_EQ(f.Table.FieldAsInteger("NO"), 11999);
     f.NavFirst->click();
     EXPECT_EQ(f.Table.FieldAsInteger("NO"), 1);
+}
+
+// A shift-click range is kept as a range: rows toggled inside it drop out, rows toggled outside it
+// join it, a second range (Ctrl+Shift) joins both, and the bodies come in the order of selection;
+// a record that is no ellipse comes as null.
+TEST_F(ObjectBrowser, RangeSelectionsWithTogglesBecomeBodiesInOrder) {
+    std::vector<TBody> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back({"B" + std::to_string(i), 1.0 + i * 0.001, i == 1500 ? 1.5 : 0.1, 5, "none", "", ""});
+    MakeTable("many", many);
+    TAsterForm& f = Browser();
+    ASSERT_TRUE(f.OpenTable(Loc(), "many"));
+    f.show();
+    f.DBGridTitleClick(2); // by A: row r is B<r>
+    ClickRow(10);
+    ClickRow(2009, Qt::ShiftModifier);
+    EXPECT_EQ(f.SelectedCount(), 2000);
+    ClickRow(20, Qt::ControlModifier);   // inside: out
+    ClickRow(2500, Qt::ControlModifier); // outside: in
+    EXPECT_EQ(f.SelectedCount(), 2000);
+    EXPECT_FALSE(f.Model->IsSelected(20));
+    EXPECT_TRUE(f.Model->IsSelected(21));
+    EXPECT_TRUE(f.Model->IsSelected(2500));
+    std::vector<std::string> names = SelectedNames(f);
+    ASSERT_EQ(names.size(), 2000u);
+    EXPECT_EQ(names[0], "B10");
+    EXPECT_EQ(names[10], "B21");
+    EXPECT_EQ(names[1489], ""); // B1500, no ellipse
+    EXPECT_EQ(names[1998], "B2009");
+    EXPECT_EQ(names[1999], "B2500");
+    // Ctrl+Shift: 2501..2600 join, B2500 once.
+    ClickRow(2600, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.SelectedCount(), 2100);
+    names = SelectedNames(f);
+    ASSERT_EQ(names.size(), 2100u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "B2500"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "B20"), 0);
+    EXPECT_EQ(names.back(), "B2600");
+    // By name now: the same 2100 records stay selected.
+    f.DBGridTitleClick(1);
+    EXPECT_EQ(f.SelectedCount(), 2100);
+    int painted = 0;
+    for (int r = 0; r < f.Model->rowCount(); ++r)
+        painted += f.Model->IsSelected(r);
+    EXPECT_EQ(painted, 2100);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Str(Dialogs.Errors.join("|"));
 }
 
 TEST_F(ObjectBrowser, RecordsBecomeElementsAndImpossibleOrbitsAreRefused) {

@@ -275,7 +275,7 @@ TEST_F(ViewObjects, CancelledAddStillGivesTheListTheSwatchColour) {
     TSolarSystemForm& f = Open();
     Add({"Vesta"});
     f.ObjectsTab().ShAsteroids()->SetColor(0x00FF00);
-    f.ObjectsTab().AddChosenObjects(false, {});
+    f.ObjectsTab().AddChosenObjects(false, std::vector<std::unique_ptr<TAsteroid>>{});
     EXPECT_EQ(f.System().AsteroidsList().Count(), 1);
     EXPECT_EQ(f.System().AsteroidsList().Items(0)->Color, 0x00FF00u);
     EXPECT_EQ(f.System().GetObjectColor(11), 0x00FF00u);
