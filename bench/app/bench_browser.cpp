@@ -1,8 +1,8 @@
 // The object browser on a table of 1 500 000 records, as a user meets it: each step ends with the
 // grid painted (offscreen), so the rows it shows have been fetched through the model.
 #include "AsterForm.h"
+#include "BenchDialogs.h"
 #include "CatalogueTable.h"
-#include "Dialogs.h"
 #include "SSClasses.h"
 #include "SearchDlg.h"
 #include "TableGridModel.h"
@@ -14,29 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Answers every modal window with OK; the search dialog gets the next name.
-class TBenchDialogs : public TDialogs {
-  public:
-    void ShowError(QWidget*, const QString& Text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(Text));
-    }
-    void ShowMessage(QWidget*, const QString&) override {}
-    bool Confirm(QWidget*, const QString&) override { return false; }
-    std::optional<QString> GetOpenFileName(QWidget*, const QString&, const QString&, const QString&,
-                                           const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> GetSaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                                           const QString&) override {
-        return std::nullopt;
-    }
-    int RunModal(QDialog& Dialog) override {
-        if (auto* search = dynamic_cast<TSearchDlg*>(&Dialog)) search->EName->setText(SearchName);
-        return QDialog::Accepted;
-    }
-    QString SearchName;
-};
 
 TBenchDialogs Dialogs;
 

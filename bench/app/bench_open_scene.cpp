@@ -2,7 +2,7 @@
 // into the window's component, the controls and one painting of the scene) against what
 // solvista-render does with the same file (a new component, the file, one picture of the same
 // size), side by side in one run.
-#include "Dialogs.h"
+#include "BenchDialogs.h"
 #include "PanelControls.h"
 #include "SSystemsForm.h"
 #include "SceneFile.h"
@@ -19,24 +19,6 @@
 #include <random>
 
 namespace {
-
-class TBenchDialogs : public TDialogs {
-  public:
-    void ShowError(QWidget*, const QString& Text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(Text));
-    }
-    void ShowMessage(QWidget*, const QString&) override {}
-    bool Confirm(QWidget*, const QString&) override { return false; }
-    std::optional<QString> GetOpenFileName(QWidget*, const QString&, const QString&, const QString&,
-                                           const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> GetSaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                                           const QString&) override {
-        return std::nullopt;
-    }
-    int RunModal(QDialog&) override { return QDialog::Rejected; }
-};
 
 QTemporaryDir& Dir() {
     static QTemporaryDir dir;
