@@ -154,13 +154,18 @@ void TMonitorForm::RefreshFromSystem(TSolarSystem* System) {
     const QString kept = SelectedName;
     SolarSystem = System;
     if (!System) return;
-    FEntries = MonitorEntries(*System);
-    {
+    std::vector<std::string> entries = MonitorEntries(*System);
+    if (entries != FEntries || CBObject->count() != static_cast<int>(entries.size())) {
+        // In one call: thousands of chosen bodies one by one would take seconds.
+        FEntries = std::move(entries);
         const QSignalBlocker block(CBObject);
-        while (CBObject->count() > MonitorFixedEntryCount)
-            CBObject->removeItem(CBObject->count() - 1);
+        if (CBObject->count() > MonitorFixedEntryCount)
+            CBObject->model()->removeRows(MonitorFixedEntryCount, CBObject->count() - MonitorFixedEntryCount);
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(FEntries.size()));
         for (size_t i = MonitorFixedEntryCount; i < FEntries.size(); ++i)
-            CBObject->addItem(QString::fromStdString(FEntries[i]));
+            names << QString::fromStdString(FEntries[i]);
+        CBObject->addItems(names);
     }
     SetLayout(LayoutKind);
     SelectObject(kept);

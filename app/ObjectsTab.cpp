@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QToolButton>
@@ -121,7 +120,7 @@ TObjectsTab::TObjectsTab(TPanelHost& Host, QWidget* Parent) : QWidget(Parent), F
     FGBOtherObjects = new QGroupBox("&Other objects", page);
     auto* other = new QGridLayout(FGBOtherObjects);
     tight(other);
-    FObjectsListBox = new QListWidget(FGBOtherObjects);
+    FObjectsListBox = new TBodyNameList(FGBOtherObjects);
     FObjectsListBox->setMinimumHeight(70);
     other->addWidget(FObjectsListBox, 0, 0, 1, 3);
     FSBAddObject = MakeSpeedButton("Add", "", FGBOtherObjects);
@@ -166,9 +165,9 @@ void TObjectsTab::Connect() {
             [this] { FHost.Guarded([&] { SBShowSatellitesClick(); }); });
     connect(FSBSelAll, &QToolButton::clicked, this, [this] { FHost.Guarded([&] { SBSelAllClick(0); }); });
     connect(FSBDeselAll, &QToolButton::clicked, this, [this] { FHost.Guarded([&] { SBSelAllClick(1); }); });
-    connect(FObjectsListBox, &QListWidget::itemClicked, this,
+    connect(FObjectsListBox, &TBodyNameList::itemClicked, this,
             [this] { FHost.Guarded([&] { ObjectsListBoxClick(); }); });
-    connect(FObjectsListBox, &QListWidget::currentRowChanged, this, [this] { UpdateObjectButtons(); });
+    connect(FObjectsListBox, &TBodyNameList::currentRowChanged, this, [this] { UpdateObjectButtons(); });
     connect(FSBAddObject, &QToolButton::clicked, this,
             [this] { FHost.Guarded([&] { SBAddObjectClick(); }); });
     connect(FSBRemoveObject, &QToolButton::clicked, this,
@@ -254,9 +253,7 @@ void TObjectsTab::ShowAllObjectsQuietly(bool On) {
 
 void TObjectsTab::RefillObjectsList() {
     const bool blocked = FObjectsListBox->blockSignals(true);
-    FObjectsListBox->clear();
-    for (const auto& body : FHost.System().AsteroidsList())
-        FObjectsListBox->addItem(QString::fromStdString(body->Name));
+    FObjectsListBox->Refill(&FHost.System().AsteroidsList());
     FObjectsListBox->blockSignals(blocked);
 }
 
@@ -351,8 +348,8 @@ void TObjectsTab::AddChosenObjects(bool Ok, const TChosenBodies& Chosen) {
 }
 
 void TObjectsTab::SBRemoveObjectClick() {
-    if (FObjectsListBox->count() == 0 || !FObjectsListBox->currentItem()) return;
-    FHost.System().AsteroidsList().RemoveByName(FObjectsListBox->currentItem()->text().toStdString());
+    if (FObjectsListBox->count() == 0 || FObjectsListBox->currentRow() < 0) return;
+    FHost.System().AsteroidsList().RemoveByName(FObjectsListBox->currentText().toStdString());
     RefillObjectsList();
     if (FObjectsListBox->count() > 0) FObjectsListBox->setCurrentRow(0);
     UpdateObjectButtons();
@@ -362,9 +359,9 @@ void TObjectsTab::SBRemoveObjectClick() {
 }
 
 void TObjectsTab::SBClearObjectsClick() {
-    FObjectsListBox->clear();
-    UpdateOtherObjectsCaption();
     FHost.System().AsteroidsList().Clear();
+    FObjectsListBox->Refill(&FHost.System().AsteroidsList());
+    UpdateOtherObjectsCaption();
     FSBRemoveObject->setEnabled(false);
     FSBClearObjects->setEnabled(false);
     FHost.RefreshMonitor();
@@ -372,7 +369,7 @@ void TObjectsTab::SBClearObjectsClick() {
 }
 
 void TObjectsTab::ObjectsListBoxClick() {
-    if (QListWidgetItem* item = FObjectsListBox->currentItem()) FHost.MonitorSelectObject(item->text());
+    if (FObjectsListBox->currentRow() >= 0) FHost.MonitorSelectObject(FObjectsListBox->currentText());
 }
 
 void TObjectsTab::SBDatabaseClick() {

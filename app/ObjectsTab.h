@@ -9,7 +9,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
+class TBodyNameList;
 class QProgressBar;
 class QToolButton;
 class TAllObjectsLoad;
@@ -75,7 +75,7 @@ class TObjectsTab : public QWidget {
     QToolButton* SBSelAll() const { return FSBSelAll; }
     QToolButton* SBDeselAll() const { return FSBDeselAll; }
     QGroupBox* GBOtherObjects() const { return FGBOtherObjects; }
-    QListWidget* ObjectsListBox() const { return FObjectsListBox; }
+    TBodyNameList* ObjectsListBox() const { return FObjectsListBox; }
     QToolButton* SBAddObject() const { return FSBAddObject; }
     QToolButton* SBRemoveObject() const { return FSBRemoveObject; }
     QToolButton* SBClearObjects() const { return FSBClearObjects; }
@@ -107,7 +107,7 @@ class TObjectsTab : public QWidget {
     QToolButton* FSBSelAll = nullptr;
     QToolButton* FSBDeselAll = nullptr;
     QGroupBox* FGBOtherObjects = nullptr;
-    QListWidget* FObjectsListBox = nullptr;
+    TBodyNameList* FObjectsListBox = nullptr;
     QToolButton* FSBAddObject = nullptr;
     QToolButton* FSBRemoveObject = nullptr;
     QToolButton* FSBClearObjects = nullptr;

@@ -1,5 +1,7 @@
 #include "PanelControls.h"
 
+#include "SSClasses.h"
+
 #include "Icons.h"
 #include "QtCanvas.h"
 #include "SolarSystem.h"
@@ -164,4 +166,54 @@ void TPaintBox::LogOnce(const std::string& What) {
     if (What == FLastFailure) return;
     FLastFailure = What;
     std::fprintf(stderr, "solvista: drawing failed: %s\n", What.c_str());
+}
+
+void TNameListModel::Refill(const TOEObjectList* List) {
+    beginResetModel();
+    FList = List;
+    FCount = List ? List->Count() : 0;
+    endResetModel();
+}
+
+int TNameListModel::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : FCount;
+}
+
+QVariant TNameListModel::data(const QModelIndex& Index, int Role) const {
+    if (Role != Qt::DisplayRole || !FList || !Index.isValid() || Index.row() >= FList->Count()) return {};
+    return QString::fromStdString(FList->Items(Index.row())->Name);
+}
+
+TBodyNameList::TBodyNameList(QWidget* Parent) : QListView(Parent), FModel(this) {
+    setModel(&FModel);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& I) { emit itemClicked(I.row()); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& I) { emit currentRowChanged(I.isValid() ? I.row() : -1); });
+}
+
+void TBodyNameList::Refill(const TOEObjectList* List) {
+    FModel.Refill(List);
+}
+
+int TBodyNameList::count() const {
+    return FModel.rowCount();
+}
+
+int TBodyNameList::currentRow() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TBodyNameList::setCurrentRow(int Row) {
+    setCurrentIndex(Row >= 0 && Row < count() ? FModel.index(Row) : QModelIndex());
+}
+
+QString TBodyNameList::text(int Row) const {
+    return FModel.data(FModel.index(Row)).toString();
+}
+
+QString TBodyNameList::currentText() const {
+    const int row = currentRow();
+    return row >= 0 ? text(row) : QString();
 }

@@ -3,8 +3,10 @@
 // arrows, the paint box that shows the component, and helpers the tabs share.
 #include "Canvas.h"
 
+#include <QAbstractListModel>
 #include <QFrame>
 #include <QImage>
+#include <QListView>
 #include <QProxyStyle>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ class QAbstractButton;
 class QPainter;
 class QToolButton;
 class TQtCanvas;
+class TOEObjectList;
 class TSolarSystem;
 
 // Sets a check box or button without running its handler (for states the handler itself set).
@@ -40,6 +43,41 @@ class TColorSwatch : public QFrame {
 
   private:
     TColor FColor = 0;
+};
+
+// The names of a body list, read from it as they are shown: a list of any length fills at once.
+// It keeps the count of its last Refill, so a list that shrank before the next Refill shows
+// empty rows instead of reading past its end.
+class TNameListModel : public QAbstractListModel {
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    void Refill(const TOEObjectList* List);
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+
+  private:
+    const TOEObjectList* FList = nullptr;
+    int FCount = 0;
+};
+
+// A list view of body names with the calls of a list widget that the panel uses.
+class TBodyNameList : public QListView {
+    Q_OBJECT
+  public:
+    explicit TBodyNameList(QWidget* Parent);
+    // The list changed (or is another one now).
+    void Refill(const TOEObjectList* List);
+    int count() const;
+    int currentRow() const;
+    void setCurrentRow(int Row);
+    QString text(int Row) const;
+    QString currentText() const; // empty without a current row
+  signals:
+    void itemClicked(int Row);
+    void currentRowChanged(int Row);
+
+  private:
+    TNameListModel FModel;
 };
 
 // An up and a down arrow, stacked.

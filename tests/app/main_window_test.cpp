@@ -1003,7 +1003,7 @@ TEST_F(MainWindow, ShippedTemplateLoadsWithItsMinorBodiesOnThePresentInstant) {
     EXPECT_LT(std::abs(SecondsBetween(f.FDate, CurrentUT())), 5);
     EXPECT_EQ(f.System().AsteroidsList().Count(), 6);
     EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->count(), 6);
-    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->item(0)->text(), "(1) Ceres");
+    EXPECT_EQ(f.ObjectsTab().ObjectsListBox()->text(0), "(1) Ceres");
     EXPECT_FALSE(f.System().Planet(4).Visible);
     EXPECT_TRUE(f.System().Planet(3).Visible);
     // Axes, rotation arcs and perpendiculars stand out from the background (and the grid).

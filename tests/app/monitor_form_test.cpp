@@ -4,11 +4,13 @@
 #include "SSystemsForm.h"
 #include "TestDialogs.h"
 
+#include "PanelControls.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+
 #include <QListWidget>
 #include <QSlider>
 #include <QTableWidget>
@@ -152,8 +154,10 @@ TEST_F(MonitorWindow, LayoutFollowsTheChosenBody) {
     // The main window's list of minor bodies selects in the monitor as well.
     AddMinorBody("Ceres", 2.77L);
     Form->UpdateControls();
-    Form->ObjectsTab().ObjectsListBox()->setCurrentRow(0);
-    emit Form->ObjectsTab().ObjectsListBox()->itemClicked(Form->ObjectsTab().ObjectsListBox()->item(0));
+    TBodyNameList* list = Form->ObjectsTab().ObjectsListBox();
+    Form->PageControl()->setCurrentIndex(2); // the list is on tab Objects
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(Monitor->CBObject->currentText(), "Ceres");
     EXPECT_EQ(Monitor->StringGrid->rowCount(), 16);
 }

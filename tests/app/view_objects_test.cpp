@@ -57,7 +57,7 @@ class ViewObjects : public ::testing::Test {
     QStringList ListNames() const {
         QStringList names;
         for (int i = 0; i < Form->ObjectsTab().ObjectsListBox()->count(); ++i)
-            names << Form->ObjectsTab().ObjectsListBox()->item(i)->text();
+            names << Form->ObjectsTab().ObjectsListBox()->text(i);
         return names;
     }
 
