@@ -7,12 +7,11 @@ TTableScan::TTableScan(TTable& Table, const std::vector<std::string>& Fields) : 
     if (!db) throw ETableError("Table '" + Table.TableName() + "' is not open.");
     // One statement walks the whole table: rowid order is the order of its pages, and the table's
     // lock is held for the whole open, so no step pays for a seek or a lock.
-    std::string sql = "SELECT rowid";
+    std::string sql = "SELECT ";
     for (const std::string& f : Fields) {
         const int index = Table.FieldIndex(f);
         if (index < 0) throw ETableError(Table.TableName() + " has no field " + f);
-        sql += ", " + SqlName(Table.Fields()[size_t(index)].Name);
-        ++FColumns;
+        sql += (FColumns++ ? ", " : "") + SqlName(Table.Fields()[size_t(index)].Name);
     }
     sql += std::string(" FROM ") + TTable::RecordsTableName() + " ORDER BY rowid";
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK)
@@ -23,12 +22,10 @@ TTableScan::~TTableScan() {
     sqlite3_finalize(FStmt);
 }
 
-size_t TTableScan::Read(size_t Count, std::vector<std::vector<double>>& Columns,
-                        std::vector<int64_t>* RowIds) {
+size_t TTableScan::Read(size_t Count, std::vector<std::vector<double>>& Columns) {
     Columns.resize(size_t(FColumns));
     for (auto& c : Columns)
         c.resize(Count);
-    if (RowIds) RowIds->resize(Count);
     size_t rows = 0;
     while (!FDone && rows < Count) {
         const int rc = sqlite3_step(FStmt);
@@ -39,13 +36,11 @@ size_t TTableScan::Read(size_t Count, std::vector<std::vector<double>>& Columns,
         if (rc != SQLITE_ROW)
             throw ETableError("Table '" + FTable.TableName() +
                               "' cannot be read: " + sqlite3_errmsg(FTable.Connection()));
-        if (RowIds) (*RowIds)[rows] = sqlite3_column_int64(FStmt, 0);
         for (int c = 0; c < FColumns; ++c)
-            Columns[size_t(c)][rows] = sqlite3_column_double(FStmt, c + 1);
+            Columns[size_t(c)][rows] = sqlite3_column_double(FStmt, c);
         ++rows;
     }
     for (auto& c : Columns)
         c.resize(rows);
-    if (RowIds) RowIds->resize(rows);
     return rows;
 }

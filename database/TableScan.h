@@ -22,10 +22,8 @@ class TTableScan {
 
     // The next rows, up to Count: Columns[f][r] is field f of row r as a real (text converted as
     // SQLite converts it, NULL as 0). Each column is resized to the number of rows read, which is 0
-    // once the table is through. RowIds, when given, gets each row's rowid (its bookmark). Throws
-    // ETableError when the file cannot be read.
-    size_t Read(size_t Count, std::vector<std::vector<double>>& Columns,
-                std::vector<int64_t>* RowIds = nullptr);
+    // once the table is through. Throws ETableError when the file cannot be read.
+    size_t Read(size_t Count, std::vector<std::vector<double>>& Columns);
 
   private:
     TTable& FTable;

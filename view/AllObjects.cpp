@@ -55,6 +55,10 @@ TPrepared Prepare(const TOrbitalElements& E) {
             float(semiMinor * cw * si)};
 }
 
+TPrepared Stored(const TAllObjectsList::TBand& B, size_t I) {
+    return {B.M0[I], B.N[I], B.Ecc[I], B.Px[I], B.Py[I], B.Pz[I], B.Qx[I], B.Qy[I], B.Qz[I]};
+}
+
 bool SameElements(const TOrbitalElements& A, const TOrbitalElements& B) {
     return A.Epoch == B.Epoch && A.Incl == B.Incl && A.Node == B.Node && A.Peri == B.Peri && A.A == B.A &&
            A.N == B.N && A.Ecc == B.Ecc && A.L == B.L;
@@ -89,7 +93,7 @@ template <class F> void Parallel(int32_t Count, unsigned Threads, F&& Work) {
 
 // ---- The list ----
 
-bool TAllObjectsList::Add(const TOrbitalElements& E, int64_t Row) {
+bool TAllObjectsList::Add(const TOrbitalElements& E, uint32_t Row) {
     if (!IsDrawableEllipse(E)) return false;
     const int band = BandOf(E.Ecc);
     TBand& b = FBands[size_t(band)];
@@ -214,7 +218,8 @@ std::string TAllObjectsList::Name(int32_t I) const {
     size_t at = 0;
     ForRange(I, I + 1, [&](int Band, size_t F, size_t, size_t) { band = Band, at = F; });
     const TBand& b = FBands[size_t(band)];
-    if (b.Row[at] == NoRow) return {};
+    const uint32_t place = b.Row[at];
+    if (place == NoRow) return {};
     try {
         TTable table;
         // A pick runs on the window's thread: a table that another connection writes to is
@@ -222,19 +227,24 @@ std::string TAllObjectsList::Name(int32_t I) const {
         table.SetLockWait(0);
         table.SetLocation(FLocation);
         table.SetTableName(FTableName);
+        table.SetIndexName("");
         table.Open(TOpenMode::Shared);
-        if (!table.GotoBookmark(b.Row[at])) return {};
-        // The row must still give this body's orbit exactly as it was read; else the table was
-        // replaced or edited and the row may be another body.
-        const TOrbitalElements e = RecordElements(table);
-        if (!IsDrawableEllipse(e) || BandOf(e.Ecc) != band) return {};
-        if (band == BandCount - 1) {
-            if (!SameElements(e, b.Exact[at])) return {};
-        } else if (!(Prepare(e) == TPrepared{b.M0[at], b.N[at], b.Ecc[at], b.Px[at], b.Py[at], b.Pz[at],
-                                             b.Qx[at], b.Qy[at], b.Qz[at]})) {
-            return {};
-        }
-        return table.FieldAsString(MinorBodyFieldNames[mbNAME]);
+        if (!table.HasRecord()) return {};
+        // The current row must give this body's orbit exactly as it was read; else the table
+        // has a gap before it, or was replaced or edited, and the row may be another body.
+        auto isBody = [&] {
+            const TOrbitalElements e = RecordElements(table);
+            if (!IsDrawableEllipse(e) || BandOf(e.Ecc) != band) return false;
+            if (band == BandCount - 1) return SameElements(e, b.Exact[at]);
+            return Prepare(e) == Stored(b, at);
+        };
+        // Keys without gaps put the row at the first key plus its place: one seek. Else the
+        // rows before it are counted (by the primary key, so in the order they were read).
+        const int64_t first = table.Bookmark();
+        const bool found =
+            (first <= INT64_MAX - int64_t(place) && table.GotoBookmark(first + int64_t(place)) && isBody()) ||
+            (table.GotoPosition(int64_t(place)) && isBody());
+        return found ? table.FieldAsString(MinorBodyFieldNames[mbNAME]) : std::string();
     } catch (const std::exception&) {
         return {};
     }
@@ -268,23 +278,22 @@ TAllObjectsReport ReadAllObjects(const std::string& Location, const std::string&
     TAllObjectsReport report;
     // While one batch is read, a second thread turns the one before into bodies (in order).
     std::vector<std::vector<double>> batches[2];
-    std::vector<int64_t> rowIds[2];
     std::future<int64_t> converting; // its rows that are no ellipse
-    auto convert = [&read](const std::vector<std::vector<double>>* C, const std::vector<int64_t>* Ids,
-                           size_t Rows) {
+    // A body keeps its row's place in the scan (primary-key order), not its key: a key would be
+    // one more column to read for every row.
+    auto convert = [&read](const std::vector<std::vector<double>>* C, size_t Rows, uint32_t First) {
         const auto& c = *C;
-        const auto& ids = *Ids;
         int64_t skipped = 0;
         for (size_t r = 0; r < Rows; ++r)
             skipped += !read.Add(RowToElements(c[0][r], c[1][r], c[2][r], c[3][r], c[4][r], c[5][r], c[6][r]),
-                                 ids[r]);
+                                 First + uint32_t(r));
         return skipped;
     };
     for (int b = 0;; b ^= 1) {
-        const size_t rows = scan.Read(BatchRows, batches[b], &rowIds[b]);
+        const size_t rows = scan.Read(BatchRows, batches[b]);
         if (converting.valid()) report.Skipped += converting.get();
         if (rows == 0) break;
-        converting = std::async(std::launch::async, convert, &batches[b], &rowIds[b], rows);
+        converting = std::async(std::launch::async, convert, &batches[b], rows, uint32_t(report.Rows));
         report.Rows += int64_t(rows);
         if (rows < BatchRows) {
             report.Skipped += converting.get();

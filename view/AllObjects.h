@@ -2,8 +2,8 @@
 // "Show all objects": every body of an element table as a dot of the view. A catalogue has a
 // million and more bodies, so they are not objects: each is a few numbers in columns (structure of
 // arrays), its orbit prepared once in floats, and one step solves Kepler's equation for all of
-// them in loops the compiler vectorizes. A body keeps only its row's bookmark; its name is read
-// from the table when a pick asks for it. Qt-free, so the window reads tables on a worker thread
+// them in loops the compiler vectorizes. A body keeps only its row's place in the table; its name
+// is read from the table when a pick asks for it. Qt-free, so the window reads tables on a worker thread
 // and solvista-render uses it as it stands.
 
 #include "Canvas.h"
@@ -31,15 +31,15 @@ struct TDotProjection {
 constexpr int32_t NoDot = INT32_MIN;
 
 // A body that has no row in a table (added by hand).
-constexpr int64_t NoRow = INT64_MIN;
+constexpr uint32_t NoRow = UINT32_MAX;
 
 // The bodies of a table, all in one colour.
 class TAllObjectsList {
   public:
     // Elements that make no ellipse (IsDrawableEllipse) are refused: false, and nothing is added.
     // Bodies are kept grouped by eccentricity; within a group in the order they came. Row is the
-    // body's bookmark in the table of SetSource.
-    bool Add(const TOrbitalElements& E, int64_t Row = NoRow);
+    // body's place in the primary-key order of the table of SetSource (0 for the first row).
+    bool Add(const TOrbitalElements& E, uint32_t Row = NoRow);
     int32_t Count() const;
     void Clear(); // and gives the memory back, and forgets the source
     void Reserve(size_t Count);
@@ -51,7 +51,9 @@ class TAllObjectsList {
     void SetSource(std::string Location, std::string TableName);
     // The NAME of body I's row, read from the table now; "" when the body has no row, the table
     // cannot be read at once (gone, locked), or the row no longer holds the body's orbit (the table
-    // changed since it was read). Never waits for a lock; a row costs one open and one read.
+    // changed since it was read). Never waits for a lock. Where the keys run without gaps from the
+    // first row (catalogues as imported) this is one open and one row read; past a gap the row is
+    // counted to through the primary key.
     std::string Name(int32_t I) const;
 
     // Every body's position at JD in the frame of its elements, turned by the rotation in the upper
@@ -70,12 +72,12 @@ class TAllObjectsList {
     // doubles, since steps of a century and more must keep a millionth of a radian; the rest in
     // floats: eccentricity, the perihelion direction times A (P) and the direction 90 degrees
     // ahead times the semi-minor axis (Q), and the position of the last Update; and the row's
-    // bookmark. 64 bytes. The last group keeps the elements for ElementsToPosition instead (Exact).
+    // place. 60 bytes. The last group keeps the elements for ElementsToPosition instead (Exact).
     struct TBand {
         std::vector<double> M0, N;
         std::vector<float> Ecc, Px, Py, Pz, Qx, Qy, Qz, X, Y, Z;
         std::vector<TOrbitalElements> Exact;
-        std::vector<int64_t> Row;
+        std::vector<uint32_t> Row;
         size_t Size() const { return X.size(); }
     };
 

@@ -1,6 +1,5 @@
-// The batch scan: whole columns and each row's bookmark in key order across batches, on the
-// table's own connection, with text and NULL read as SQLite converts them and the table left where
-// it was.
+// The batch scan: whole columns in key order across batches, on the table's own connection, with
+// text and NULL read as SQLite converts them and the table left where it was.
 #include "TableScan.h"
 #include "TempDir.h"
 
@@ -36,16 +35,12 @@ TEST(TableScan, ColumnsInKeyOrderAcrossBatchesAndTheNavigationStays) {
     TTableScan scan(t, {"a", "Name"});
     std::vector<std::vector<double>> c;
     std::vector<double> a, name;
-    std::vector<int64_t> batchIds, ids;
-    for (size_t rows; (rows = scan.Read(2, c, &batchIds)) > 0;) {
+    for (size_t rows; (rows = scan.Read(2, c)) > 0;) {
         ASSERT_EQ(c.size(), 2u);
         ASSERT_EQ(c[0].size(), rows);
-        ASSERT_EQ(batchIds.size(), rows);
         a.insert(a.end(), c[0].begin(), c[0].end());
         name.insert(name.end(), c[1].begin(), c[1].end());
-        ids.insert(ids.end(), batchIds.begin(), batchIds.end());
     }
-    EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4, 5})) << "each row's bookmark";
     EXPECT_EQ(a, (std::vector<double>{0.5, 1.0, 1.5, 0, 2.5})) << "NO 4 left empty reads 0";
     EXPECT_EQ(name, (std::vector<double>{0, 2.25, 0, 0, 0})) << "text as SQLite converts it";
     EXPECT_EQ(scan.Read(2, c), 0u);

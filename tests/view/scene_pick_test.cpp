@@ -118,14 +118,14 @@ TEST_F(PickOnDrawing, TheGridFollowsEachNewDrawing) {
 }
 
 // A table whose rows are not in the list's order: every third body is of the middle group of
-// eccentricities, every 40th of the last, and the numbers are far apart, so neither a list index
-// nor a count of rows is a row's number.
+// eccentricities, every 40th of the last. The numbers run without gaps for the first 2000 rows,
+// then far apart, so a list index is no row and the later rows are no number past the first.
 class PickOnTable : public ::testing::Test {
   protected:
     void SetUp() override {
         Rows = BeltRows(3000);
         for (size_t k = 0; k < Rows.size(); ++k) {
-            Rows[k].No = 100000 + 7 * int64_t(k);
+            Rows[k].No = k < 2000 ? int64_t(k) + 1 : 100000 + 7 * int64_t(k);
             if (k % 3 == 1) Rows[k].E = 0.3 + Rows[k].E;
             if (k % 40 == 7) Rows[k].E = 0.75 + Rows[k].E / 2;
             ByName["(" + std::to_string(Rows[k].No) + ")"] = &Rows[k];
@@ -160,7 +160,7 @@ TEST_F(PickOnTable, ADotPickedAmongManyShowsItsRowsNameAndDistance) {
     const auto& dots = S.DrawnDots();
     ASSERT_GT(dots.size(), 2000u);
     int named = 0;
-    bool groups[3] = {};
+    bool groups[3] = {}, pastGap[2] = {};
     // Every 13th dot in drawing order, which runs through the three groups of eccentricities.
     for (size_t k = 0; k < dots.size(); k += 13) {
         const auto hit = Picker.Pick(S, dots[k].X, dots[k].Y, 0);
@@ -172,10 +172,12 @@ TEST_F(PickOnTable, ADotPickedAmongManyShowsItsRowsNameAndDistance) {
         // The row named is the body drawn there: its own orbit puts it at the distance shown.
         EXPECT_NEAR(distance, RowDistance(*row->second), 2e-5) << name;
         groups[row->second->E < 0.3 ? 0 : row->second->E < 0.7 ? 1 : 2] = true;
+        pastGap[row->second->No > 2000] = true;
         ++named;
     }
     EXPECT_GT(named, 100);
     EXPECT_TRUE(groups[0] && groups[1] && groups[2]);
+    EXPECT_TRUE(pastGap[0] && pastGap[1]);
 }
 
 TEST_F(PickOnTable, ADotWhoseRowCannotBeReadAtOnceIsAMinorBodyWithItsDistance) {
