@@ -3,8 +3,8 @@
 // million and more bodies, so they are not objects: each is a few numbers in columns (structure of
 // arrays), its orbit prepared once in floats, and one step solves Kepler's equation for all of
 // them in loops the compiler vectorizes. A body keeps only its row's place in the table; its name
-// is read from the table when a pick asks for it. Qt-free, so the window reads tables on a worker thread
-// and solvista-render uses it as it stands.
+// is read from the table when a pick asks for it. Qt-free, so the window reads tables on a worker
+// thread and solvista-render uses it as it stands.
 
 #include "Canvas.h"
 #include "Elements.h"
