@@ -52,7 +52,7 @@ void AttachSceneMouse(TSolarSystemForm& Form) {
     new TSceneMouse(*host, *Form.PaintBox());
     Form.System().KeepDrawnDots = true;
     Form.PaintBox()->setToolTip("Wheel: zoom (Ctrl+wheel: finer)\nDrag in the 3D view: turn\n"
-                                "Rest on a body: its name and distance from the Sun\n"
+                                "Rest on a body or a dot: its name and distance from the Sun\n"
                                 "Double-click a planet or the Sun: centre on it\nRight-click: menu");
     TViewTab& view = Form.ViewTab();
     view.TBDim()->setToolTip("Dimension (Alt+Up, Alt+Down, or the mouse wheel over the scene)");

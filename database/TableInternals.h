@@ -141,6 +141,7 @@ struct TTable::TImpl {
     void PostDirect();
     std::function<bool()> Progress;
     int ProgressSteps = 0;
+    int LockWaitMs = 5000;
     std::atomic<bool> Interrupted{false}; // set by Interrupt (any thread)
 
     // SQLite keeps one progress handler per connection: it serves both Interrupt and the caller's

@@ -114,7 +114,7 @@ void TTable::OpenFile(const fs::path& path, TOpenMode Mode) {
         }
         if (rc != SQLITE_OK)
             Fail(std::string("cannot be opened: ") + (m.Db ? sqlite3_errmsg(m.Db) : "out of memory"));
-        sqlite3_busy_timeout(m.Db, 5000);
+        sqlite3_busy_timeout(m.Db, m.LockWaitMs);
         m.Interrupted = false;
         m.InstallProgress();
         Exec(m.Db, CachePragma, FTableName);
@@ -228,6 +228,11 @@ void TTable::SetProgressHandler(std::function<bool()> Handler, int Steps) {
     FImpl->Progress = std::move(Handler);
     FImpl->ProgressSteps = std::max(Steps, 1);
     FImpl->InstallProgress();
+}
+
+void TTable::SetLockWait(int Milliseconds) {
+    FImpl->LockWaitMs = std::max(Milliseconds, 0);
+    if (FImpl->Db) sqlite3_busy_timeout(FImpl->Db, FImpl->LockWaitMs);
 }
 
 const std::vector<TFieldDef>& TTable::Fields() const {

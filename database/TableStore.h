@@ -107,6 +107,9 @@ class TTable {
     // count): a window keeps painting from here. Returning false interrupts the statement, which
     // then throws ETableError and leaves the table as it was. Kept across Close and Open.
     void SetProgressHandler(std::function<bool()> Handler, int Steps = 20000);
+    // How long a statement (the open's too) waits for another connection that holds the file's
+    // SQLite lock before it throws ETableError; 5 s unless set. Kept across Close and Open.
+    void SetLockWait(int Milliseconds);
 
     const std::vector<TFieldDef>& Fields() const;
     std::vector<TIndexDef> Indexes() const;      // primary first, then in order of creation

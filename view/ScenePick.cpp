@@ -27,7 +27,7 @@ std::string PickToolTip(const TPickHit& Hit) {
     const double d = static_cast<double>(VecLength(Hit.Position));
     char text[64];
     std::snprintf(text, sizeof text, "%.6f AU from the Sun", d);
-    // The dots of a whole table carry no names of their own.
+    // A dot whose row could not be read goes without its name.
     return (Hit.Name.empty() ? std::string("Minor body") : Hit.Name) + "\n" + text;
 }
 
@@ -147,6 +147,7 @@ std::optional<TPickHit> TScenePicker::Pick(const TSolarSystem& S, int32_t X, int
     const TDrawnDot& d = S.DrawnDots()[size_t(k)];
     const TAllObjectsList& all = S.AsteroidsFullList();
     if (d.Index < 0 || d.Index >= all.Count()) return std::nullopt;
-    // The dots of a table keep no names (a name would cost more than the body's whole record).
-    return TPickHit{TPickKind::Dot, MinorBodyNumber, d.Index, "", all.Position(d.Index), d.X, d.Y};
+    // Read from the table only now: a name kept per dot would cost more than the dot itself.
+    return TPickHit{
+        TPickKind::Dot, MinorBodyNumber, d.Index, all.Name(d.Index), all.Position(d.Index), d.X, d.Y};
 }

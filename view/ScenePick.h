@@ -20,7 +20,8 @@ struct TPickHit {
     int32_t X = 0, Y = 0;
 };
 
-// The text a pointer resting on Hit shows: the name and the distance from the Sun.
+// The text a pointer resting on Hit shows: the name ("Minor body" for a dot without one) and the
+// distance from the Sun.
 std::string PickToolTip(const TPickHit& Hit);
 
 // The drawn dots bucketed by square cells of the drawing rectangle, so the nearest dot to a pixel
@@ -45,7 +46,8 @@ class TDotGrid {
 class TScenePicker {
   public:
     // The body drawn nearest to (X, Y) within Radius pixels (the planets' discs count with their
-    // size); bodies drawn as discs and marks win over the dots of a whole table.
+    // size); bodies drawn as discs and marks win over the dots of a whole table. A dot's name is
+    // read from its table (TAllObjectsList::Name).
     std::optional<TPickHit> Pick(const TSolarSystem& S, int32_t X, int32_t Y, int32_t Radius = 5);
 
   private:

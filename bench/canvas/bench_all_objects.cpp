@@ -1,6 +1,6 @@
 // Show all objects at catalogue scale: reading a table of 1.5 million rows (the size of the whole
-// MPCORB) into bodies, the memory each body takes, and one animation step with all of them shown
-// (Recompute + Draw through the Qt canvas at 700 px, as the window paints).
+// MPCORB) into bodies, the memory each body takes, one animation step with all of them shown
+// (Recompute + Draw through the Qt canvas at 700 px, as the window paints), and a picked dot's name.
 //
 // The table is written once through the store into $SOLVISTA_BENCH_DIR (default
 // /tmp/solvista-bench) and reused by later runs.
@@ -154,6 +154,21 @@ void BM_DrawAllObjects(benchmark::State& State) {
     s.ForgetCanvas(&canvas);
 }
 BENCHMARK(BM_DrawAllObjects)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One dot's name read from its table, as a pick asks for it (an open and one row), across the table.
+void BM_DotName(benchmark::State& State) {
+    const TAllObjectsList& list = Scene().AsteroidsFullList();
+    int32_t i = 0;
+    for (auto _ : State) {
+        const std::string name = list.Name(i);
+        if (name.empty()) {
+            State.SkipWithError("a dot without its name");
+            break;
+        }
+        i = (i + 100003) % list.Count();
+    }
+}
+BENCHMARK(BM_DotName)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 // The scene under the mouse, driven by real mouse and wheel events on the main window's scene:
 // the wheel zooms as the keys do (whole notches, fine steps with Ctrl, touchpad pixels adding up),
 // a drag turns the 3D view and nothing else, a double-click centres on a planet, a pointer resting
-// on a body names it, and the scene file keeps what the mouse did.
+// on a body (a dot of Show all objects too) names it, and the scene file keeps what the mouse did.
+#include "AllObjects.h"
 #include "SSystemsForm.h"
 #include "SceneFile.h"
 #include "SceneMouse.h"
 #include "TestDialogs.h"
+
+#include "../common/ElementTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -146,6 +150,58 @@ TEST_F(SceneMouse, ADoubleClickOnAPlanetCentresItAndARestingPointerNamesIt) {
     QApplication::sendEvent(&Scene(), &none);
     EXPECT_TRUE(mouse->ToolTipText().isEmpty());
     EXPECT_TRUE(Scene().toolTip().contains("Wheel"));
+}
+
+TEST_F(SceneMouse, APointerRestingOnADotOfShowAllObjectsNamesItsRow) {
+    // Rows whose order is not the list's (the list groups bodies by eccentricity) and whose
+    // numbers are not their places.
+    std::vector<TElementRow> rows = BeltRows(2000);
+    std::map<QString, const TElementRow*> byName;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        rows[k].No = 5000 + 3 * int64_t(k);
+        if (k % 2) rows[k].E += 0.35;
+        byName[QString("(%1)").arg(rows[k].No)] = &rows[k];
+    }
+    WriteElementTable(Dir.path().toStdString(), "belt", rows);
+    TSolarSystemForm& f = Open();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.ViewTab().RBXY()->click();
+    f.ViewTab().TBDim()->setValue(110);
+    f.OpenBrowserTable(Dir.path().toStdString(), "belt");
+    f.SetShowAllObjects(true);
+    f.ObjectsTab().WaitForAllObjects();
+    ASSERT_EQ(f.System().AsteroidsFullList().Count(), 2000);
+    // The pointer enters the scene first: the window's layout settles with it (offscreen the
+    // scene's height changes then), and the dots are taken from the drawing that stays.
+    QTest::mouseMove(&Scene(), QPoint(2, 2));
+    QTest::qWait(100);
+    Form->PaintBox()->DrawScene();
+    auto* mouse = Scene().findChild<TSceneMouse*>();
+    ASSERT_NE(mouse, nullptr);
+
+    // A dot of the second group, away from the planets, in the middle of the drawing order.
+    const auto& dots = f.System().DrawnDots();
+    ASSERT_GT(dots.size(), 1000u);
+    QPoint at;
+    for (size_t k = dots.size() * 3 / 4; k < dots.size() && at.isNull(); ++k) {
+        const auto hit = mouse->BodyAt({dots[k].X, dots[k].Y});
+        if (hit && hit->Kind == TPickKind::Dot) at = {dots[k].X, dots[k].Y};
+    }
+    ASSERT_FALSE(at.isNull());
+    // The pointer comes to rest there; Qt asks for the tip by itself.
+    QTest::mouseMove(&Scene(), at - QPoint(20, 20));
+    QTest::mouseMove(&Scene(), at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mouse->ToolTipText().isEmpty(); }, 5000));
+    const QStringList lines = mouse->ToolTipText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const auto row = byName.find(lines[0]);
+    ASSERT_NE(row, byName.end()) << lines[0].toStdString();
+    const TElementRow& r = *row->second;
+    const auto e = RowToElements(r.M, r.NW, r.OHM, r.I, r.E, r.A, r.Date);
+    const double distance = double(VecLength(ElementsToPosition(e, f.System().JulianDay())));
+    EXPECT_TRUE(lines[1].endsWith(" AU from the Sun"));
+    EXPECT_NEAR(lines[1].split(' ')[0].toDouble(), distance, 2e-5) << lines[0].toStdString();
 }
 
 TEST_F(SceneMouse, TheSceneFileKeepsWhatTheMouseDid) {

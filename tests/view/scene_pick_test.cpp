@@ -1,13 +1,21 @@
 // Picking on the last drawing: the dot grid finds what a search of every dot finds, the planets,
-// the Sun and the chosen bodies win over dots, and nothing is picked where nothing was drawn.
+// the Sun and the chosen bodies win over dots, nothing is picked where nothing was drawn, and a
+// dot read from a table is named by its row, or plainly "Minor body" once the row cannot be read.
 #include "AllObjects.h"
 #include "RecordingCanvas.h"
 #include "ScenePick.h"
 #include "SolarSystem.h"
 
+#include "../common/ElementTable.h"
+#include "../common/TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 
 namespace {
@@ -107,6 +115,137 @@ TEST_F(PickOnDrawing, TheGridFollowsEachNewDrawing) {
     S.KeepDrawnDots = false;
     S.Draw(&Canvas, 0, 0, 600, 600, 0, 2);
     EXPECT_TRUE(S.DrawnDots().empty());
+}
+
+// A table whose rows are not in the list's order: every third body is of the middle group of
+// eccentricities, every 40th of the last. The numbers run without gaps for the first 2000 rows,
+// then far apart, so a list index is no row and the later rows are no number past the first.
+class PickOnTable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Rows = BeltRows(3000);
+        for (size_t k = 0; k < Rows.size(); ++k) {
+            Rows[k].No = k < 2000 ? int64_t(k) + 1 : 100000 + 7 * int64_t(k);
+            if (k % 3 == 1) Rows[k].E = 0.3 + Rows[k].E;
+            if (k % 40 == 7) Rows[k].E = 0.75 + Rows[k].E / 2;
+            ByName["(" + std::to_string(Rows[k].No) + ")"] = &Rows[k];
+        }
+        WriteElementTable(Dir.Path.string(), "named", Rows);
+        S.KeepDrawnDots = true;
+        ASSERT_EQ(ReadAllObjects(Dir.Path.string(), "named", S.AsteroidsFullList()).Rows, 3000);
+        S.SetDim(5);
+        S.SetDate(TCalendarDate{1, 1, 2024, 0, 0, 0, 0});
+        S.Draw(&Canvas, 0, 0, 800, 800, 0, 2);
+    }
+    // The name and the distance of a hit's tool tip.
+    std::pair<std::string, double> Tip(const TPickHit& Hit) {
+        const std::string text = PickToolTip(Hit);
+        const size_t line = text.find('\n');
+        return {text.substr(0, line), std::atof(text.c_str() + line + 1)};
+    }
+    double RowDistance(const TElementRow& R) {
+        const auto e = RowToElements(R.M, R.NW, R.OHM, R.I, R.E, R.A, R.Date);
+        return double(VecLength(ElementsToPosition(e, S.JulianDay())));
+    }
+
+    TTempDir Dir;
+    std::vector<TElementRow> Rows;
+    std::map<std::string, const TElementRow*> ByName;
+    TSolarSystem S;
+    TRecordingCanvas Canvas;
+    TScenePicker Picker;
+};
+
+TEST_F(PickOnTable, ADotPickedAmongManyShowsItsRowsNameAndDistance) {
+    const auto& dots = S.DrawnDots();
+    ASSERT_GT(dots.size(), 2000u);
+    int named = 0;
+    bool groups[3] = {}, pastGap[2] = {};
+    // Every 13th dot in drawing order, which runs through the three groups of eccentricities.
+    for (size_t k = 0; k < dots.size(); k += 13) {
+        const auto hit = Picker.Pick(S, dots[k].X, dots[k].Y, 0);
+        ASSERT_TRUE(hit);
+        if (hit->Kind != TPickKind::Dot) continue;
+        const auto [name, distance] = Tip(*hit);
+        const auto row = ByName.find(name);
+        ASSERT_NE(row, ByName.end()) << "picked dot " << hit->Index << " named '" << name << "'";
+        // The row named is the body drawn there: its own orbit puts it at the distance shown.
+        EXPECT_NEAR(distance, RowDistance(*row->second), 2e-5) << name;
+        groups[row->second->E < 0.3 ? 0 : row->second->E < 0.7 ? 1 : 2] = true;
+        pastGap[row->second->No > 2000] = true;
+        ++named;
+    }
+    EXPECT_GT(named, 100);
+    EXPECT_TRUE(groups[0] && groups[1] && groups[2]);
+    EXPECT_TRUE(pastGap[0] && pastGap[1]);
+}
+
+TEST_F(PickOnTable, ADotWhoseRowCannotBeReadAtOnceIsAMinorBodyWithItsDistance) {
+    const TDrawnDot dot = S.DrawnDots()[S.DrawnDots().size() / 2];
+    const auto before = Picker.Pick(S, dot.X, dot.Y, 0);
+    ASSERT_TRUE(before && before->Kind == TPickKind::Dot);
+    const std::string name = Tip(*before).first;
+    ASSERT_TRUE(ByName.count(name));
+    const std::string location = Dir.Path.string();
+    auto open = [&](TOpenMode Mode) {
+        auto t = std::make_unique<TTable>();
+        t->SetLocation(location);
+        t->SetTableName("named");
+        t->Open(Mode);
+        return t;
+    };
+    std::vector<TElementRow> shifted = Rows;
+    for (TElementRow& r : shifted)
+        r.M += 1;
+    auto write = [&](const std::vector<TElementRow>& R) {
+        WriteElementTable(location, "named", R);
+        return std::unique_ptr<TTable>();
+    };
+    // Each change made after the loading; what it returns holds the table until the next case.
+    const struct {
+        const char* What;
+        std::function<std::unique_ptr<TTable>()> Change;
+        bool Named;
+    } cases[] = {
+        {"the same rows written anew", [&] { return write(Rows); }, true},
+        {"held by another reader", [&] { return open(TOpenMode::Shared); }, true},
+        {"other orbits under the same numbers", [&] { return write(shifted); }, false},
+        {"held exclusively",
+         [&] {
+             write(Rows);
+             return open(TOpenMode::Exclusive);
+         },
+         false},
+        {"being written by another connection",
+         [&] {
+             auto t = open(TOpenMode::Shared);
+             t->Append();
+             t->SetField("NAME", "new");
+             t->Post(); // its connection keeps the file's write lock until it closes
+             return t;
+         },
+         false},
+        {"gone",
+         [&] {
+             TTable t;
+             t.SetLocation(location);
+             t.SetTableName("named");
+             t.DeleteTable();
+             return std::unique_ptr<TTable>();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto holder = c.Change();
+        const auto start = std::chrono::steady_clock::now();
+        const auto hit = Picker.Pick(S, dot.X, dot.Y, 0);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(hit) << c.What;
+        EXPECT_EQ(Tip(*hit).first, c.Named ? name : "Minor body") << c.What;
+        EXPECT_EQ(Tip(*hit).second, Tip(*before).second) << c.What;
+        EXPECT_LT(seconds, 1.0) << c.What << ": the pick waited";
+    }
 }
 
 } // namespace
