@@ -33,6 +33,18 @@ Extended DistanceToPath(const TVector& P, const TOrbitPoints& Points) {
     return std::sqrt(best); // NaN points never come closer: infinity, and the orbit is computed
 }
 
+// The turn from the J2000 ecliptic to that of JD, kept for the last JD asked on each thread: every
+// chosen body of a step needs the same one, and it costs nine extended sines and cosines.
+const TMatrix& FrameOfDate(Extended JD) {
+    thread_local Extended last = NaN;
+    thread_local TMatrix frame{};
+    if (!(JD == last)) {
+        frame = EclipticJ2000ToDate(JD);
+        last = JD;
+    }
+    return frame;
+}
+
 TOrbitalElements MeanElementsAtJ2000(int32_t Body) {
     return PlanetMeanElements(Body, MeanElementsOfDate, 2451545.0L);
 }
@@ -70,38 +82,47 @@ void TOrbitalObject::Update(Extended JD) {
         OrbitPoints.fill(NoPosition);
         return;
     }
-    const TKeplerOrbit orbit(e);
-    // Elements of the J2000 ecliptic: one matrix for the date turns the position and every point.
-    const bool turn = ElementsInJ2000();
-    const TMatrix frame = turn ? EclipticJ2000ToDate(JD) : TMatrix{};
-    Position = turn ? MatTransform(orbit.PositionAt(JD), frame) : orbit.PositionAt(JD);
-    if (!(e.N > 0)) {
-        OrbitPoints.fill(NoPosition);
-        return;
-    }
+    Position = ElementsInJ2000() ? MatTransform(TKeplerOrbit(e).PositionAt(JD), FrameOfDate(JD))
+                                 : TKeplerOrbit(e).PositionAt(JD);
     // A scene is often recomputed more than once for the same instant (loading, then the window
     // showing its date): the points of the same instant and elements stay.
-    if (OrbitPoints.HeldFor(JD, e)) return;
-    double m[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = static_cast<double>(frame[size_t(r)][size_t(c)]);
-    TOrbitPoints& points = OrbitPoints;
+    if (e.N > 0 && OrbitPoints.HeldFor(JD, e)) return;
+    TOrbitPoints::TArray points;
+    ComputeOrbitPoints(JD, points);
+    std::copy(points.begin(), points.end(), OrbitPoints.begin());
+    if (e.N > 0) OrbitPoints.SetKey(JD, e);
+}
+
+void TOrbitalObject::ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Points) const {
+    const TOrbitalElements e = Elements;
+    if (!IsEllipticOrbit(e) || !(e.N > 0)) {
+        Points.fill(NoPosition);
+        return;
+    }
+    const TKeplerOrbit orbit(e);
+    // Elements of the J2000 ecliptic: one matrix for the date turns every point.
+    const bool turn = ElementsInJ2000();
+    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (turn) {
+        const TMatrix& frame = FrameOfDate(JD);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] = static_cast<double>(frame[size_t(r)][size_t(c)]);
+    }
     orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount,
-                 [&points, &m, turn](int k, double x, double y, double z) {
+                 [&Points, &m, turn](int k, double x, double y, double z) {
                      if (turn)
-                         points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
+                         Points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
                                                   m[1][0] * x + m[1][1] * y + m[1][2] * z,
                                                   m[2][0] * x + m[2][1] * y + m[2][2] * z};
                      else
-                         points[size_t(k - 1)] = {x, y, z};
+                         Points[size_t(k - 1)] = {x, y, z};
                  });
-    points.SetKey(JD, e);
 }
 
 void TOrbitalObject::UpdatePosition(Extended JD) {
     TOEObject::Update(JD);
-    if (ElementsInJ2000()) Position = MatTransform(Position, EclipticJ2000ToDate(JD));
+    if (ElementsInJ2000()) Position = MatTransform(Position, FrameOfDate(JD));
     OrbitPoints.Release();
 }
 

@@ -152,6 +152,9 @@ class TOrbitalObject : public TOEObject {
     // The position alone; the orbit points are given back (a body whose orbit is not drawn).
     void UpdatePosition(Extended JD) override;
     TVector GetOrbitPoint(int Index) const; // Index 1..360; anything else throws std::out_of_range
+    // The points Update would store for JD (point k in Points[k - 1]; NaN where it stores NaN),
+    // without storing them: the drawing of many chosen bodies takes them a body at a time.
+    void ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Points) const;
 
     TOrbitPoints OrbitPoints;
 
