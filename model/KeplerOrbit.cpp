@@ -84,3 +84,100 @@ TVector TKeplerOrbit::PositionAt(Extended JD) const {
     const Extended x = c - e;
     return {FP.X * x + FQ.X * s, FP.Y * x + FQ.Y * s, FP.Z * x + FQ.Z * s};
 }
+
+void TKeplerOrbit::SolveAlone(double M, double& E, double& S, double& C) const {
+    const double e = double(FEcc);
+    const double m = M - 6.283185307179586476925 * std::round(M / 6.283185307179586476925);
+    E = M + 0.85 * e * (std::sin(m) < 0 ? -1 : 1);
+    for (int i = 0; i < 60; ++i) {
+        SinCosDouble(E, S, C);
+        const double D = 1 - e * C;
+        const double d = (M + e * S - E) / D;
+        E += d;
+        // What Newton's step leaves is below e d^2 / (2 D): 1e-15 radians at most.
+        if (e * d * d < 2e-15 * D) break;
+    }
+    SinCosDouble(E, S, C);
+}
+
+namespace {
+
+// (S, C) turned on by D, |D| <= 1e-4 (truncation below 1e-22).
+inline void TurnSmall(double D, double& S, double& C) {
+    const double d2 = D * D;
+    const double sd = D * (1 - d2 * (1.0 / 6));
+    const double cm1 = d2 * (-0.5 + d2 * (1.0 / 24));
+    const double s = S + (S * cm1 + C * sd);
+    C = C + (C * cm1 - S * sd);
+    S = s;
+}
+
+} // namespace
+
+template <int Lanes> void TKeplerOrbit::SolveLanes(const double* M, int Count, double* CosE, double* SinE) const {
+    const double e = double(FEcc);
+    int at[Lanes], steps = Count;
+    double E[Lanes], s[Lanes], c[Lanes];
+    for (int l = 0; l < Lanes; ++l) {
+        at[l] = Count * l / Lanes;
+        steps = std::min(steps, Count * (l + 1) / Lanes - at[l] - 1);
+        SolveAlone(M[at[l]], E[l], s[l], c[l]);
+        CosE[at[l]] = c[l], SinE[at[l]] = s[l];
+    }
+    // Point i from point i - 1 of the same run.
+    auto next = [&](int l, bool fresh) {
+        const int i = ++at[l];
+        double En = E[l], sn = s[l], cn = c[l];
+        const double m = M[i];
+        const double g = 1 / (1 - e * cn), u = (m - M[i - 1]) * g, w = e * sn * g;
+        double d = u * (1 + u * (-0.5 * w + u * ((3 * w * w - e * cn * g) * (1.0 / 6))));
+        En += d;
+        if (std::fabs(d) <= 0.1 && !fresh)
+            Turn(d, sn, cn);
+        else
+            SinCosDouble(En, sn, cn); // afresh now and then: the series' rounding adds up
+        // The Taylor step leaves about 1e-7 on orbits up to e = 0.5: one Newton step ends it.
+        const double D = 1 - e * cn;
+        d = (m + e * sn - En) / D;
+        En += d;
+        if (std::fabs(d) <= 1e-4 && e * d * d < 2e-15 * D)
+            TurnSmall(d, sn, cn);
+        else
+            Polish(m, d, En, sn, cn);
+        E[l] = En, s[l] = sn, c[l] = cn;
+        CosE[i] = cn, SinE[i] = sn;
+    };
+    for (int j = 1; j <= steps; ++j)
+        for (int l = 0; l < Lanes; ++l)
+            next(l, j % 16 == 0);
+    for (int l = 0; l < Lanes; ++l)
+        for (int j = steps + 1; at[l] + 1 < Count * (l + 1) / Lanes; ++j)
+            next(l, j % 16 == 0);
+}
+
+void TKeplerOrbit::Polish(double M, double D, double& E, double& S, double& C) const {
+    const double e = double(FEcc);
+    bool solved = false;
+    for (int i = 0; i < 9; ++i) {
+        if (std::fabs(D) <= 1e-4)
+            TurnSmall(D, S, C);
+        else if (std::fabs(D) <= 0.1)
+            Turn(D, S, C);
+        else
+            SinCosDouble(E, S, C);
+        if (solved) return;
+        const double f = 1 - e * C;
+        D = (M + e * S - E) / f;
+        E += D;
+        solved = e * D * D < 2e-15 * f;
+    }
+    // A long ellipse near perihelion can throw the guess too far.
+    SolveAlone(M, E, S, C);
+}
+
+void TKeplerOrbit::SolveRun(const double* M, int Count, double* CosE, double* SinE) const {
+    if (Count >= 32)
+        SolveLanes<4>(M, Count, CosE, SinE);
+    else
+        SolveLanes<1>(M, Count, CosE, SinE);
+}

@@ -8,6 +8,7 @@
 #include "Elements.h"
 #include "Matrices.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Sine and cosine of X in extended precision; fast for |X| <= 16, the library's beyond.
@@ -29,14 +30,22 @@ class TKeplerOrbit {
         return {FP.X * x + FQ.X * SinE, FP.Y * x + FQ.Y * SinE, FP.Z * x + FQ.Z * SinE};
     }
 
-    // The points at JD + k Step for k = 1..Count, handed to Put (k, x, y, z) in doubles: Kepler's
-    // equation in double precision from the previous point's solution (one or two Newton steps),
-    // sines and cosines moved along by short series and taken afresh every few points. The
-    // result stays within about 1e-15 of an orbit's size of PositionAt: for drawing orbits.
+    // The points at JD + k Step for k = 1..Count, handed to Put (k, x, y, z) in doubles and in
+    // order. Kepler's equation is solved in double precision from one point to the next (SolveRun).
+    // The result stays within about 1e-15 of an orbit's size of PositionAt: for drawing orbits.
     template <class F> void Sample(Extended JD, Extended Step, int Count, F&& Put) const;
 
   private:
     static Extended ReduceTurns(Extended M);
+    // Cosine and sine of E for the mean anomalies M[0..Count) (steps of less than a tenth of a
+    // turn): each from the one before it by the Taylor series of E(M) and a Newton step, four runs
+    // of the points side by side, so the processor overlaps their chains of dependent operations.
+    void SolveRun(const double* M, int Count, double* CosE, double* SinE) const;
+    template <int Lanes> void SolveLanes(const double* M, int Count, double* CosE, double* SinE) const;
+    // E for one M from a start that converges for any e < 1, with its cosine and sine.
+    void SolveAlone(double M, double& E, double& S, double& C) const;
+    // Newton's steps on from E (the last step D added, not yet turned into S and C).
+    void Polish(double M, double D, double& E, double& S, double& C) const;
     // 2 pi in two parts, the first with 40 significant bits: k * TwoPiHigh is exact for every
     // turn count below 2^24 (any date of the program).
     static const Extended TwoPiHigh, TwoPiLow;
@@ -71,47 +80,18 @@ template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Cou
     const Extended first = FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch;
     const Extended turns = std::round(static_cast<double>(first / TwoPi));
     const Extended turnsHigh = turns * TwoPiHigh, turnsLow = turns * TwoPiLow;
-    double E = 0, s = 0, c = 1, lastM = 0;
-    for (int k = 1; k <= Count; ++k) {
-        if (k > 1) t += Step;
-        const double M = double(((FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
-        if (k == 1) {
-            E = M + 0.85 * e * (std::sin(M) < 0 ? -1 : 1); // a start that converges for any e < 1
-            SinCosDouble(E, s, c);
-        } else {
-            // From the last solution: E moves by dM / (dM/dE).
-            const double d = (M - lastM) / (1 - e * c);
-            E += d;
-            if (std::fabs(d) <= 0.1 && k % 8 != 1)
-                Turn(d, s, c);
-            else
-                SinCosDouble(E, s, c); // afresh now and then: the series' rounding adds up
+    constexpr int Block = 360;
+    double M[Block], cosE[Block], sinE[Block];
+    for (int from = 1; from <= Count; from += Block) {
+        const int n = std::min(Block, Count - from + 1);
+        for (int i = 0; i < n; ++i) {
+            if (from + i > 1) t += Step;
+            M[i] = double(((FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
         }
-        bool solved = false;
-        for (int i = 0; i < 8 && !solved; ++i) {
-            const double d = (M + e * s - E) / (1 - e * c);
-            E += d;
-            if (std::fabs(d) <= 0.1)
-                Turn(d, s, c);
-            else
-                SinCosDouble(E, s, c);
-            solved = std::fabs(d) < 1e-12;
+        SolveRun(M, n, cosE, sinE);
+        for (int i = 0; i < n; ++i) {
+            const double x = cosE[i] - e, y = sinE[i];
+            Put(from + i, px * x + qx * y, py * x + qy * y, pz * x + qz * y);
         }
-        if (!solved) {
-            // A long ellipse near perihelion can throw the guess too far: from a start that
-            // always converges, with fresh sines.
-            const double m = M - 6.283185307179586476925 * std::round(M / 6.283185307179586476925);
-            E = m + 0.85 * e * (std::sin(m) < 0 ? -1 : 1) + (M - m);
-            for (int i = 0; i < 60; ++i) {
-                SinCosDouble(E, s, c);
-                const double d = (M + e * s - E) / (1 - e * c);
-                E += d;
-                if (std::fabs(d) < 1e-14) break;
-            }
-            SinCosDouble(E, s, c);
-        }
-        lastM = M;
-        const double x = c - e;
-        Put(k, px * x + qx * s, py * x + qy * s, pz * x + qz * s);
     }
 }
