@@ -1,6 +1,8 @@
 #include "KeplerOrbit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define SOLVISTA_X87_SINCOS 1
@@ -114,7 +116,8 @@ inline void TurnSmall(double D, double& S, double& C) {
 
 } // namespace
 
-template <int Lanes> void TKeplerOrbit::SolveLanes(const double* M, int Count, double* CosE, double* SinE) const {
+template <int Lanes>
+void TKeplerOrbit::SolveLanes(const double* M, int Count, double* CosE, double* SinE) const {
     const double e = double(FEcc);
     int at[Lanes], steps = Count;
     double E[Lanes], s[Lanes], c[Lanes];
@@ -149,10 +152,10 @@ template <int Lanes> void TKeplerOrbit::SolveLanes(const double* M, int Count, d
     };
     for (int j = 1; j <= steps; ++j)
         for (int l = 0; l < Lanes; ++l)
-            next(l, j % 16 == 0);
+            next(l, j % 8 == 0);
     for (int l = 0; l < Lanes; ++l)
         for (int j = steps + 1; at[l] + 1 < Count * (l + 1) / Lanes; ++j)
-            next(l, j % 16 == 0);
+            next(l, j % 8 == 0);
 }
 
 void TKeplerOrbit::Polish(double M, double D, double& E, double& S, double& C) const {
@@ -180,4 +183,63 @@ void TKeplerOrbit::SolveRun(const double* M, int Count, double* CosE, double* Si
         SolveLanes<4>(M, Count, CosE, SinE);
     else
         SolveLanes<1>(M, Count, CosE, SinE);
+}
+
+namespace {
+
+// The arc of E where a cut holds, as its first E and its length (negative when it holds nowhere);
+// false when it holds everywhere, or when its coefficients are no numbers (nothing is left out).
+bool CutArc(const TOrbitCut& Cut, double& From, double& Length) {
+    const double r = std::hypot(Cut.B, Cut.C);
+    if (!std::isfinite(r) || !std::isfinite(Cut.A) || Cut.A - r >= 0) return false;
+    if (Cut.A + r < 0) {
+        Length = -1;
+        return true;
+    }
+    const double half = std::acos(std::clamp(-Cut.A / r, -1.0, 1.0));
+    From = std::atan2(Cut.C, Cut.B) - half;
+    Length = 2 * half;
+    return true;
+}
+
+} // namespace
+
+bool TKeplerOrbit::AnyWanted(const TOrbitCut* Cuts, int CutCount) const {
+    for (int c = 0; c < CutCount; ++c) {
+        double from, length;
+        if (CutArc(Cuts[c], from, length) && length < 0) return false;
+    }
+    return true;
+}
+
+void TKeplerOrbit::Wanted(double M0, double Step, int Count, const TOrbitCut* Cuts, int CutCount,
+                          uint8_t* Want) const {
+    std::fill(Want, Want + Count, uint8_t(1));
+    if (!(Step > 0 && Step < 0.1)) return;
+    const double e = double(FEcc);
+    const double turn = 6.283185307179586476925 / Step; // points per turn
+    uint8_t inside[OrbitCutBlock];
+    for (int c = 0; c < CutCount; ++c) {
+        double from, length;
+        if (!CutArc(Cuts[c], from, length)) continue;
+        if (length < 0) {
+            std::fill(Want, Want + Count, uint8_t(0));
+            return;
+        }
+        // The arc in M (M = E - e sin E grows with E), counted in points from M0, widened by a
+        // point and a half on either side for the rounding of both; then once per turn.
+        const double to = from + length;
+        double start = (from - e * std::sin(from) - M0) / Step - 1.5;
+        const double span = (length - e * (std::sin(to) - std::sin(from))) / Step + 3;
+        if (span >= turn) continue;
+        start -= turn * std::ceil((start + span) / turn); // the last arc that ends before point 0
+        std::fill(inside, inside + Count, uint8_t(0));
+        for (; start < Count; start += turn) {
+            const int first = std::max(0, int(std::ceil(start)));
+            const int last = std::min(Count - 1, int(std::floor(start + span)));
+            if (first <= last) std::fill(inside + first, inside + last + 1, uint8_t(1));
+        }
+        for (int i = 0; i < Count; ++i)
+            Want[i] &= inside[i];
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // Sine and cosine of X in extended precision; fast for |X| <= 16, the library's beyond.
 void SinCosExtended(Extended X, Extended& S, Extended& C);
@@ -18,6 +19,12 @@ void SinCosExtended(Extended X, Extended& S, Extended& C);
 inline bool IsEllipticOrbit(const TOrbitalElements& E) {
     return E.Ecc >= 0 && E.Ecc < 1;
 }
+
+// A half-plane of an orbit's plane: the points whose eccentric anomaly E gives
+// A + B cos E + C sin E >= 0.
+struct TOrbitCut {
+    double A = 0, B = 0, C = 0;
+};
 
 class TKeplerOrbit {
   public:
@@ -33,7 +40,15 @@ class TKeplerOrbit {
     // The points at JD + k Step for k = 1..Count, handed to Put (k, x, y, z) in doubles and in
     // order. Kepler's equation is solved in double precision from one point to the next (SolveRun).
     // The result stays within about 1e-15 of an orbit's size of PositionAt: for drawing orbits.
-    template <class F> void Sample(Extended JD, Extended Step, int Count, F&& Put) const;
+    // With Cuts, points more than a step outside a cut are neither solved nor handed over: the
+    // parts of an orbit outside a picture cost nothing.
+    template <class F>
+    void Sample(Extended JD, Extended Step, int Count, F&& Put, const TOrbitCut* Cuts = nullptr,
+                int CutCount = 0) const;
+    // The perihelion direction times A and the direction 90 degrees ahead times the semi-minor
+    // axis: the point at E is P (cos E - e) + Q sin E.
+    const TVector& P() const { return FP; }
+    const TVector& Q() const { return FQ; }
 
   private:
     static Extended ReduceTurns(Extended M);
@@ -41,6 +56,11 @@ class TKeplerOrbit {
     // turn): each from the one before it by the Taylor series of E(M) and a Newton step, four runs
     // of the points side by side, so the processor overlaps their chains of dependent operations.
     void SolveRun(const double* M, int Count, double* CosE, double* SinE) const;
+    // Which of Count points from M0 on, Step apart in M, may lie inside every cut.
+    static constexpr int OrbitCutBlock = 360;
+    void Wanted(double M0, double Step, int Count, const TOrbitCut* Cuts, int CutCount, uint8_t* Want) const;
+    // False when some cut leaves no point of the orbit.
+    bool AnyWanted(const TOrbitCut* Cuts, int CutCount) const;
     template <int Lanes> void SolveLanes(const double* M, int Count, double* CosE, double* SinE) const;
     // E for one M from a start that converges for any e < 1, with its cosine and sine.
     void SolveAlone(double M, double& E, double& S, double& C) const;
@@ -69,7 +89,10 @@ class TKeplerOrbit {
     TVector FP, FQ;
 };
 
-template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Count, F&& Put) const {
+template <class F>
+void TKeplerOrbit::Sample(Extended JD, Extended Step, int Count, F&& Put, const TOrbitCut* Cuts,
+                          int CutCount) const {
+    if (!AnyWanted(Cuts, CutCount)) return;
     const double e = double(FEcc);
     const double px = double(FP.X), py = double(FP.Y), pz = double(FP.Z);
     const double qx = double(FQ.X), qy = double(FQ.Y), qz = double(FQ.Z);
@@ -80,18 +103,33 @@ template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Cou
     const Extended first = FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch;
     const Extended turns = std::round(static_cast<double>(first / TwoPi));
     const Extended turnsHigh = turns * TwoPiHigh, turnsLow = turns * TwoPiLow;
-    constexpr int Block = 360;
+    constexpr int Block = OrbitCutBlock;
     double M[Block], cosE[Block], sinE[Block];
+    uint8_t want[Block];
+    auto anomaly = [&](Extended T) {
+        return double(((FMeanMotion * (T - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
+    };
     for (int from = 1; from <= Count; from += Block) {
         const int n = std::min(Block, Count - from + 1);
+        if (from > 1) t += Step;
+        const double M0 = anomaly(t);
+        Wanted(M0, anomaly(t + Step) - M0, n, Cuts, CutCount, want);
         for (int i = 0; i < n; ++i) {
-            if (from + i > 1) t += Step;
-            M[i] = double(((FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
+            if (i > 0) t += Step;
+            if (want[i]) M[i] = anomaly(t);
         }
-        SolveRun(M, n, cosE, sinE);
-        for (int i = 0; i < n; ++i) {
-            const double x = cosE[i] - e, y = sinE[i];
-            Put(from + i, px * x + qx * y, py * x + qy * y, pz * x + qz * y);
+        for (int i = 0, end = 0; i < n; i = end) {
+            if (!want[i]) {
+                end = i + 1;
+                continue;
+            }
+            for (end = i + 1; end < n && want[end]; ++end) {
+            }
+            SolveRun(M + i, end - i, cosE + i, sinE + i);
+            for (int j = i; j < end; ++j) {
+                const double x = cosE[j] - e, y = sinE[j];
+                Put(from + j, px * x + qx * y, py * x + qy * y, pz * x + qz * y);
+            }
         }
     }
 }

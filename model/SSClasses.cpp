@@ -93,12 +93,11 @@ void TOrbitalObject::Update(Extended JD) {
     if (e.N > 0) OrbitPoints.SetKey(JD, e);
 }
 
-void TOrbitalObject::ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Points) const {
+void TOrbitalObject::ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Points,
+                                        const TPointWindow* Window) const {
     const TOrbitalElements e = Elements;
-    if (!IsEllipticOrbit(e) || !(e.N > 0)) {
-        Points.fill(NoPosition);
-        return;
-    }
+    if (!IsEllipticOrbit(e) || !(e.N > 0) || Window) Points.fill(NoPosition);
+    if (!IsEllipticOrbit(e) || !(e.N > 0)) return;
     const TKeplerOrbit orbit(e);
     // Elements of the J2000 ecliptic: one matrix for the date turns every point.
     const bool turn = ElementsInJ2000();
@@ -109,15 +108,38 @@ void TOrbitalObject::ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Point
             for (int c = 0; c < 3; ++c)
                 m[r][c] = static_cast<double>(frame[size_t(r)][size_t(c)]);
     }
-    orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount,
-                 [&Points, &m, turn](int k, double x, double y, double z) {
-                     if (turn)
-                         Points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
-                                                  m[1][0] * x + m[1][1] * y + m[1][2] * z,
-                                                  m[2][0] * x + m[2][1] * y + m[2][2] * z};
-                     else
-                         Points[size_t(k - 1)] = {x, y, z};
-                 });
+    // The window's four edges as cuts of the orbit's plane: its point at E is
+    // P (cos E - e) + Q sin E, turned by m.
+    TOrbitCut cuts[4];
+    if (Window) {
+        const TVector P = orbit.P(), Q = orbit.Q();
+        double p[3], q[3];
+        for (int r = 0; r < 3; ++r) {
+            p[r] = m[r][0] * double(P.X) + m[r][1] * double(P.Y) + m[r][2] * double(P.Z);
+            q[r] = m[r][0] * double(Q.X) + m[r][1] * double(Q.Y) + m[r][2] * double(Q.Z);
+        }
+        const double ecc = double(e.Ecc);
+        auto edges = [&](const double* W, double Low, double High, TOrbitCut* Cut) {
+            const double wp = W[0] * p[0] + W[1] * p[1] + W[2] * p[2];
+            const double wq = W[0] * q[0] + W[1] * q[1] + W[2] * q[2];
+            const double centre = W[3] - ecc * wp;
+            Cut[0] = {centre - Low, wp, wq};
+            Cut[1] = {High - centre, -wp, -wq};
+        };
+        edges(Window->U, Window->X1, Window->X2, cuts);
+        edges(Window->V, Window->Y1, Window->Y2, cuts + 2);
+    }
+    orbit.Sample(
+        JD, (360 / e.N) / 359, OrbitPointCount,
+        [&Points, &m, turn](int k, double x, double y, double z) {
+            if (turn)
+                Points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
+                                         m[1][0] * x + m[1][1] * y + m[1][2] * z,
+                                         m[2][0] * x + m[2][1] * y + m[2][2] * z};
+            else
+                Points[size_t(k - 1)] = {x, y, z};
+        },
+        Window ? cuts : nullptr, Window ? 4 : 0);
 }
 
 void TOrbitalObject::UpdatePosition(Extended JD) {

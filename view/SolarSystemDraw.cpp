@@ -416,6 +416,18 @@ class TSolarSystem::TScenePainter {
         };
         std::vector<TSlice> slices(threads);
         const TPointProjection pr(S);
+        // Points that cannot land in the picture (with a margin for the rounding) are not computed.
+        TPointWindow window;
+        {
+            const TDotProjection& p = pr.P;
+            const double sx = p.W / p.XRange, sy = p.H / p.YRange;
+            for (int i = 0; i < 3; ++i)
+                window.U[i] = p.U[i] * sx, window.V[i] = p.V[i] * sy;
+            window.U[3] = (p.U[3] - p.U[0] * p.Cx - p.U[1] * p.Cy - p.U[2] * p.Cz - p.XMin) * sx;
+            window.V[3] = (p.V[3] - p.V[0] * p.Cx - p.V[1] * p.Cy - p.V[2] * p.Cz - p.YMin) * sy;
+            window.X1 = window.Y1 = -3;
+            window.X2 = p.W + 3, window.Y2 = p.H + 3;
+        }
         for (size_t first = 0; first < n; first += BodiesPerThreadAndRound * threads) {
             const size_t count = std::min(n - first, BodiesPerThreadAndRound * threads);
             auto from = [&](unsigned k) { return first + count * k / threads; };
@@ -427,10 +439,11 @@ class TSolarSystem::TScenePainter {
                 for (size_t i = from(k); i < from(k + 1); ++i) {
                     const TOrbitalObject& b = *bodies[i];
                     if (b.Visible) {
-                        b.ComputeOrbitPoints(JD, points);
+                        b.ComputeOrbitPoints(JD, points, &window);
                         WalkOrbit(OrbitStep(b), [&](int j) {
+                            const TOrbitPoint& p = points[size_t(j - 1)];
                             int x, y;
-                            if (pr.Project(points[size_t(j - 1)], x, y) && Inside(x, y))
+                            if (!std::isnan(p.X) && pr.Project(p, x, y) && Inside(x, y))
                                 out.Dots.push_back({x, y});
                         });
                     }
