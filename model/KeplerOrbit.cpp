@@ -91,11 +91,16 @@ void TKeplerOrbit::SolveAlone(double M, double& E, double& S, double& C) const {
     const double e = double(FEcc);
     const double m = M - 6.283185307179586476925 * std::round(M / 6.283185307179586476925);
     E = M + 0.85 * e * (std::sin(m) < 0 ? -1 : 1);
+    SinCosDouble(E, S, C);
     for (int i = 0; i < 60; ++i) {
-        SinCosDouble(E, S, C);
         const double D = 1 - e * C;
         const double d = (M + e * S - E) / D;
         E += d;
+        // Small steps move the sine and cosine along; the last one is taken afresh.
+        if (std::fabs(d) <= 0.1 && i < 8)
+            Turn(d, S, C);
+        else
+            SinCosDouble(E, S, C);
         // What Newton's step leaves is below e d^2 / (2 D): 1e-15 radians at most.
         if (e * d * d < 2e-15 * D) break;
     }

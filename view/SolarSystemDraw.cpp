@@ -409,7 +409,7 @@ class TSolarSystem::TScenePainter {
         ForOrbitBodiesOf(*S.FAsteroidsList, [&](TOrbitalObject& b) { bodies.push_back(&b); });
         const size_t n = bodies.size();
         const unsigned threads = n >= 256 ? std::max(1u, std::min(S.FUpdateThreads, 16u)) : 1u;
-        constexpr size_t BodiesPerThreadAndRound = 1024;
+        constexpr size_t BodiesPerThreadAndRound = 256;
         struct TSlice {
             std::vector<TPixel> Dots;
             std::vector<size_t> Ends; // one past each body's last dot
