@@ -8,7 +8,9 @@
 #include "Elements.h"
 #include "Matrices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // Sine and cosine of X in extended precision; fast for |X| <= 16, the library's beyond.
 void SinCosExtended(Extended X, Extended& S, Extended& C);
@@ -17,6 +19,12 @@ void SinCosExtended(Extended X, Extended& S, Extended& C);
 inline bool IsEllipticOrbit(const TOrbitalElements& E) {
     return E.Ecc >= 0 && E.Ecc < 1;
 }
+
+// A half-plane of an orbit's plane: the points whose eccentric anomaly E gives
+// A + B cos E + C sin E >= 0.
+struct TOrbitCut {
+    double A = 0, B = 0, C = 0;
+};
 
 class TKeplerOrbit {
   public:
@@ -29,14 +37,35 @@ class TKeplerOrbit {
         return {FP.X * x + FQ.X * SinE, FP.Y * x + FQ.Y * SinE, FP.Z * x + FQ.Z * SinE};
     }
 
-    // The points at JD + k Step for k = 1..Count, handed to Put (k, x, y, z) in doubles: Kepler's
-    // equation in double precision from the previous point's solution (one or two Newton steps),
-    // sines and cosines moved along by short series and taken afresh every few points. The
-    // result stays within about 1e-15 of an orbit's size of PositionAt: for drawing orbits.
-    template <class F> void Sample(Extended JD, Extended Step, int Count, F&& Put) const;
+    // The points at JD + k Step for k = 1..Count, handed to Put (k, x, y, z) in doubles and in
+    // order. Kepler's equation is solved in double precision from one point to the next (SolveRun).
+    // The result stays within about 1e-15 of an orbit's size of PositionAt: for drawing orbits.
+    // With Cuts, points more than a step outside a cut are neither solved nor handed over: the
+    // parts of an orbit outside a picture cost nothing.
+    template <class F>
+    void Sample(Extended JD, Extended Step, int Count, F&& Put, const TOrbitCut* Cuts = nullptr,
+                int CutCount = 0) const;
+    // The perihelion direction times A and the direction 90 degrees ahead times the semi-minor
+    // axis: the point at E is P (cos E - e) + Q sin E.
+    const TVector& P() const { return FP; }
+    const TVector& Q() const { return FQ; }
 
   private:
     static Extended ReduceTurns(Extended M);
+    // Cosine and sine of E for the mean anomalies M[0..Count) (steps of less than a tenth of a
+    // turn): each from the one before it by the Taylor series of E(M) and a Newton step, four runs
+    // of the points side by side, so the processor overlaps their chains of dependent operations.
+    void SolveRun(const double* M, int Count, double* CosE, double* SinE) const;
+    // Which of Count points from M0 on, Step apart in M, may lie inside every cut.
+    static constexpr int OrbitCutBlock = 360;
+    void Wanted(double M0, double Step, int Count, const TOrbitCut* Cuts, int CutCount, uint8_t* Want) const;
+    // False when some cut leaves no point of the orbit.
+    bool AnyWanted(const TOrbitCut* Cuts, int CutCount) const;
+    template <int Lanes> void SolveLanes(const double* M, int Count, double* CosE, double* SinE) const;
+    // E for one M from a start that converges for any e < 1, with its cosine and sine.
+    void SolveAlone(double M, double& E, double& S, double& C) const;
+    // Newton's steps on from E (the last step D added, not yet turned into S and C).
+    void Polish(double M, double D, double& E, double& S, double& C) const;
     // 2 pi in two parts, the first with 40 significant bits: k * TwoPiHigh is exact for every
     // turn count below 2^24 (any date of the program).
     static const Extended TwoPiHigh, TwoPiLow;
@@ -60,7 +89,10 @@ class TKeplerOrbit {
     TVector FP, FQ;
 };
 
-template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Count, F&& Put) const {
+template <class F>
+void TKeplerOrbit::Sample(Extended JD, Extended Step, int Count, F&& Put, const TOrbitCut* Cuts,
+                          int CutCount) const {
+    if (!AnyWanted(Cuts, CutCount)) return;
     const double e = double(FEcc);
     const double px = double(FP.X), py = double(FP.Y), pz = double(FP.Z);
     const double qx = double(FQ.X), qy = double(FQ.Y), qz = double(FQ.Z);
@@ -71,47 +103,33 @@ template <class F> void TKeplerOrbit::Sample(Extended JD, Extended Step, int Cou
     const Extended first = FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch;
     const Extended turns = std::round(static_cast<double>(first / TwoPi));
     const Extended turnsHigh = turns * TwoPiHigh, turnsLow = turns * TwoPiLow;
-    double E = 0, s = 0, c = 1, lastM = 0;
-    for (int k = 1; k <= Count; ++k) {
-        if (k > 1) t += Step;
-        const double M = double(((FMeanMotion * (t - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
-        if (k == 1) {
-            E = M + 0.85 * e * (std::sin(M) < 0 ? -1 : 1); // a start that converges for any e < 1
-            SinCosDouble(E, s, c);
-        } else {
-            // From the last solution: E moves by dM / (dM/dE).
-            const double d = (M - lastM) / (1 - e * c);
-            E += d;
-            if (std::fabs(d) <= 0.1 && k % 8 != 1)
-                Turn(d, s, c);
-            else
-                SinCosDouble(E, s, c); // afresh now and then: the series' rounding adds up
+    constexpr int Block = OrbitCutBlock;
+    double M[Block], cosE[Block], sinE[Block];
+    uint8_t want[Block];
+    auto anomaly = [&](Extended T) {
+        return double(((FMeanMotion * (T - FEpoch) + FMeanAnomalyAtEpoch) - turnsHigh) - turnsLow);
+    };
+    for (int from = 1; from <= Count; from += Block) {
+        const int n = std::min(Block, Count - from + 1);
+        if (from > 1) t += Step;
+        const double M0 = anomaly(t);
+        Wanted(M0, anomaly(t + Step) - M0, n, Cuts, CutCount, want);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) t += Step;
+            if (want[i]) M[i] = anomaly(t);
         }
-        bool solved = false;
-        for (int i = 0; i < 8 && !solved; ++i) {
-            const double d = (M + e * s - E) / (1 - e * c);
-            E += d;
-            if (std::fabs(d) <= 0.1)
-                Turn(d, s, c);
-            else
-                SinCosDouble(E, s, c);
-            solved = std::fabs(d) < 1e-12;
-        }
-        if (!solved) {
-            // A long ellipse near perihelion can throw the guess too far: from a start that
-            // always converges, with fresh sines.
-            const double m = M - 6.283185307179586476925 * std::round(M / 6.283185307179586476925);
-            E = m + 0.85 * e * (std::sin(m) < 0 ? -1 : 1) + (M - m);
-            for (int i = 0; i < 60; ++i) {
-                SinCosDouble(E, s, c);
-                const double d = (M + e * s - E) / (1 - e * c);
-                E += d;
-                if (std::fabs(d) < 1e-14) break;
+        for (int i = 0, end = 0; i < n; i = end) {
+            if (!want[i]) {
+                end = i + 1;
+                continue;
             }
-            SinCosDouble(E, s, c);
+            for (end = i + 1; end < n && want[end]; ++end) {
+            }
+            SolveRun(M + i, end - i, cosE + i, sinE + i);
+            for (int j = i; j < end; ++j) {
+                const double x = cosE[j] - e, y = sinE[j];
+                Put(from + j, px * x + qx * y, py * x + qy * y, pz * x + qz * y);
+            }
         }
-        lastM = M;
-        const double x = c - e;
-        Put(k, px * x + qx * s, py * x + qy * s, pz * x + qz * s);
     }
 }

@@ -33,6 +33,18 @@ Extended DistanceToPath(const TVector& P, const TOrbitPoints& Points) {
     return std::sqrt(best); // NaN points never come closer: infinity, and the orbit is computed
 }
 
+// The turn from the J2000 ecliptic to that of JD, kept for the last JD asked on each thread: every
+// chosen body of a step needs the same one, and it costs nine extended sines and cosines.
+const TMatrix& FrameOfDate(Extended JD) {
+    thread_local Extended last = NaN;
+    thread_local TMatrix frame{};
+    if (!(JD == last)) {
+        frame = EclipticJ2000ToDate(JD);
+        last = JD;
+    }
+    return frame;
+}
+
 TOrbitalElements MeanElementsAtJ2000(int32_t Body) {
     return PlanetMeanElements(Body, MeanElementsOfDate, 2451545.0L);
 }
@@ -70,38 +82,69 @@ void TOrbitalObject::Update(Extended JD) {
         OrbitPoints.fill(NoPosition);
         return;
     }
-    const TKeplerOrbit orbit(e);
-    // Elements of the J2000 ecliptic: one matrix for the date turns the position and every point.
-    const bool turn = ElementsInJ2000();
-    const TMatrix frame = turn ? EclipticJ2000ToDate(JD) : TMatrix{};
-    Position = turn ? MatTransform(orbit.PositionAt(JD), frame) : orbit.PositionAt(JD);
-    if (!(e.N > 0)) {
-        OrbitPoints.fill(NoPosition);
-        return;
-    }
+    Position = ElementsInJ2000() ? MatTransform(TKeplerOrbit(e).PositionAt(JD), FrameOfDate(JD))
+                                 : TKeplerOrbit(e).PositionAt(JD);
     // A scene is often recomputed more than once for the same instant (loading, then the window
     // showing its date): the points of the same instant and elements stay.
-    if (OrbitPoints.HeldFor(JD, e)) return;
-    double m[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = static_cast<double>(frame[size_t(r)][size_t(c)]);
-    TOrbitPoints& points = OrbitPoints;
-    orbit.Sample(JD, (360 / e.N) / 359, OrbitPointCount,
-                 [&points, &m, turn](int k, double x, double y, double z) {
-                     if (turn)
-                         points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
-                                                  m[1][0] * x + m[1][1] * y + m[1][2] * z,
-                                                  m[2][0] * x + m[2][1] * y + m[2][2] * z};
-                     else
-                         points[size_t(k - 1)] = {x, y, z};
-                 });
-    points.SetKey(JD, e);
+    if (e.N > 0 && OrbitPoints.HeldFor(JD, e)) return;
+    TOrbitPoints::TArray points;
+    ComputeOrbitPoints(JD, points);
+    std::copy(points.begin(), points.end(), OrbitPoints.begin());
+    if (e.N > 0) OrbitPoints.SetKey(JD, e);
+}
+
+void TOrbitalObject::ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Points,
+                                        const TPointWindow* Window) const {
+    const TOrbitalElements e = Elements;
+    if (!IsEllipticOrbit(e) || !(e.N > 0) || Window) Points.fill(NoPosition);
+    if (!IsEllipticOrbit(e) || !(e.N > 0)) return;
+    const TKeplerOrbit orbit(e);
+    // Elements of the J2000 ecliptic: one matrix for the date turns every point.
+    const bool turn = ElementsInJ2000();
+    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (turn) {
+        const TMatrix& frame = FrameOfDate(JD);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] = static_cast<double>(frame[size_t(r)][size_t(c)]);
+    }
+    // The window's four edges as cuts of the orbit's plane: its point at E is
+    // P (cos E - e) + Q sin E, turned by m.
+    TOrbitCut cuts[4];
+    if (Window) {
+        const TVector P = orbit.P(), Q = orbit.Q();
+        double p[3], q[3];
+        for (int r = 0; r < 3; ++r) {
+            p[r] = m[r][0] * double(P.X) + m[r][1] * double(P.Y) + m[r][2] * double(P.Z);
+            q[r] = m[r][0] * double(Q.X) + m[r][1] * double(Q.Y) + m[r][2] * double(Q.Z);
+        }
+        const double ecc = double(e.Ecc);
+        auto edges = [&](const double* W, double Low, double High, TOrbitCut* Cut) {
+            const double wp = W[0] * p[0] + W[1] * p[1] + W[2] * p[2];
+            const double wq = W[0] * q[0] + W[1] * q[1] + W[2] * q[2];
+            const double centre = W[3] - ecc * wp;
+            Cut[0] = {centre - Low, wp, wq};
+            Cut[1] = {High - centre, -wp, -wq};
+        };
+        edges(Window->U, Window->X1, Window->X2, cuts);
+        edges(Window->V, Window->Y1, Window->Y2, cuts + 2);
+    }
+    orbit.Sample(
+        JD, (360 / e.N) / 359, OrbitPointCount,
+        [&Points, &m, turn](int k, double x, double y, double z) {
+            if (turn)
+                Points[size_t(k - 1)] = {m[0][0] * x + m[0][1] * y + m[0][2] * z,
+                                         m[1][0] * x + m[1][1] * y + m[1][2] * z,
+                                         m[2][0] * x + m[2][1] * y + m[2][2] * z};
+            else
+                Points[size_t(k - 1)] = {x, y, z};
+        },
+        Window ? cuts : nullptr, Window ? 4 : 0);
 }
 
 void TOrbitalObject::UpdatePosition(Extended JD) {
     TOEObject::Update(JD);
-    if (ElementsInJ2000()) Position = MatTransform(Position, EclipticJ2000ToDate(JD));
+    if (ElementsInJ2000()) Position = MatTransform(Position, FrameOfDate(JD));
     OrbitPoints.Release();
 }
 

@@ -107,6 +107,12 @@ class TOrbitPoints {
     std::unique_ptr<TStore> FStore;
 };
 
+// A picture's window for orbit points: the point p (in the frame of the positions) lands at
+// (U p + U[3], V p + V[3]); only the points that may land within X1..X2, Y1..Y2 are wanted.
+struct TPointWindow {
+    double U[4], V[4], X1, X2, Y1, Y2;
+};
+
 class TAstronomialObject {
   public:
     TAstronomialObject(std::string Name, TColor Color, int32_t BodyNumber);
@@ -152,6 +158,11 @@ class TOrbitalObject : public TOEObject {
     // The position alone; the orbit points are given back (a body whose orbit is not drawn).
     void UpdatePosition(Extended JD) override;
     TVector GetOrbitPoint(int Index) const; // Index 1..360; anything else throws std::out_of_range
+    // The points Update would store for JD (point k in Points[k - 1]; NaN where it stores NaN),
+    // without storing them: the drawing of many chosen bodies takes them a body at a time. With a
+    // Window, the points that cannot land in it are left NaN and cost nothing.
+    void ComputeOrbitPoints(Extended JD, TOrbitPoints::TArray& Points,
+                            const TPointWindow* Window = nullptr) const;
 
     TOrbitPoints OrbitPoints;
 

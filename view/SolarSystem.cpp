@@ -130,8 +130,9 @@ void TSolarSystem::Recompute() {
             for (const auto& satellite : static_cast<TPlanet&>(*planet).Satellites)
                 satellite->OrbitTolerance = FDim / 8000;
         FPlanetsList->UpdateAll(jd);
-        // Chosen bodies carry orbit points only while orbits are drawn.
-        FAsteroidsList->UpdateAll(jd, FUpdateThreads, ShowOrbits && FCanShowObjects);
+        // Chosen bodies carry no orbit points: the drawing takes them a body at a time, so ten
+        // thousand orbits need not hold 8.6 KB each.
+        FAsteroidsList->UpdateAll(jd, FUpdateThreads, false);
     }
     if (dots.joinable())
         dots.join();

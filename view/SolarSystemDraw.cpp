@@ -225,6 +225,19 @@ class TSolarSystem::TScenePainter {
             FBatch.push_back({X + 1, Y + 1});
         }
     }
+    // A body's dots, in order; a long batch is handed over at the end of a body, so the batch
+    // stays small whatever the number of bodies.
+    void OrbitDots(const TPixel* Dots, size_t Count, TColor Color) {
+        if (Pattern == 0 && Count > 0) {
+            if (Color != FBatchColor) Flush();
+            FBatchColor = Color;
+            FBatch.insert(FBatch.end(), Dots, Dots + Count);
+        } else {
+            for (size_t i = 0; i < Count; ++i)
+                OrbitDot(Dots[i].X, Dots[i].Y, Color);
+        }
+        if (FBatch.size() >= 65536) Flush();
+    }
     void Flush() {
         if (!FBatch.empty()) C.SetPixels(FBatch.data(), FBatch.size(), FBatchColor);
         FBatch.clear();
@@ -366,11 +379,17 @@ class TSolarSystem::TScenePainter {
 
     template <class F> void ForOrbitBodiesOf(const TOEObjectList& List, F&& Visit) {
         for (int i = 0; i < List.Count(); ++i)
-            if (auto* body = dynamic_cast<TOrbitalObject*>(List.Items(i))) {
-                // Orbits switched on since the last Recompute.
-                if (!body->OrbitPoints.Held()) body->Update(JD);
-                Visit(*body);
-            }
+            if (auto* body = dynamic_cast<TOrbitalObject*>(List.Items(i))) Visit(*body);
+    }
+
+    // A body's orbit points at the drawing's instant: a planet's are those of Recompute, a chosen
+    // body's (which holds none) are computed into a scratch store.
+    const TOrbitPoints& PointsOf(const TOrbitalObject& B) {
+        if (B.BodyNumber != MinorBodyNumber) return B.OrbitPoints;
+        TOrbitPoints::TArray points;
+        B.ComputeOrbitPoints(JD, points);
+        std::copy(points.begin(), points.end(), FScratch.begin());
+        return FScratch;
     }
 
     void OrbitPhase() {
@@ -380,47 +399,67 @@ class TSolarSystem::TScenePainter {
         if (S.FCanShowObjects) MinorOrbits();
     }
 
-    // The chosen bodies' orbits, tens of thousands of them perhaps: their dots are projected in
-    // doubles, shared out over the update threads, then drawn body by body in list order with
-    // each body's apsides and nodes, as Orbit draws a planet's.
+    // The chosen bodies' orbits, tens of thousands of them perhaps. Their points are computed and
+    // projected in doubles, shared out over the update threads, then drawn body by body in list
+    // order with each body's apsides and nodes, as Orbit draws a planet's. The bodies go a round
+    // at a time, so the dots waiting to be drawn take a few megabytes whatever the list's length.
     void MinorOrbits() {
         std::vector<TOrbitalObject*> bodies;
         bodies.reserve(size_t(S.FAsteroidsList->Count()));
         ForOrbitBodiesOf(*S.FAsteroidsList, [&](TOrbitalObject& b) { bodies.push_back(&b); });
         const size_t n = bodies.size();
         const unsigned threads = n >= 256 ? std::max(1u, std::min(S.FUpdateThreads, 16u)) : 1u;
+        constexpr size_t BodiesPerThreadAndRound = 256;
         struct TSlice {
             std::vector<TPixel> Dots;
             std::vector<size_t> Ends; // one past each body's last dot
         };
         std::vector<TSlice> slices(threads);
         const TPointProjection pr(S);
-        auto project = [&](unsigned k) {
-            TSlice& out = slices[k];
-            for (size_t i = n * k / threads; i < n * (k + 1) / threads; ++i) {
-                const TOrbitalObject& b = *bodies[i];
-                if (b.Visible)
-                    WalkOrbit(OrbitStep(b), [&](int j) {
-                        int x, y;
-                        if (pr.Project(b.OrbitPoints[size_t(j - 1)], x, y) && Inside(x, y))
-                            out.Dots.push_back({x, y});
-                    });
-                out.Ends.push_back(out.Dots.size());
-            }
-        };
-        RunOnThreads(threads, project);
-        for (unsigned k = 0; k < threads; ++k) {
-            const TSlice& slice = slices[k];
-            size_t dot = 0;
-            for (size_t i = n * k / threads, j = 0; i < n * (k + 1) / threads; ++i, ++j) {
-                TOrbitalObject& b = *bodies[i];
-                if (b.Visible) {
-                    OrbitMarks(b);
-                    const TColor color = Rule(b.Color);
-                    for (; dot < slice.Ends[j]; ++dot)
-                        OrbitDot(slice.Dots[dot].X, slice.Dots[dot].Y, color);
+        // Points that cannot land in the picture (with a margin for the rounding) are not computed.
+        TPointWindow window;
+        {
+            const TDotProjection& p = pr.P;
+            const double sx = p.W / p.XRange, sy = p.H / p.YRange;
+            for (int i = 0; i < 3; ++i)
+                window.U[i] = p.U[i] * sx, window.V[i] = p.V[i] * sy;
+            window.U[3] = (p.U[3] - p.U[0] * p.Cx - p.U[1] * p.Cy - p.U[2] * p.Cz - p.XMin) * sx;
+            window.V[3] = (p.V[3] - p.V[0] * p.Cx - p.V[1] * p.Cy - p.V[2] * p.Cz - p.YMin) * sy;
+            window.X1 = window.Y1 = -3;
+            window.X2 = p.W + 3, window.Y2 = p.H + 3;
+        }
+        for (size_t first = 0; first < n; first += BodiesPerThreadAndRound * threads) {
+            const size_t count = std::min(n - first, BodiesPerThreadAndRound * threads);
+            auto from = [&](unsigned k) { return first + count * k / threads; };
+            auto project = [&](unsigned k) {
+                TSlice& out = slices[k];
+                out.Dots.clear();
+                out.Ends.clear();
+                TOrbitPoints::TArray points;
+                for (size_t i = from(k); i < from(k + 1); ++i) {
+                    const TOrbitalObject& b = *bodies[i];
+                    if (b.Visible) {
+                        b.ComputeOrbitPoints(JD, points, &window);
+                        WalkOrbit(OrbitStep(b), [&](int j) {
+                            const TOrbitPoint& p = points[size_t(j - 1)];
+                            int x, y;
+                            if (!std::isnan(p.X) && pr.Project(p, x, y) && Inside(x, y))
+                                out.Dots.push_back({x, y});
+                        });
+                    }
+                    out.Ends.push_back(out.Dots.size());
                 }
-                dot = slice.Ends[j];
+            };
+            RunOnThreads(threads, project);
+            for (unsigned k = 0; k < threads; ++k) {
+                const TSlice& slice = slices[k];
+                for (size_t i = from(k), j = 0; i < from(k + 1); ++i, ++j) {
+                    TOrbitalObject& b = *bodies[i];
+                    if (!b.Visible) continue;
+                    OrbitMarks(b);
+                    const size_t begin = j == 0 ? 0 : slice.Ends[j - 1];
+                    OrbitDots(slice.Dots.data() + begin, slice.Ends[j] - begin, Rule(b.Color));
+                }
             }
         }
     }
@@ -447,8 +486,9 @@ class TSolarSystem::TScenePainter {
         if (!B.Visible || level == 0 || !IsEllipticOrbit(B.Elements)) return;
         C.SetPenStyle(TPenStyle::Solid);
         const TColor color = Rule(S.PerpendicularColor);
+        const TOrbitPoints& points = PointsOf(B);
         WalkOrbit(level, [&](int k) {
-            const TVector p = B.OrbitPoints[k - 1];
+            const TVector p = points[size_t(k - 1)];
             if (S.IsDrawable(p)) DrawLine(p, {p.X, p.Y, 0}, color, false, false);
         });
     }
@@ -509,7 +549,7 @@ class TSolarSystem::TScenePainter {
     }
 
     void LineOfNodes(TOrbitalObject& B) {
-        const TNodes n = FindNodes(B.OrbitPoints);
+        const TNodes n = FindNodes(PointsOf(B));
         if (!n.Found || !S.IsDrawable(n.N1) || !S.IsDrawable(n.N2)) return;
         C.SetPenStyle(TPenStyle::Solid);
         const TColor color = Rule(ScaleColor(B.Color, 50));
@@ -805,6 +845,7 @@ class TSolarSystem::TScenePainter {
     Extended JD = 0;
     std::vector<TPixel> FBatch;
     TColor FBatchColor = 0;
+    TOrbitPoints FScratch; // a chosen body's points for its perpendiculars and nodes
 };
 
 void TSolarSystem::Draw(TCanvas* Canvas, int32_t Top, int32_t Left, int32_t Width, int32_t Height,

@@ -52,10 +52,12 @@ TEST(StandInBodies, GiveTheRealPositionsAndPointsOnTheSameEllipse) {
         else
             EXPECT_TRUE(AllNaN(got.Position));
         const Extended q = 2.7L * (1 - c.Ecc), Q = 2.7L * (1 + c.Ecc);
+        TOrbitPoints::TArray wanted; // a chosen body's points are computed for each drawing
+        want.ComputeOrbitPoints(real.JulianDay(), wanted);
         for (int k = 1; k <= OrbitPointCount; ++k) {
             const TVector p = got.GetOrbitPoint(k);
             if (!c.Points) {
-                ASSERT_TRUE(AllNaN(p) && AllNaN(want.GetOrbitPoint(k))) << k;
+                ASSERT_TRUE(AllNaN(p) && AllNaN(wanted[size_t(k - 1)])) << k;
                 continue;
             }
             ASSERT_GE(VecLength(p), q - 1e-12L) << k;

@@ -6,11 +6,17 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
 Extended RelativeDifference(TVector Fast, TVector Reference) {
     return VecLength(VecSub(Fast, Reference)) / VecLength(Reference);
+}
+
+Extended Dot(const TVector& A, const TVector& B) {
+    return A.X * B.X + A.Y * B.Y + A.Z * B.Z;
 }
 
 TOrbitalElements Elements(Extended Epoch, Extended Incl, Extended Node, Extended Peri, Extended A,
@@ -139,4 +145,66 @@ TEST(KeplerOrbit, SampledPointsAgreeWithPositionAtForEveryShape) {
                 });
                 EXPECT_EQ(calls, OrbitPointCount);
             }
+}
+
+// Points outside a picture are skipped: every point left out lies outside one of the cuts, the
+// points handed over are those of the whole run, and an arc costs little more than its points.
+// Arcs across E = 0 and E = pi, the start of the run inside and outside them, a long ellipse, and
+// cuts that keep everything, nothing, or (no numbers) everything again.
+TEST(KeplerOrbit, CutsLeaveOutOnlyPointsOutsideThem) {
+    struct TCase {
+        const char* What;
+        std::vector<TOrbitCut> Cuts;
+        int AtLeast, AtMost; // points handed over
+    } cases[] = {
+        {"half the plane", {{0, 1, 0}}, 1, 359},
+        {"a narrow arc across E = 0", {{-0.95, 1, 0}}, 1, 359},
+        {"across E = pi", {{-0.9, -1, 0}}, 1, 359},
+        {"a window of two cuts", {{0.2, 1, 0.3}, {0.1, -0.2, 1}}, 1, 359},
+        {"everything", {{2, 1, 0}}, 360, 360},
+        {"nothing", {{-2, 1, 0}, {0, 1, 0}}, 0, 0},
+        {"no numbers", {{NAN, 1, 0}, {0, INFINITY, 1}}, 360, 360},
+    };
+    for (const Extended ecc : {0.0L, 0.5L, 0.97L})
+        for (const Extended jd : {2451545.0L, 2460000.5L}) {
+            const TOrbitalElements e = Elements(2451545, 12, 80, 150, 2.7L, ecc, 40);
+            const TKeplerOrbit orbit(e);
+            const Extended step = (360 / e.N) / 359;
+            std::vector<TVector> all;
+            orbit.Sample(jd, step, OrbitPointCount, [&](int, double x, double y, double z) {
+                all.push_back({x, y, z});
+            });
+            // cos E and sin E of a point from its position: P and Q are perpendicular.
+            const TVector P = orbit.P(), Q = orbit.Q();
+            auto cut = [&](const TOrbitCut& Cut, const TVector& X) {
+                const Extended c = Dot(X, P) / Dot(P, P) + ecc, s = Dot(X, Q) / Dot(Q, Q);
+                return Cut.A + Cut.B * c + Cut.C * s;
+            };
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(std::string(c.What) + ", e " + std::to_string(double(ecc)) + ", JD " +
+                             std::to_string(double(jd)));
+                std::vector<bool> handed(OrbitPointCount, false);
+                int count = 0;
+                orbit.Sample(
+                    jd, step, OrbitPointCount,
+                    [&](int k, double x, double y, double z) {
+                        handed[size_t(k - 1)] = true;
+                        ++count;
+                        EXPECT_LT(VecLength(VecSub(TVector{x, y, z}, all[size_t(k - 1)])), 1e-13L) << k;
+                    },
+                    c.Cuts.data(), int(c.Cuts.size()));
+                int inside = 0;
+                for (int k = 1; k <= OrbitPointCount; ++k) {
+                    bool in = true;
+                    for (const TOrbitCut& one : c.Cuts)
+                        in = in && !(cut(one, all[size_t(k - 1)]) < 0);
+                    inside += in;
+                    if (in) EXPECT_TRUE(handed[size_t(k - 1)]) << k;
+                }
+                EXPECT_GE(count, c.AtLeast);
+                EXPECT_LE(count, c.AtMost);
+                if (c.AtMost < OrbitPointCount) // three points of margin at each end of an arc
+                    EXPECT_LE(count, inside + 8);
+            }
+        }
 }

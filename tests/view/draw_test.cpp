@@ -734,3 +734,97 @@ TEST_F(Draw, ManyChosenOrbitsDrawAsOnOneThreadAndPointsOnlyWhileShown) {
     Paint(700);
     EXPECT_EQ(Trace(Canvas), one);
 }
+
+namespace {
+
+// A position on the elements' orbit with Kepler's equation solved to the end (ElementsToPosition's
+// four steps stop short near the perihelion of a long ellipse).
+TVector ConvergedPosition(const TOrbitalElements& e, Extended t) {
+    const Extended M = DegToRad(e.L + e.N * (t - e.Epoch) - e.Peri);
+    Extended E = M + 0.85L * e.Ecc * (std::sin(std::remainder(M, 2 * Pi)) < 0 ? -1 : 1);
+    for (int i = 0; i < 60; ++i)
+        E -= (E - e.Ecc * std::sin(E) - M) / (1 - e.Ecc * std::cos(E));
+    const Extended w = DegToRad(e.Peri - e.Node), O = DegToRad(e.Node), I = DegToRad(e.Incl);
+    const Extended x = e.A * (std::cos(E) - e.Ecc), y = e.A * std::sqrt(1 - e.Ecc * e.Ecc) * std::sin(E);
+    const Extended cw = std::cos(w), sw = std::sin(w), cO = std::cos(O), sO = std::sin(O);
+    const Extended ci = std::cos(I), si = std::sin(I);
+    return {x * (cw * cO - sw * sO * ci) + y * (-sw * cO - cw * sO * ci),
+            x * (cw * sO + sw * cO * ci) + y * (-sw * sO + cw * cO * ci), x * sw * si + y * cw * si};
+}
+
+} // namespace
+
+// Chosen orbits against their exact dots (positions in extended precision at the same instants,
+// projected by the component): every drawn pixel lies within a pixel of one of them and every one
+// inside the picture is drawn, in views that show whole orbits, parts of them (points outside the
+// picture are not computed), a long ellipse, an offset rectangle and a centre off the Sun.
+TEST_F(Draw, ChosenOrbitsLieWithinAPixelOfTheExactOrbit) {
+    Bare();
+    struct TBody {
+        Extended A, Ecc, Incl, Node;
+    } bodies[] = {{1.3L, 0.1L, 5, 40}, {2.7L, 0.45L, 20, 100}, {3.1L, 0.93L, 12, 250}};
+    for (size_t i = 0; i < std::size(bodies); ++i)
+        AddAsteroid(bodies[i].A, bodies[i].Ecc, 0x000010 * TColor(i + 1), bodies[i].Incl, bodies[i].Node);
+    struct {
+        TPlane Plane;
+        Extended Dim;
+        int32_t Centre;
+        int Size, Left, Top;
+    } views[] = {
+        {TPlane::D3, 4, 9, 500, 0, 0}, {TPlane::XY, 1.5L, 9, 700, 0, 0}, {TPlane::XZ, 0.8L, 3, 600, 20, 10},
+        {TPlane::D3, 1, 0, 800, 0, 0}, {TPlane::ZY, 2, 9, 400, 5, 30},   {TPlane::XY, 0.3L, 9, 900, 0, 0},
+    };
+    const Extended jd = Sys.JulianDay();
+    const TMatrix frame = EclipticJ2000ToDate(jd);
+    size_t checked = 0;
+    for (const auto& v : views) {
+        Sys.Plane = v.Plane;
+        Sys.SetDim(v.Dim);
+        Sys.SetCenterObject(v.Centre);
+        Paint(v.Size, 0, 2, v.Left, v.Top);
+        for (size_t i = 0; i < std::size(bodies); ++i) {
+            SCOPED_TRACE(::testing::Message()
+                         << "plane " << int(v.Plane) << " dim " << double(v.Dim) << " body " << i);
+            const TOrbitalElements e = Sys.AsteroidsList().Items(int32_t(i))->Elements;
+            // The drawing's step through the points (OrbitStepsFollowSizeAndEccentricity).
+            const int level = e.A > v.Dim / 2   ? 1
+                              : e.A > v.Dim / 3 ? 2
+                              : e.A > v.Dim / 4 ? 3
+                              : e.A > v.Dim / 5 ? 4
+                                                : 0;
+            const int step = std::max(1, level - (e.Ecc > 0.7L) - (e.Ecc > 0.8L) - (e.Ecc > 0.9L));
+            std::vector<TPixel> exact;
+            Extended t = jd;
+            for (int k = 1; k <= 359; ++k) {
+                t += (360 / e.N) / 359;
+                const TVector p = MatTransform(ConvergedPosition(e, t), frame);
+                int32_t x, y;
+                Sys.WorldToScreen(p, x, y);
+                if ((k == 1 || k % step == 0) && Sys.IsDrawable(p)) exact.push_back({x, y});
+            }
+            auto near = [](TPixel A, TPixel B) {
+                return std::abs(A.X - B.X) <= 1 && std::abs(A.Y - B.Y) <= 1;
+            };
+            const auto drawn = Canvas.Where([&](const TCanvasOp& o) {
+                return o.Kind == TCanvasOp::Pixel && o.PixelColor == 0x000010 * TColor(i + 1);
+            });
+            for (const TCanvasOp& o : drawn)
+                EXPECT_TRUE(std::any_of(exact.begin(), exact.end(),
+                                        [&](TPixel p) {
+                                            return near(p, {o.X1, o.Y1});
+                                        }))
+                    << o.X1 << ", " << o.Y1;
+            for (const TPixel& p : exact) {
+                if (p.X <= v.Left || p.X >= v.Left + v.Size || p.Y <= v.Top || p.Y >= v.Top + v.Size)
+                    continue;
+                ++checked;
+                EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                        [&](const TCanvasOp& o) {
+                                            return near(p, {o.X1, o.Y1});
+                                        }))
+                    << p.X << ", " << p.Y;
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000u);
+}

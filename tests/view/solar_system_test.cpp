@@ -302,8 +302,11 @@ TEST_F(SolarSystemTest, RecomputeUpdatesEveryListInvisibleBodiesToo) {
     // Chosen bodies and dots alike in the frame of the date, whatever thread computed them.
     const TMatrix frame = EclipticJ2000ToDate(jd);
     EXPECT_LT(VecLength(VecSub(chosen->Position, MatTransform(ElementsToPosition(e, jd), frame))), 1e-15L);
-    EXPECT_LT(VecLength(VecSub(chosen->GetOrbitPoint(1),
-                               MatTransform(ElementsToPosition(e, jd + 360 / e.N / 359), frame))),
+    // Chosen bodies hold no orbit points: the drawing computes them a body at a time.
+    EXPECT_FALSE(chosen->OrbitPoints.Held());
+    TOrbitPoints::TArray points;
+    chosen->ComputeOrbitPoints(jd, points);
+    EXPECT_LT(VecLength(VecSub(points[0], MatTransform(ElementsToPosition(e, jd + 360 / e.N / 359), frame))),
               1e-15L);
     const TVector first = Shared->AsteroidsFullList().Position(0);
     const TVector last = Shared->AsteroidsFullList().Position(9999);
