@@ -383,6 +383,7 @@ void TObjectsTab::SBDatabaseClick() {
 // --- Show all objects ---------------------------------------------------------------------------
 
 void TObjectsTab::SBAllObjectsClick() {
+    const bool shown = FHost.System().AsteroidsFullList().Count() > 0 || AllObjectsLoading();
     StopAllObjects();
     FHost.System().AsteroidsFullList().Clear();
     FLAllObjects->hide();
@@ -390,6 +391,7 @@ void TObjectsTab::SBAllObjectsClick() {
         StartAllObjects();
         return; // recomputed and drawn when the table is read
     }
+    if (!shown) return; // nothing to take away (a scene without them being opened)
     FHost.System().Recompute();
     FHost.RedrawSceneNow();
 }

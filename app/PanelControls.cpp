@@ -144,6 +144,11 @@ void TPaintBox::DrawScene() {
     update();
 }
 
+void TPaintBox::Release() {
+    FSystem.ForgetCanvas(FCanvas.get());
+    update();
+}
+
 void TPaintBox::paintEvent(QPaintEvent*) {
     GuardedDraw();
     QPainter p(this);

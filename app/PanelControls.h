@@ -105,6 +105,9 @@ class TPaintBox : public QWidget {
     // Draws the scene now (the screen's canvas becomes the component's last one) and asks for a
     // paint; after printing or exporting, which drew on other canvases.
     void DrawScene();
+    // Leaves the component without a canvas until the next paint, so that what changes it in
+    // between (a scene read in) is drawn once, by that paint.
+    void Release();
 
   protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -494,6 +494,7 @@ void TSolarSystemForm::ApplyScene(const TSceneLoadResult& Result, const TSceneRe
 
 void TSolarSystemForm::LoadScene(const QString& Path) {
     TSceneRecord record = CollectScene();
+    FPaintBox->Release(); // reading the scene would draw it once more before the paint
     const TSceneLoadResult result = ::LoadScene(S(Path), *FSolarSystem, record);
     if (result.Status == TSceneLoadStatus::UnknownVersion) return;
     FDescriptionForm->ClearDescription();

@@ -69,7 +69,7 @@ void BM_WindowOpensScene(benchmark::State& State) {
     TSolarSystemForm& f = Window();
     for (auto _ : State) {
         f.LoadScene(path);
-        f.PaintBox()->repaint();
+        QApplication::processEvents(); // the paint the loading asked for, as the event loop runs it
     }
     State.counters["size"] = f.PaintBox()->width();
 }
