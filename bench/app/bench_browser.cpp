@@ -1,7 +1,7 @@
 // The object browser on a table of 1 500 000 records, as a user meets it: each step ends with the
 // grid painted (offscreen), so the rows it shows have been fetched through the model.
 #include "AsterForm.h"
-#include "BenchDialogs.h"
+#include "BenchWindows.h"
 #include "CatalogueTable.h"
 #include "SSClasses.h"
 #include "SearchDlg.h"
@@ -146,10 +146,5 @@ BENCHMARK(BM_ScrollPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // into the window's component, the controls and one painting of the scene) against what
 // solvista-render does with the same file (a new component, the file, one picture of the same
 // size), side by side in one run.
-#include "BenchDialogs.h"
+#include "BenchWindows.h"
 #include "PanelControls.h"
 #include "SSystemsForm.h"
 #include "SceneFile.h"
@@ -92,10 +92,5 @@ BENCHMARK(BM_RenderOpensScene)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

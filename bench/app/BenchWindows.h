@@ -1,11 +1,15 @@
 #pragma once
-// Dialogs for the window benchmarks: errors to standard error, no questions asked, every modal
-// window answered with OK; the search dialog gets SearchName.
+// What the window benchmarks share: dialogs that send errors to standard error, ask no questions
+// and answer every modal window with OK (the search dialog gets SearchName), and the main program
+// (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include "Dialogs.h"
 #include "SearchDlg.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -30,3 +34,12 @@ class TBenchDialogs : public TDialogs {
     }
     QString SearchName;
 };
+
+inline int RunWidgetBenchmarks(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
