@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     }
     if (!HaveDisplay()) return NoDisplay("solvista-screenshots");
     QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0); // a text cursor always shown, whenever the picture is taken
     QApplication::setApplicationName("Solvista");
     QStringList args = QApplication::arguments();
     QString description;

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0); // a text cursor always shown, whenever the picture is taken
     QApplication::setApplicationName("Solvista Elemfeed");
     const std::filesystem::path out = std::filesystem::absolute(argv[1]);
     std::error_code made;
