@@ -31,53 +31,15 @@ std::string PickToolTip(const TPickHit& Hit) {
     return (Hit.Name.empty() ? std::string("Minor body") : Hit.Name) + "\n" + text;
 }
 
-void TDotGrid::Build(const std::vector<TDrawnDot>& Dots, int32_t Left, int32_t Top, int32_t Width,
-                     int32_t Height) {
-    FDots = &Dots;
-    FLeft = Left;
-    FTop = Top;
-    FColumns = std::max(1, Width / CellSize + 1);
-    FRows = std::max(1, Height / CellSize + 1);
-    const size_t cells = size_t(FColumns) * size_t(FRows);
-    // A counting sort by cell: two passes over the dots, no per-cell allocations.
-    FCellStart.assign(cells + 1, 0);
-    auto cellOf = [&](const TDrawnDot& d) {
-        const int c = std::clamp((d.X - Left) / CellSize, 0, FColumns - 1);
-        const int r = std::clamp((d.Y - Top) / CellSize, 0, FRows - 1);
-        return size_t(r) * size_t(FColumns) + size_t(c);
-    };
-    for (const TDrawnDot& d : Dots)
-        ++FCellStart[cellOf(d) + 1];
-    for (size_t k = 0; k < cells; ++k)
-        FCellStart[k + 1] += FCellStart[k];
-    FOrder.resize(Dots.size());
-    std::vector<uint32_t> next(FCellStart.begin(), FCellStart.end() - 1);
-    for (size_t i = 0; i < Dots.size(); ++i)
-        FOrder[next[cellOf(Dots[i])]++] = static_cast<uint32_t>(i);
-}
-
-int64_t TDotGrid::Nearest(int32_t X, int32_t Y, int32_t Radius) const {
-    if (!FDots || FDots->empty()) return -1;
-    const int c0 = std::max(0, (X - Radius - FLeft) / CellSize),
-              c1 = std::min(FColumns - 1, (X + Radius - FLeft) / CellSize);
-    const int r0 = std::max(0, (Y - Radius - FTop) / CellSize),
-              r1 = std::min(FRows - 1, (Y + Radius - FTop) / CellSize);
-    int64_t best = -1, bestDistance = Square(Radius) + 1;
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) {
-            const size_t cell = size_t(r) * size_t(FColumns) + size_t(c);
-            for (uint32_t k = FCellStart[cell]; k < FCellStart[cell + 1]; ++k) {
-                const uint32_t i = FOrder[k];
-                const TDrawnDot& d = (*FDots)[i];
-                const int64_t distance = Square(d.X - X) + Square(d.Y - Y);
-                // Cells hold their dots in drawing order: a later dot of equal distance lies on top.
-                if (distance < bestDistance ||
-                    (distance == bestDistance && best >= 0 && i > uint32_t(best))) {
-                    best = i;
-                    bestDistance = distance;
-                }
-            }
+int64_t NearestDot(const std::vector<TDrawnDot>& Dots, int32_t X, int32_t Y, int32_t Radius) {
+    int64_t best = -1, bestDistance = int64_t(Radius) * Radius + 1;
+    for (size_t i = 0; i < Dots.size(); ++i) {
+        const int64_t dx = Dots[i].X - X, dy = Dots[i].Y - Y, distance = dx * dx + dy * dy;
+        if (distance <= bestDistance && (distance < bestDistance || best >= 0)) {
+            best = int64_t(i);
+            bestDistance = distance;
         }
+    }
     return best;
 }
 
@@ -137,12 +99,9 @@ std::optional<TPickHit> TScenePicker::Pick(const TSolarSystem& S, int32_t X, int
     if (best) return best;
 
     if (!S.CanShowObjects() || S.DrawnDots().empty()) return std::nullopt;
-    if (!FGridBuilt || FGridSerial != S.DrawSerial()) {
-        FGrid.Build(S.DrawnDots(), S.Left(), S.Top(), S.Width(), S.Height());
-        FGridSerial = S.DrawSerial();
-        FGridBuilt = true;
-    }
-    const int64_t k = FGrid.Nearest(X, Y, Radius);
+    // One pass over the drawn dots: picks come from a resting pointer or a double-click, and a
+    // grid of the dots would cost more to build than a few passes.
+    const int64_t k = NearestDot(S.DrawnDots(), X, Y, Radius);
     if (k < 0) return std::nullopt;
     const TDrawnDot& d = S.DrawnDots()[size_t(k)];
     const TAllObjectsList& all = S.AsteroidsFullList();

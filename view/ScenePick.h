@@ -26,32 +26,15 @@ std::string PickToolTip(const TPickHit& Hit);
 
 // The drawn dots bucketed by square cells of the drawing rectangle, so the nearest dot to a pixel
 // is found among a few cells instead of among every dot of a table.
-class TDotGrid {
-  public:
-    static constexpr int CellSize = 8;
-    void Build(const std::vector<TDrawnDot>& Dots, int32_t Left, int32_t Top, int32_t Width, int32_t Height);
-    // Index in the dot list of the nearest dot within Radius pixels of (X, Y), or -1; of equal
-    // distances the one drawn last (on top) wins.
-    int64_t Nearest(int32_t X, int32_t Y, int32_t Radius) const;
+// Index in Dots of the nearest dot within Radius pixels of (X, Y), or -1; of equal distances the
+// one drawn last (on top) wins. One pass over the list.
+int64_t NearestDot(const std::vector<TDrawnDot>& Dots, int32_t X, int32_t Y, int32_t Radius);
 
-  private:
-    const std::vector<TDrawnDot>* FDots = nullptr;
-    int32_t FLeft = 0, FTop = 0, FColumns = 0, FRows = 0;
-    std::vector<uint32_t> FCellStart; // FColumns * FRows + 1 offsets into FOrder
-    std::vector<uint32_t> FOrder;     // dot positions in the list, cell by cell, in drawing order
-};
-
-// Picks on a component's last drawing. The dot grid is built on the first pick after a Draw and
-// reused until the next one.
+// Picks on a component's last drawing.
 class TScenePicker {
   public:
     // The body drawn nearest to (X, Y) within Radius pixels (the planets' discs count with their
     // size); bodies drawn as discs and marks win over the dots of a whole table. A dot's name is
     // read from its table (TAllObjectsList::Name).
     std::optional<TPickHit> Pick(const TSolarSystem& S, int32_t X, int32_t Y, int32_t Radius = 5);
-
-  private:
-    TDotGrid FGrid;
-    uint64_t FGridSerial = 0;
-    bool FGridBuilt = false;
 };

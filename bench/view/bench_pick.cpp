@@ -1,5 +1,5 @@
 // Picking a body under the pointer with 1 500 000 dots of a whole table on the screen: the first
-// pick after a drawing builds the dot grid, the ones after it only look into a few cells.
+// pick after a drawing joins the drawing threads' dots, every pick passes over them once.
 #include "AllObjects.h"
 #include "Canvas.h"
 #include "ScenePick.h"
@@ -88,4 +88,4 @@ void BM_Pick(benchmark::State& State) {
 
 BENCHMARK(BM_DrawKeepingDots)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pick)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Pick)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pick)->Arg(0)->Unit(benchmark::kMillisecond);

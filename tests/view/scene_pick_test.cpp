@@ -1,4 +1,4 @@
-// Picking on the last drawing: the dot grid finds what a search of every dot finds, the planets,
+// Picking on the last drawing: the nearest dot is what a search of every dot finds, the planets,
 // the Sun and the chosen bodies win over dots, nothing is picked where nothing was drawn, and a
 // dot read from a table is named by its row, or plainly "Minor body" once the row cannot be read.
 #include "AllObjects.h"
@@ -20,14 +20,13 @@
 
 namespace {
 
-TEST(ScenePick, TheGridFindsTheNearestDotAsASearchOfEveryDotDoes) {
+// Of the dots within the radius the nearest, of equal distances the one drawn last.
+TEST(ScenePick, TheNearestDotIsTheOneASearchOfEveryDotFinds) {
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> coordinate(0, 300);
     std::vector<TDrawnDot> dots;
     for (int i = 0; i < 20000; ++i)
         dots.push_back({int16_t(coordinate(rng) + 7), int16_t(coordinate(rng) + 11), i});
-    TDotGrid grid;
-    grid.Build(dots, 7, 11, 300, 300);
     for (int probe = 0; probe < 2000; ++probe) {
         const int x = coordinate(rng) + 7, y = coordinate(rng) + 11, radius = probe % 7;
         int64_t want = -1, wantDistance = int64_t(radius) * radius + 1;
@@ -35,10 +34,9 @@ TEST(ScenePick, TheGridFindsTheNearestDotAsASearchOfEveryDotDoes) {
             const int64_t dx = dots[i].X - x, dy = dots[i].Y - y, d = dx * dx + dy * dy;
             if (d < wantDistance || (d == wantDistance && want >= 0)) want = int64_t(i), wantDistance = d;
         }
-        ASSERT_EQ(grid.Nearest(x, y, radius), want) << "at " << x << ", " << y << " within " << radius;
+        ASSERT_EQ(NearestDot(dots, x, y, radius), want) << "at " << x << ", " << y << " within " << radius;
     }
-    TDotGrid empty;
-    EXPECT_EQ(empty.Nearest(10, 10, 5), -1);
+    EXPECT_EQ(NearestDot({}, 10, 10, 5), -1);
 }
 
 class PickOnDrawing : public ::testing::Test {
@@ -102,7 +100,7 @@ TEST_F(PickOnDrawing, PlanetsAndTheSunWinOverTheDotsAroundThem) {
     EXPECT_TRUE(!hit || hit->Kind == TPickKind::Dot);
 }
 
-TEST_F(PickOnDrawing, TheGridFollowsEachNewDrawing) {
+TEST_F(PickOnDrawing, PicksFollowEachNewDrawing) {
     const TDrawnDot first = S.DrawnDots().front();
     ASSERT_TRUE(Picker.Pick(S, first.X, first.Y, 0));
     S.SetDim(60); // everything moves towards the centre
@@ -111,6 +109,7 @@ TEST_F(PickOnDrawing, TheGridFollowsEachNewDrawing) {
     const auto hit = Picker.Pick(S, moved.X, moved.Y, 0);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->X, moved.X);
+    EXPECT_EQ(hit->Y, moved.Y);
     // Without keeping the dots (printing, images) the drawing records none.
     S.KeepDrawnDots = false;
     S.Draw(&Canvas, 0, 0, 600, 600, 0, 2);
