@@ -30,6 +30,13 @@ bool SameText(std::string_view A, std::string_view B) {
     return true;
 }
 
+std::string Upper(std::string_view S) {
+    std::string out(S);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 TIniFile::TIniFile(const std::filesystem::path& FileName) {
     std::ifstream in(FileName, std::ios::binary);
     if (in) Parse(in);

@@ -47,4 +47,6 @@ class TIniFile {
     const std::string* FindValue(std::string_view Section, std::string_view Key) const;
 };
 
+// Names compared and keyed without regard to ASCII case, as INI files and SQLite treat them.
 bool SameText(std::string_view A, std::string_view B);
+std::string Upper(std::string_view S);

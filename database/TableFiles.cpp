@@ -16,13 +16,6 @@ using namespace store;
 
 namespace {
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // A file of this store: a SQLite header with the store's application id.
 bool IsStoreFile(const fs::path& Path) {
     if (InLockRegistry(Path)) return true;

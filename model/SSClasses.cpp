@@ -7,9 +7,11 @@
 #include "precess404.h"
 #include "satellites.h"
 
+#include "Threads.h"
 #include <algorithm>
 #include <limits>
 #include <string>
+
 #include <thread>
 
 namespace {
@@ -363,12 +365,8 @@ void TOEObjectList::UpdateAll(Extended JD, unsigned Threads, bool OrbitPoints) {
     };
     if (Threads > 1 && std::all_of(FItems.begin(), FItems.end(),
                                    [](const auto& item) { return item->IndependentUpdate(); })) {
-        std::vector<std::jthread> workers;
-        workers.reserve(Threads - 1);
-        for (unsigned k = 1; k < Threads; ++k)
-            workers.emplace_back(run, n * k / Threads, n * (k + 1) / Threads);
-        run(0, n / Threads);
-        return; // the workers join here
+        RunSlices(n, unsigned(Threads), run);
+        return;
     }
     run(0, n);
 }

@@ -4,10 +4,12 @@
 #include "TableScan.h"
 #include "TableStore.h"
 
+#include "Threads.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <future>
+
 #include <thread>
 
 namespace {
@@ -78,15 +80,7 @@ template <class F> void Parallel(int32_t Count, unsigned Threads, F&& Work) {
         Work(0, Count);
         return;
     }
-    auto slice = [&](unsigned k) {
-        Work(int32_t(int64_t(Count) * k / threads), int32_t(int64_t(Count) * (k + 1) / threads));
-    };
-    std::vector<std::thread> workers;
-    for (unsigned k = 1; k < threads; ++k)
-        workers.emplace_back(slice, k);
-    slice(0);
-    for (auto& w : workers)
-        w.join();
+    RunSlices(size_t(Count), threads, [&](size_t From, size_t To) { Work(int32_t(From), int32_t(To)); });
 }
 
 } // namespace

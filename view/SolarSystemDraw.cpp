@@ -10,10 +10,12 @@
 #include "Obliquity.h"
 #include "precess404.h"
 
+#include "Threads.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
+
 #include <thread>
 #include <vector>
 
@@ -636,16 +638,6 @@ class TSolarSystem::TScenePainter {
             std::atomic_ref<uint32_t>(R.Bits[std::ptrdiff_t(y) * R.Stride + x])
                 .store(Value, std::memory_order_relaxed);
         }
-    }
-
-    // Work(k) for k = 0 .. Threads - 1, the first on the caller's thread, the others beside it.
-    template <class F> static void RunOnThreads(unsigned Threads, F& Work) {
-        std::vector<std::thread> workers;
-        for (unsigned k = 1; k < Threads; ++k)
-            workers.emplace_back(Work, k);
-        Work(0);
-        for (auto& w : workers)
-            w.join();
     }
 
     bool FarFromSun(const TVector& P) const {
